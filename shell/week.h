@@ -1,0 +1,26 @@
+// The current week of the season and the week's tournament of a tour.
+#pragma once
+
+#include <cstdint>
+
+#include "db/records.h"
+
+// The week the program works on, 0 to 51; it indexes every per-week array.
+extern std::int16_t CurrentWeek;
+// The season year, full (for example 1991).
+extern std::int16_t season_year;
+
+// Reads curwk.dat: missing file gives week 0 and year 0; a short file the
+// values of a failed read (week 0, year 1900 or 0 at the end of the file).
+void load_current_week();
+// Writes curwk.dat: 4 bytes, week then year, little-endian. Returns 1 or 0.
+int save_current_week();
+
+// Day of the year of a date (leap rule on the year as given), and the turn
+// of a day count into month and day (day 0 gives month 1, day 0).
+int day_of_year(int year, int month, int day);
+void day_to_month_day(int year, int day_count, int* month, int* day);
+
+// Fills buffer with this week's tournament of the tour, or sets its tour to 0
+// when there is none. The store must be open.
+void find_week_tournament(int week, int tour, db::TournamentRecord* buffer);

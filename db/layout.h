@@ -40,6 +40,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 
 namespace db::layout {
@@ -130,6 +131,35 @@ inline void put_u32be(std::uint8_t* p, std::uint32_t v) {
 inline std::uint32_t get_u32be(const std::uint8_t* p) {
     return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
            (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
+}
+
+} // namespace db::layout
+
+namespace db::layout {
+
+// Undo journal of a data file: "<data file name>.jnl" beside it. Before a
+// change of the data file that takes more than one write (reusing a deleted
+// slot, deleting, rewriting), the store writes the before-images of every
+// byte range it is going to change, in one write, then changes the data
+// file, then truncates the journal to length 0. After a crash the rebuild
+// puts the before-images back (so the interrupted change never happened) and
+// removes the journal. A journal that is empty, short or fails its checksum
+// undoes nothing (the crash came before the data file was touched).
+//
+//   0  4 bytes  magic "FQJ1"
+//   4  i32      number of entries
+//   8  entries: i32 position, i32 length, then length bytes of before-image
+//   ..  u32     FNV-1a (32-bit) of every byte before it
+inline constexpr char kJournalMagic[4] = {'F', 'Q', 'J', '1'};
+inline constexpr const char* kJournalSuffix = ".jnl";
+
+inline std::uint32_t fnv1a32(const std::uint8_t* p, std::size_t n) {
+    std::uint32_t h = 2166136261u;
+    for (std::size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 16777619u;
+    }
+    return h;
 }
 
 } // namespace db::layout

@@ -57,3 +57,7 @@ int store_record_length(int datfile);   // 0 when no such data file
 int store_key_length(int key);          // without the position suffix
 int store_key_datfile(int key);         // -1 when no such key
 std::int32_t store_current_position(int datfile);
+
+// Forgets the open store without writing anything more, as if the program
+// had died here (crash tests). The files keep whatever was written so far.
+void store_abandon();

@@ -1,0 +1,68 @@
+// The current week and the season year, and their file curwk.dat.
+//
+// curwk.dat is 4 bytes with no header: the week (int16) and then the full
+// season year (int16), both little-endian.
+#include "shell/week.h"
+
+#include <cstdio>
+
+std::int16_t CurrentWeek = 0;
+std::int16_t season_year = 0;
+
+namespace {
+
+constexpr const char* kWeekFile = "curwk.dat";
+
+// What reading one 2-byte value of the file gave.
+enum class ReadResult { kValue, kEnd, kError };
+
+// Reads up to two bytes into *value, low byte first. Bytes that the file does
+// not have stay 0, so a value cut short by the end of the file keeps only the
+// bytes that are there, and a read that finds the end at once leaves 0.
+ReadResult read_int16(std::FILE* f, std::int16_t* value) {
+    unsigned char bytes[2] = {0, 0};
+    std::size_t got = std::fread(bytes, 1, 2, f);
+    if (got < 2 && std::ferror(f)) {
+        return ReadResult::kError;
+    }
+    *value = static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
+    return got == 0 ? ReadResult::kEnd : ReadResult::kValue;
+}
+
+} // namespace
+
+void load_current_week() {
+    CurrentWeek = 0;
+    season_year = 0;
+    std::FILE* f = std::fopen(kWeekFile, "rb");
+    if (f == nullptr) {
+        return;
+    }
+    if (read_int16(f, &CurrentWeek) == ReadResult::kError) {
+        CurrentWeek = 0;
+    }
+    if (read_int16(f, &season_year) == ReadResult::kError) {
+        season_year = 1900;
+    }
+    std::fclose(f);
+    // Every per-week array is indexed by the week: a file holding a week
+    // outside the season must not send the program outside those arrays.
+    if (CurrentWeek < 0 || CurrentWeek > 51) {
+        CurrentWeek = 0;
+    }
+}
+
+int save_current_week() {
+    std::FILE* f = std::fopen(kWeekFile, "wb");
+    if (f == nullptr) {
+        return 0;
+    }
+    const auto week = static_cast<std::uint16_t>(CurrentWeek);
+    const auto year = static_cast<std::uint16_t>(season_year);
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(week & 0xFF), static_cast<unsigned char>(week >> 8),
+        static_cast<unsigned char>(year & 0xFF), static_cast<unsigned char>(year >> 8)};
+    bool ok = std::fwrite(bytes, 1, 4, f) == 4;
+    ok = (std::fclose(f) == 0) && ok;
+    return ok ? 1 : 0;
+}

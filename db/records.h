@@ -153,4 +153,47 @@ std::array<std::uint8_t, 2> golfer_key_id(std::int16_t golfer_id);
 std::array<std::uint8_t, 4> owner_key_id(std::int32_t owner_id);
 std::array<std::uint8_t, 4> league_key_id(std::int32_t league_id);
 
+// Typed reads: the store read into a byte buffer of the record's length,
+// decoded into *r only when the read succeeds (a failed read leaves *r as it
+// was). Key values are in index order, as for the store operations. They
+// return the store's result code.
+int first_record(int key, TournamentRecord* r);
+int first_record(int key, GolferRecord* r);
+int first_record(int key, OwnerRecord* r);
+int first_record(int key, LeagueRecord* r);
+int last_record(int key, TournamentRecord* r);
+int last_record(int key, GolferRecord* r);
+int last_record(int key, OwnerRecord* r);
+int last_record(int key, LeagueRecord* r);
+int next_record(int key, TournamentRecord* r);
+int next_record(int key, GolferRecord* r);
+int next_record(int key, OwnerRecord* r);
+int next_record(int key, LeagueRecord* r);
+int previous_record(int key, TournamentRecord* r);
+int previous_record(int key, GolferRecord* r);
+int previous_record(int key, OwnerRecord* r);
+int previous_record(int key, LeagueRecord* r);
+int find_equal(int key, const void* key_value, TournamentRecord* r);
+int find_equal(int key, const void* key_value, GolferRecord* r);
+int find_equal(int key, const void* key_value, OwnerRecord* r);
+int find_equal(int key, const void* key_value, LeagueRecord* r);
+int find_ge(int key, const void* key_value, TournamentRecord* r);
+int find_ge(int key, const void* key_value, GolferRecord* r);
+int find_ge(int key, const void* key_value, OwnerRecord* r);
+int find_ge(int key, const void* key_value, LeagueRecord* r);
+int find_le(int key, const void* key_value, TournamentRecord* r);
+int find_le(int key, const void* key_value, GolferRecord* r);
+int find_le(int key, const void* key_value, OwnerRecord* r);
+int find_le(int key, const void* key_value, LeagueRecord* r);
+int reread_record(int datfile, TournamentRecord* r);
+int reread_record(int datfile, GolferRecord* r);
+int reread_record(int datfile, OwnerRecord* r);
+int reread_record(int datfile, LeagueRecord* r);
+
+// Key values of the other keys, in program order like the builders above.
+std::array<std::uint8_t, 8> tournament_key_date_tour(std::int16_t year, std::int16_t month,
+                                                    std::int16_t day, std::int16_t tour);
+std::array<std::uint8_t, 34> golfer_key_name_tour(const char* last_name, const char* first_name,
+                                                  std::int16_t tour);
+
 } // namespace db

@@ -1,0 +1,588 @@
+// Weekly team scoring: loading the league with the week's result of every
+// rostered golfer, the scoring categories, the totals and the storing of the
+// week's points.
+#include "scoring/scoring.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include "db/store.h"
+#include "shell/week.h"
+#include "ui/kit.h"
+
+LeagueWeek league_week;
+int scoring_status_window = 0;
+
+namespace {
+
+// Place points of the top three by the number of teams, whole points.
+constexpr int kFirstPlacePoints[db::kMaxTeams + 1] = {0, 0, 4, 4, 6, 6, 8, 9, 12, 15, 18, 21, 24};
+constexpr int kSecondPlacePoints[db::kMaxTeams + 1] = {0, 0, 3, 3, 4, 4, 4, 6, 8, 10, 12, 14, 16};
+constexpr int kThirdPlacePoints[db::kMaxTeams + 1] = {0, 0, 1, 1, 2, 2, 2, 3, 4, 5, 6, 7, 8};
+
+bool week_in_range(int week) { return week >= 0 && week < db::kWeeks; }
+
+int clamp_teams(int n) { return std::clamp(n, 0, db::kMaxTeams); }
+
+std::int16_t to_points(long value) { return static_cast<std::int16_t>(value); }
+
+// Owners' last names, byte by byte over the field.
+int compare_last_names(const db::OwnerRecord& a, const db::OwnerRecord& b) {
+    return std::strncmp(a.last_name, b.last_name, sizeof a.last_name);
+}
+
+// The n teams ordered by `before` (a strict "a ranks above b" on the
+// category's figure), ties by the owner's last name. The sort is stable, so
+// teams equal on both keep the order of the league table.
+template <class Before> std::vector<int> rank_teams(const LeagueWeek& lw, Before before) {
+    std::vector<int> order(static_cast<std::size_t>(lw.team_count()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        if (before(a, b)) return true;
+        if (before(b, a)) return false;
+        return compare_last_names(lw.teams[a], lw.teams[b]) < 0;
+    });
+    return order;
+}
+
+// Money and average share one walk: the team at position i scores
+// (n - i) * multiplier; a team whose figure is zero scores nothing; a team
+// equal to the next one shares the points of the two positions with it, and
+// only pairs share (a third equal team is compared with the one after it).
+template <class Figure>
+void score_pairs(const LeagueWeek& lw, const std::vector<int>& ranking, int multiplier,
+                 Figure figure, std::int16_t TeamWeekScore::*field, LeagueWeek* out) {
+    const int n = lw.team_count();
+    int i = 0;
+    while (i < n) {
+        const int team = ranking[static_cast<std::size_t>(i)];
+        if (figure(team) == 0) {
+            ++i;
+            continue;
+        }
+        if (i + 1 < n && figure(ranking[static_cast<std::size_t>(i + 1)]) == figure(team)) {
+            const std::int16_t shared = to_points(((n - i) + (n - i - 1)) * multiplier / 2);
+            out->scores[team].*field = shared;
+            out->scores[ranking[static_cast<std::size_t>(i + 1)]].*field = shared;
+            i += 2;
+        } else {
+            out->scores[team].*field = to_points((n - i) * multiplier);
+            ++i;
+        }
+    }
+}
+
+bool plays_tour(const db::LeagueRecord& league, int tour_index) {
+    switch (tour_index) {
+    case 0: return league.pga_golfers != 0;
+    case 1: return league.lpga_golfers != 0;
+    case 2: return league.senior_golfers != 0;
+    default: return false;
+    }
+}
+
+} // namespace
+
+int LeagueWeek::team_count() const { return clamp_teams(league.teams_in_league); }
+
+int LeagueWeek::slot_count() const {
+    return std::clamp(static_cast<int>(league.golfers_per_team), 0, db::kRosterSlots);
+}
+
+// ---- week figures -------------------------------------------------------------
+
+int week_multiplier(const db::LeagueRecord& league, const WeekResults& results) {
+    for (int p = 0; p < kTourCount; ++p) {
+        if (plays_tour(league, p) && results.has_tournament(p) &&
+            results.tournaments[p].tournament_type == 2) {
+            return 20;
+        }
+    }
+    return 10;
+}
+
+int penalty_unit(const db::LeagueRecord& league, const WeekResults& results) {
+    return week_multiplier(league, results) == 20 ? -40 : -20;
+}
+
+int first_place_points(int n) { return kFirstPlacePoints[clamp_teams(n)]; }
+int second_place_points(int n) { return kSecondPlacePoints[clamp_teams(n)]; }
+int third_place_points(int n) { return kThirdPlacePoints[clamp_teams(n)]; }
+
+bool slot_traded(const db::OwnerRecord& team, int slot, int week) {
+    if (week < 1 || week >= db::kWeeks || slot < 0 || slot >= db::kRosterSlots) return false;
+    const std::int16_t last_week = team.roster[slot][week - 1];
+    return last_week != 0 && last_week != team.roster[slot][week];
+}
+
+int season_trades(const db::OwnerRecord& team, int week) {
+    int trades = 0;
+    for (int w = 1; w <= week && w < db::kWeeks; ++w) {
+        for (int slot = 0; slot < db::kRosterSlots; ++slot) {
+            if (slot_traded(team, slot, w)) ++trades;
+        }
+    }
+    return trades;
+}
+
+// ---- loading ----------------------------------------------------------------
+
+void start_league_week(LeagueWeek* lw, const db::OwnerRecord& reporting_team, int week) {
+    *lw = LeagueWeek{};
+    lw->week = week;
+    lw->teams[0] = reporting_team;
+}
+
+void assign_score_owners(LeagueWeek* lw) {
+    for (int i = 0; i < db::kMaxTeams; ++i) lw->scores[i].owner_id = lw->teams[i].owner_id;
+}
+
+int find_golfer_week_result(const WeekResults& results, std::int16_t golfer_id,
+                            GolferWeekResult* result) {
+    for (int p = 0; p < kTourCount; ++p) {
+        for (const GolferWeekResult& f : results.finishers[p]) {
+            if (f.golfer_id == golfer_id) {
+                *result = f;
+                return 1;
+            }
+        }
+    }
+    for (int p = 0; p < kTourCount; ++p) {
+        for (const CutEntry& c : results.cuts[p]) {
+            if (c.golfer_id == golfer_id) {
+                GolferWeekResult r;
+                r.golfer_id = c.golfer_id;
+                std::memcpy(r.last_name, c.last_name, sizeof r.last_name);
+                std::memcpy(r.first_name, c.first_name, sizeof r.first_name);
+                r.tour_index = c.tour_index;
+                r.money = 0;
+                r.round_strokes[0] = -1;
+                r.total_strokes = -1;
+                r.place = -1;
+                *result = r;
+                return 1;
+            }
+        }
+    }
+    if (!store_is_open()) return 0;
+    auto key = db::golfer_key_id(golfer_id);
+    store_key_value(db::kKeyGolferId, key.data());
+    db::GolferRecord golfer;
+    if (db::find_equal(db::kKeyGolferId, key.data(), &golfer) != 0) return 0;
+    GolferWeekResult r;
+    r.golfer_id = golfer.golfer_id;
+    std::memcpy(r.last_name, golfer.last_name, sizeof r.last_name);
+    std::memcpy(r.first_name, golfer.first_name, sizeof r.first_name);
+    r.last_name[sizeof r.last_name - 1] = '\0';
+    r.first_name[sizeof r.first_name - 1] = '\0';
+    r.tour_index = static_cast<std::int16_t>(golfer.tour - 1);
+    r.place = -2;
+    *result = r;
+    return 1;
+}
+
+int load_league_week(LeagueWeek* lw, const WeekResults& results, int status_win) {
+    if (!week_in_range(lw->week)) return 0;
+    const db::OwnerRecord& reporting = lw->teams[0];
+    auto league_key = db::league_key_id(reporting.league_id);
+    store_key_value(db::kKeyLeagueId, league_key.data());
+    if (db::find_equal(db::kKeyLeagueId, league_key.data(), &lw->league) != 0) {
+        beep();
+        show_scoring_failure(status_win, 1, "League ID Not in use");
+        return 0;
+    }
+    const int n = lw->team_count();
+    bool failed = false;
+
+    // The reads of the other teams move the owner file's current record; put
+    // it back so that a walk of the owner file goes on from the reporting team.
+    StoreSavedState saved;
+    store_save_current(db::kOwnerFile, &saved);
+    int next = 1;
+    for (int e = 0; e < n; ++e) {
+        const std::int32_t id = lw->league.owner_ids[e];
+        if (id == reporting.owner_id) continue;
+        // A league whose owner_ids do not list the reporting team names one
+        // team more than the table holds room for when it is full.
+        if (next >= db::kMaxTeams) break;
+        auto owner_key = db::owner_key_id(id);
+        store_key_value(db::kKeyOwnerId, owner_key.data());
+        if (db::find_equal(db::kKeyOwnerId, owner_key.data(), &lw->teams[next]) != 0) {
+            beep();
+            show_scoring_failure(status_win, 1, "Can't find owner %ld", static_cast<long>(id));
+            failed = true;
+            break;
+        }
+        ++next;
+    }
+    store_restore_current(db::kOwnerFile, &saved);
+
+    const int slots = lw->slot_count();
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < slots; ++j) {
+            GolferWeekResult& r = lw->results[i][j];
+            r = GolferWeekResult{};
+            const std::int16_t golfer_id = lw->teams[i].roster[j][lw->week];
+            if (golfer_id == 0) continue;
+            if (find_golfer_week_result(results, golfer_id, &r) == 0) {
+                show_scoring_failure(status_win, 1, "Can't find golfer %d on team %ld", golfer_id,
+                                     static_cast<long>(lw->teams[i].owner_id));
+                failed = true;
+            }
+            if (r.round_strokes[0] == -1) ++lw->scores[i].cut_points;
+            if (r.round_strokes[0] > 0) ++lw->scores[i].finisher_count;
+        }
+    }
+    return failed ? 0 : 1;
+}
+
+void count_trades_this_week(LeagueWeek* lw) {
+    if (lw->week < 1 || !week_in_range(lw->week)) return;
+    const int slots = lw->slot_count();
+    for (int i = 0; i < lw->team_count(); ++i) {
+        int trades = 0;
+        for (int j = 0; j < slots; ++j) {
+            if (slot_traded(lw->teams[i], j, lw->week)) ++trades;
+        }
+        lw->trades[i] = static_cast<std::int16_t>(trades);
+        lw->scores[i].trade_points = static_cast<std::int16_t>(trades);
+    }
+}
+
+// ---- categories ---------------------------------------------------------------
+
+void score_top_three(LeagueWeek* lw, const WeekResults& results) {
+    lw->top_three_notes.clear();
+    if (!week_in_range(lw->week)) return;
+    const int n = lw->team_count();
+    const int slots = lw->slot_count();
+    const int multiplier = week_multiplier(lw->league, results);
+    long team_points[db::kMaxTeams] = {};
+
+    for (int p = 0; p < kTourCount; ++p) {
+        const std::vector<GolferWeekResult>& list = results.finishers[p];
+        // The top group: the first three finishers and everyone tied with the
+        // third (k is the first index from 2 on whose next entry has another
+        // place; a list of one or two entries is all top group).
+        std::size_t group_size = list.size();
+        if (list.size() > 2) {
+            std::size_t k = 2;
+            while (k + 1 < list.size() && list[k + 1].place == list[k].place) ++k;
+            group_size = k + 1;
+        }
+
+        std::vector<TopThreeNote> notes;
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < slots; ++j) {
+                const std::int16_t golfer_id = lw->teams[i].roster[j][lw->week];
+                if (golfer_id == 0) continue;
+                for (std::size_t g = 0; g < group_size; ++g) {
+                    if (list[g].golfer_id != golfer_id) continue;
+                    TopThreeNote note;
+                    note.tour_index = p;
+                    note.place = list[g].place;
+                    note.golfer_id = golfer_id;
+                    note.owner_id = lw->teams[i].owner_id;
+                    note.team = i;
+                    notes.push_back(note);
+                    break; // one note per team slot
+                }
+            }
+        }
+        std::stable_sort(notes.begin(), notes.end(),
+                         [](const TopThreeNote& a, const TopThreeNote& b) {
+                             if (a.place != b.place) return a.place < b.place;
+                             return a.golfer_id < b.golfer_id;
+                         });
+
+        // Different golfers at places 2 and 3 (one golfer held by two teams
+        // counts once).
+        std::vector<std::int16_t> seconds;
+        std::vector<std::int16_t> thirds;
+        for (const TopThreeNote& note : notes) {
+            std::vector<std::int16_t>* seen =
+                note.place == 2 ? &seconds : note.place == 3 ? &thirds : nullptr;
+            if (seen != nullptr &&
+                std::find(seen->begin(), seen->end(), note.golfer_id) == seen->end()) {
+                seen->push_back(note.golfer_id);
+            }
+        }
+        const int p2 = static_cast<int>(seconds.size());
+        const int p3 = static_cast<int>(thirds.size());
+
+        for (TopThreeNote& note : notes) {
+            long points = 0;
+            note.scores = true;
+            if (note.place == 1) {
+                points = first_place_points(n) * multiplier;
+            } else if (note.place == 2) {
+                points = p2 <= 1 ? second_place_points(n) * multiplier
+                                 : (second_place_points(n) + third_place_points(n)) * multiplier / p2;
+            } else if (note.place == 3 && p2 <= 1) {
+                points = third_place_points(n) * multiplier / p3;
+            } else {
+                note.scores = false;
+            }
+            note.points = to_points(points);
+            team_points[note.team] += points;
+            lw->top_three_notes.push_back(note);
+        }
+    }
+    for (int i = 0; i < n; ++i) lw->scores[i].top_three_points = to_points(team_points[i]);
+}
+
+void score_money(LeagueWeek* lw, const WeekResults& results) {
+    const int n = lw->team_count();
+    const int slots = lw->slot_count();
+    for (int i = 0; i < n; ++i) {
+        std::int64_t money = 0;
+        for (int j = 0; j < slots; ++j) money += lw->results[i][j].money;
+        lw->team_money[i] = money;
+    }
+    lw->money_ranking =
+        rank_teams(*lw, [lw](int a, int b) { return lw->team_money[a] > lw->team_money[b]; });
+    for (int i = 0; i < n; ++i) lw->scores[i].money_points = 0;
+    score_pairs(*lw, lw->money_ranking, week_multiplier(lw->league, results),
+                [lw](int team) { return lw->team_money[team]; }, &TeamWeekScore::money_points, lw);
+}
+
+void score_average(LeagueWeek* lw, const WeekResults& results) {
+    const int n = lw->team_count();
+    const int slots = lw->slot_count();
+    for (int i = 0; i < n; ++i) {
+        long strokes = 0;
+        int rounds = 0;
+        for (int j = 0; j < slots; ++j) {
+            const GolferWeekResult& r = lw->results[i][j];
+            if (r.total_strokes <= 0) continue;
+            for (int round = 0; round < db::kRounds; ++round) {
+                if (r.round_strokes[round] > 0) {
+                    strokes += r.round_strokes[round];
+                    ++rounds;
+                }
+            }
+        }
+        lw->team_average[i] = rounds > 0 ? static_cast<double>(strokes) / rounds : 0.0;
+    }
+    // The lowest real average is best; teams without one come after them all.
+    lw->average_ranking = rank_teams(*lw, [lw](int a, int b) {
+        const double x = lw->team_average[a];
+        const double y = lw->team_average[b];
+        if (x == 0.0 || y == 0.0) return x != 0.0 && y == 0.0;
+        return x < y;
+    });
+    for (int i = 0; i < n; ++i) lw->scores[i].average_points = 0;
+    score_pairs(*lw, lw->average_ranking, week_multiplier(lw->league, results),
+                [lw](int team) { return lw->team_average[team]; }, &TeamWeekScore::average_points,
+                lw);
+}
+
+void score_top_ten(LeagueWeek* lw, const WeekResults& results) {
+    const int n = lw->team_count();
+    const int slots = lw->slot_count();
+    for (int i = 0; i < n; ++i) {
+        int count = 0;
+        int sum = 0;
+        for (int j = 0; j < slots; ++j) {
+            const int place = lw->results[i][j].place;
+            if (place >= 1 && place <= 10) {
+                ++count;
+                sum += 11 - place;
+            }
+        }
+        lw->top_ten_count[i] = count;
+        lw->top_ten_sum[i] = sum;
+    }
+    lw->top_ten_ranking = rank_teams(*lw, [lw](int a, int b) {
+        if (lw->top_ten_count[a] != lw->top_ten_count[b])
+            return lw->top_ten_count[a] > lw->top_ten_count[b];
+        return lw->top_ten_sum[a] > lw->top_ten_sum[b];
+    });
+    for (int i = 0; i < n; ++i) lw->scores[i].top_ten_points = 0;
+
+    const int multiplier = week_multiplier(lw->league, results);
+    const std::vector<int>& ranking = lw->top_ten_ranking;
+    int i = 0;
+    while (i < n) {
+        const int team = ranking[static_cast<std::size_t>(i)];
+        if (lw->top_ten_count[team] == 0) break; // it and every team after it score nothing
+        int g = 1;
+        while (i + g < n) {
+            const int other = ranking[static_cast<std::size_t>(i + g)];
+            if (lw->top_ten_count[other] != lw->top_ten_count[team] ||
+                lw->top_ten_sum[other] != lw->top_ten_sum[team]) {
+                break;
+            }
+            ++g;
+        }
+        long positions = 0;
+        for (int m = 0; m < g; ++m) positions += n - (i + m);
+        const std::int16_t points = to_points(positions * multiplier / g);
+        for (int m = 0; m < g; ++m) {
+            lw->scores[ranking[static_cast<std::size_t>(i + m)]].top_ten_points = points;
+        }
+        i += g;
+    }
+}
+
+void score_bonus(LeagueWeek* lw, const WeekResults& results) {
+    const int n = lw->team_count();
+    const int slots = lw->slot_count();
+    const int multiplier = week_multiplier(lw->league, results);
+    for (int i = 0; i < n; ++i) {
+        long points = 0;
+        for (int j = 0; j < slots; ++j) {
+            const GolferWeekResult& r = lw->results[i][j];
+            if (r.total_strokes <= 0) continue;
+            for (int round = 0; round < db::kRounds; ++round) {
+                const int score = r.round_strokes[round];
+                if (score == 0 || score > 65) continue;
+                points += multiplier;
+                // A low last round counts twice.
+                if (round == db::kRounds - 1 || r.round_strokes[round + 1] == 0) {
+                    points += multiplier;
+                }
+            }
+        }
+        lw->scores[i].bonus_round_points = to_points(points);
+    }
+    lw->bonus_ranking = rank_teams(*lw, [lw](int a, int b) {
+        return lw->scores[a].bonus_round_points > lw->scores[b].bonus_round_points;
+    });
+}
+
+bool penalties_on(const db::LeagueRecord& league) {
+    return league.penalty_points_if_cut != 0 || league.penalty_pts_on_trades != 0;
+}
+
+void score_penalties(LeagueWeek* lw, const WeekResults& results) {
+    for (TeamWeekScore& s : lw->scores) {
+        s.cut_points = 0;
+        s.finisher_count = 0;
+    }
+    const int n = lw->team_count();
+    const int slots = lw->slot_count();
+    const int unit = penalty_unit(lw->league, results);
+    for (int i = 0; i < n; ++i) {
+        if (lw->league.penalty_points_if_cut != 0) {
+            int cuts = 0;
+            int finishers = 0;
+            for (int j = 0; j < slots; ++j) {
+                const int round1 = lw->results[i][j].round_strokes[0];
+                if (round1 == -1) ++cuts;
+                if (round1 > 1) ++finishers;
+            }
+            // The unit is negative: each cut costs it, each finisher gains it.
+            lw->scores[i].cut_points = to_points(unit * cuts - unit * finishers);
+        }
+        lw->scores[i].trade_points =
+            lw->league.penalty_pts_on_trades != 0 ? to_points(lw->trades[i] * unit) : 0;
+    }
+    lw->penalty_ranking = rank_teams(*lw, [lw](int a, int b) {
+        return lw->scores[a].cut_points + lw->scores[a].trade_points <
+               lw->scores[b].cut_points + lw->scores[b].trade_points;
+    });
+}
+
+// ---- totals and storing ---------------------------------------------------------
+
+void total_week(LeagueWeek* lw) {
+    if (!week_in_range(lw->week)) return;
+    const int n = lw->team_count();
+    // With both penalty categories off the counts left in cut_points and
+    // trade_points while loading and counting trades are no points.
+    const bool penalties = penalties_on(lw->league);
+    for (int i = 0; i < n; ++i) {
+        const TeamWeekScore& s = lw->scores[i];
+        long points = s.top_three_points + s.money_points + s.average_points + s.top_ten_points +
+                      s.bonus_round_points;
+        if (penalties) points += s.trade_points + s.cut_points;
+        lw->week_points[i] = to_points(points);
+        lw->teams[i].points_by_week[lw->week] = lw->week_points[i];
+        // Weeks 1 to this week - 1 as stored, and this week; week 0 counts
+        // only in its own season total.
+        std::int32_t season = lw->week_points[i];
+        for (int w = 1; w < lw->week; ++w) season += lw->teams[i].points_by_week[w];
+        lw->season_points[i] = season;
+    }
+    lw->standings = rank_teams(
+        *lw, [lw](int a, int b) { return lw->season_points[a] > lw->season_points[b]; });
+    lw->week_ranking =
+        rank_teams(*lw, [lw](int a, int b) { return lw->week_points[a] > lw->week_points[b]; });
+}
+
+int store_week_points(LeagueWeek* lw, int status_win) {
+    if (!week_in_range(lw->week)) return 0;
+    bool all_stored = true;
+    StoreSavedState saved;
+    store_save_current(db::kOwnerFile, &saved);
+    for (int i = 0; i < lw->team_count(); ++i) {
+        const std::int16_t points = lw->week_points[i];
+        const std::int32_t id = lw->teams[i].owner_id;
+        // Read the record afresh so that only this week's slot changes,
+        // whatever the table holds.
+        auto key = db::owner_key_id(id);
+        store_key_value(db::kKeyOwnerId, key.data());
+        int rc = db::find_equal(db::kKeyOwnerId, key.data(), &lw->teams[i]);
+        if (rc != 0) {
+            show_scoring_failure(status_win, 1, "Cant reread Team %ld", static_cast<long>(id));
+            show_scoring_failure(status_win, 2, "Stat=%d isam_err=%d isam_fil=%d", rc, isam_err,
+                                 isam_fil);
+            key_read();
+            all_stored = false;
+            continue;
+        }
+        lw->teams[i].points_by_week[lw->week] = points;
+        rc = db::rewrite_record(db::kOwnerFile, lw->teams[i]);
+        if (rc != 0) {
+            show_scoring_failure(status_win, 1, "Can't rewrite Team %ld", static_cast<long>(id));
+            show_scoring_failure(status_win, 2, "Stat=%d isam_err=%d isam_fil=%d", rc, isam_err,
+                                 isam_fil);
+            key_read();
+            all_stored = false;
+        }
+    }
+    store_restore_current(db::kOwnerFile, &saved);
+    return all_stored ? 1 : 0;
+}
+
+int score_league_week(LeagueWeek* lw, const WeekResults& results,
+                      const db::OwnerRecord& reporting_team, int week, bool store,
+                      int status_win) {
+    start_league_week(lw, reporting_team, week);
+    if (!week_in_range(week) || load_league_week(lw, results, status_win) == 0) {
+        show_scoring_failure(status_win, 2, "Error Geting Leage data for team %ld",
+                             static_cast<long>(reporting_team.owner_id));
+        key_read();
+        return 0;
+    }
+    assign_score_owners(lw);
+    count_trades_this_week(lw);
+    const db::LeagueRecord& league = lw->league;
+    if (league.top_three_finishers != 0) score_top_three(lw, results);
+    if (league.weekly_money_won != 0) score_money(lw, results);
+    if (league.weekly_scoring_avg != 0) score_average(lw, results);
+    if (league.top_ten_finishers != 0) score_top_ten(lw, results);
+    if (league.bonus_points != 0) score_bonus(lw, results);
+    if (penalties_on(league)) score_penalties(lw, results);
+    total_week(lw);
+    if (store) store_week_points(lw, status_win);
+    return 1;
+}
+
+// ---- the program-wide run ---------------------------------------------------------
+
+int find_golfer_week_result(std::int16_t golfer_id, GolferWeekResult* result) {
+    return find_golfer_week_result(week_results, golfer_id, result);
+}
+int load_league_week() { return load_league_week(&league_week, week_results, scoring_status_window); }
+void count_trades_this_week() { count_trades_this_week(&league_week); }
+void score_top_three() { score_top_three(&league_week, week_results); }
+void score_money() { score_money(&league_week, week_results); }
+void score_average() { score_average(&league_week, week_results); }
+void score_top_ten() { score_top_ten(&league_week, week_results); }
+void score_bonus() { score_bonus(&league_week, week_results); }
+void score_penalties() { score_penalties(&league_week, week_results); }
+void total_week() { total_week(&league_week); }
+int store_week_points() { return store_week_points(&league_week, scoring_status_window); }

@@ -1,0 +1,175 @@
+// Weekly team scoring: the teams of one league, what each team's golfers did
+// this week, the points of every scoring category, the week's and season's
+// totals and the storing of each team's points of the week.
+//
+// All points are int16 tenths of a point (10 = one point).
+//
+// The league table and everything the scoring steps compute live in one
+// LeagueWeek. The rules are functions over a LeagueWeek and the week's
+// WeekResults, so they can be run on tables made in memory; the program runs
+// them on the program-wide league_week and week_results through the
+// argument-free calls below. After each step its ranking (or, for the top
+// three, its scoring notes in print order) stays in the LeagueWeek for the
+// page that prints it.
+//
+// One run, for the reporting team (the first team of the owner file):
+//   start_league_week(reporting team); load_league_week();
+//   count_trades_this_week();
+//   score_top_three(), score_money(), score_average(), score_top_ten(),
+//   score_bonus() for each category the league has on, in this order;
+//   score_penalties() when either penalty category is on;
+//   total_week(); store_week_points().
+// score_league_week() runs all of it but the storing, which it does on request.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "db/records.h"
+#include "scoring/week_results.h"
+
+// The points of one team for the week, by category.
+struct TeamWeekScore {
+    std::int32_t owner_id = 0;
+    // While trades are counted: the number of trades this week; after the
+    // penalty step: the penalty points for trades.
+    std::int16_t trade_points = 0;
+    // While loading: the number of golfers who missed the cut; after the
+    // penalty step: the points of the cut category.
+    std::int16_t cut_points = 0;
+    std::int16_t finisher_count = 0; // golfers who finished; never part of a total
+    std::int16_t top_three_points = 0;
+    std::int16_t money_points = 0;
+    std::int16_t average_points = 0;
+    std::int16_t top_ten_points = 0;
+    std::int16_t bonus_round_points = 0;
+};
+
+// One owned golfer of the top group of a tour: a line of the top three
+// section when it scores.
+struct TopThreeNote {
+    int tour_index = 0;
+    std::int16_t place = 0; // 1, 2 or 3
+    std::int16_t golfer_id = 0;
+    std::int32_t owner_id = 0;
+    int team = 0;           // index into LeagueWeek::teams
+    std::int16_t points = 0;
+    // False for the thirds after two or more owned golfers tied second: they
+    // score nothing and print no line.
+    bool scores = false;
+};
+
+struct LeagueWeek {
+    int week = 0; // CurrentWeek of the run
+
+    // ---- the league table ----
+    db::LeagueRecord league{};
+    // Entry 0 is the reporting team, then the other teams of its league in the
+    // order of the league's owner_ids.
+    db::OwnerRecord teams[db::kMaxTeams] = {};
+    // The week's result of the golfer in each roster slot; all zero (empty
+    // names) for a slot without a golfer.
+    GolferWeekResult results[db::kMaxTeams][db::kRosterSlots] = {};
+    TeamWeekScore scores[db::kMaxTeams] = {};
+
+    // ---- what the steps leave for the pages (team indexes into teams) ----
+    // Trades this week per team (count_trades_this_week); kept apart from
+    // trade_points, which the penalty step turns into points.
+    std::int16_t trades[db::kMaxTeams] = {};
+    // Top three: for each tour in order PGA, LPGA, SENIOR, its notes sorted by
+    // place, then golfer ID (then team order), i.e. in print order.
+    std::vector<TopThreeNote> top_three_notes;
+    std::int64_t team_money[db::kMaxTeams] = {};
+    std::vector<int> money_ranking;
+    double team_average[db::kMaxTeams] = {}; // 0.0 = no finisher's round
+    std::vector<int> average_ranking;
+    int top_ten_count[db::kMaxTeams] = {};
+    int top_ten_sum[db::kMaxTeams] = {}; // sum of 11 - place
+    std::vector<int> top_ten_ranking;
+    std::vector<int> bonus_ranking;   // bonus points descending, last name
+    std::vector<int> penalty_ranking; // cut + trade points ascending, last name
+
+    // ---- totals (total_week) ----
+    std::int16_t week_points[db::kMaxTeams] = {};
+    std::int32_t season_points[db::kMaxTeams] = {};
+    std::vector<int> standings;    // season points descending, last name
+    std::vector<int> week_ranking; // week points descending, last name
+
+    // n: the league's number of teams, 0 to 12.
+    int team_count() const;
+    // Roster slots in use: golfers_per_team, 0 to 10.
+    int slot_count() const;
+};
+
+// The program-wide league table of the weekly report run.
+extern LeagueWeek league_week;
+// The status window of the run (0 = none); failure messages go there.
+extern int scoring_status_window;
+
+// ---- the rules, over any table ---------------------------------------------
+
+// 20 in a major week (a tour the league plays has a tournament this week of
+// type 2), else 10. major_tour_double_pts is not consulted.
+int week_multiplier(const db::LeagueRecord& league, const WeekResults& results);
+// -40 in a major week, else -20.
+int penalty_unit(const db::LeagueRecord& league, const WeekResults& results);
+// The place points of the top three for n teams (0 to 12), in whole points.
+int first_place_points(int n);
+int second_place_points(int n);
+int third_place_points(int n);
+
+// A roster slot holds a trade in week w (w >= 1) when last week's golfer is not
+// 0 and differs from this week's.
+bool slot_traded(const db::OwnerRecord& team, int slot, int week);
+// Trades of the season up to week w over all ten slots (the "Trades YTD").
+int season_trades(const db::OwnerRecord& team, int week);
+
+// Zeroes every score, ranking and total, puts the reporting team into entry 0
+// and sets the week.
+void start_league_week(LeagueWeek* lw, const db::OwnerRecord& reporting_team, int week);
+// Gives each of the twelve scores the owner_id of the table entry of its index.
+void assign_score_owners(LeagueWeek* lw);
+// The week's result of a golfer: from the finishers lists, else the cut lists
+// (PGA, LPGA, SENIOR each time), else the golfer file (a golfer who did not
+// play; needs the store open). Returns 1, or 0 when the golfer is nowhere.
+int find_golfer_week_result(const WeekResults& results, std::int16_t golfer_id,
+                            GolferWeekResult* result);
+// Reads the league and its other teams from the store and fills every slot's
+// result; returns 1, or 0 after a failure (shown in the status window).
+int load_league_week(LeagueWeek* lw, const WeekResults& results, int status_win);
+void count_trades_this_week(LeagueWeek* lw);
+void score_top_three(LeagueWeek* lw, const WeekResults& results);
+void score_money(LeagueWeek* lw, const WeekResults& results);
+void score_average(LeagueWeek* lw, const WeekResults& results);
+void score_top_ten(LeagueWeek* lw, const WeekResults& results);
+void score_bonus(LeagueWeek* lw, const WeekResults& results);
+void score_penalties(LeagueWeek* lw, const WeekResults& results);
+// True when Penalty Points if Cut or Penalty Pts on Trades is on.
+bool penalties_on(const db::LeagueRecord& league);
+void total_week(LeagueWeek* lw);
+// Rewrites points_by_week[week] of every team from the file's own record;
+// returns 1 when every team was stored, else 0 (each failure shown).
+int store_week_points(LeagueWeek* lw, int status_win);
+
+// The whole scoring of the week for the reporting team, as the weekly report
+// runs it: start, load, trades, the categories that are on, the totals, and,
+// when store is set, the storing. week_results must hold the week's results
+// and the store must be open. Returns 1; or 0 when the league could not be
+// loaded ("Error Geting Leage data for team %d" shown, a key read), and then
+// nothing is stored.
+int score_league_week(LeagueWeek* lw, const WeekResults& results,
+                      const db::OwnerRecord& reporting_team, int week, bool store,
+                      int status_win);
+
+// ---- the same on the program-wide state ------------------------------------
+int find_golfer_week_result(std::int16_t golfer_id, GolferWeekResult* result);
+int load_league_week();
+void count_trades_this_week();
+void score_top_three();
+void score_money();
+void score_average();
+void score_top_ten();
+void score_bonus();
+void score_penalties();
+void total_week();
+int store_week_points();

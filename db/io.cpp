@@ -1,0 +1,73 @@
+// POSIX file I/O behind the store's FileIO interface.
+#include "db/io.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace db {
+
+namespace {
+
+class PosixIO final : public FileIO {
+public:
+    int open(const char* path, bool writable, bool create) override {
+        int flags = writable ? O_RDWR : O_RDONLY;
+        if (create) flags |= O_CREAT;
+        flags |= O_CLOEXEC;
+        int fd;
+        do {
+            fd = ::open(path, flags, 0644);
+        } while (fd < 0 && errno == EINTR);
+        return fd;
+    }
+    int close(int handle) override { return ::close(handle); }
+    long pread(int handle, void* buf, std::size_t n, std::int64_t offset) override {
+        ssize_t r;
+        do {
+            r = ::pread(handle, buf, n, static_cast<off_t>(offset));
+        } while (r < 0 && errno == EINTR);
+        return static_cast<long>(r);
+    }
+    long pwrite(int handle, const void* buf, std::size_t n, std::int64_t offset) override {
+        ssize_t r;
+        do {
+            r = ::pwrite(handle, buf, n, static_cast<off_t>(offset));
+        } while (r < 0 && errno == EINTR);
+        return static_cast<long>(r);
+    }
+    std::int64_t size(int handle) override {
+        struct stat st;
+        if (::fstat(handle, &st) != 0) return -1;
+        return static_cast<std::int64_t>(st.st_size);
+    }
+    int truncate(int handle, std::int64_t size) override {
+        int r;
+        do {
+            r = ::ftruncate(handle, static_cast<off_t>(size));
+        } while (r < 0 && errno == EINTR);
+        return r;
+    }
+    int sync(int handle) override { return ::fsync(handle); }
+    bool exists(const char* path) override {
+        struct stat st;
+        return ::stat(path, &st) == 0;
+    }
+    int remove(const char* path) override { return ::unlink(path); }
+};
+
+FileIO* g_store_io = nullptr;
+
+} // namespace
+
+FileIO& posix_io() {
+    static PosixIO io;
+    return io;
+}
+
+void set_store_io(FileIO* io) { g_store_io = io; }
+
+FileIO& store_io() { return g_store_io != nullptr ? *g_store_io : posix_io(); }
+
+} // namespace db

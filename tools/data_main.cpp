@@ -1,0 +1,36 @@
+// fairquill-data: the set-up and data tool. Works on the data set of the
+// current directory, like the program itself. The sub-commands live in the
+// other tools/data_*.cpp files and register themselves (data_commands.h).
+//
+// Exit codes: 0 done, 1 refused or failed, 2 usage.
+#include <cstdio>
+#include <cstring>
+
+#include "tools/data_commands.h"
+
+namespace {
+
+void print_usage(std::FILE* to) {
+    std::fprintf(to, "usage: fairquill-data COMMAND [ARGUMENTS]\n"
+                     "Works on the data set of the current directory.\n\n"
+                     "commands:\n");
+    for (const auto& [name, info] : data_commands())
+        std::fprintf(to, "  %s\n", info.usage[0] != '\0' ? info.usage : name.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        print_usage(stderr);
+        return 2;
+    }
+    const auto& commands = data_commands();
+    const auto it = commands.find(argv[1]);
+    if (it == commands.end()) {
+        std::fprintf(stderr, "fairquill-data: unknown command '%s'\n\n", argv[1]);
+        print_usage(stderr);
+        return 2;
+    }
+    return it->second.fn(argc - 1, argv + 1);
+}

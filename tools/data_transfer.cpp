@@ -1,0 +1,999 @@
+// fairquill-data import KIND FILE.csv / export KIND: the league's records as
+// CSV files, through the same store operations as the program.
+//
+// A file starts with a header row naming its columns (the record's field
+// names, in any order); export writes them in a fixed order, so that what it
+// writes imports back unchanged. Quoting follows RFC 4180: a field holding a
+// comma, a double quote or a line end is quoted, quotes doubled inside.
+//
+// Import is all or nothing: every row is checked against the data set as it
+// stands and against the rows before it, and the first bad row refuses the
+// whole file with its line number and the reason, before anything is written.
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include "db/records.h"
+#include "db/store.h"
+#include "tools/data_commands.h"
+
+namespace {
+
+constexpr const char* kParFile = "golf.par";
+
+// ---- CSV ------------------------------------------------------------------
+
+struct CsvRow {
+    int line = 0; // line of the file on which the row starts
+    std::vector<std::string> fields;
+};
+
+// Splits text into rows. A row that is entirely empty is skipped. Returns
+// false with *line and *error at a quote that is never closed or a stray
+// quote inside an unquoted field.
+bool parse_csv(const std::string& text, std::vector<CsvRow>* rows, int* line, std::string* error) {
+    std::size_t i = 0;
+    int cur_line = 1;
+    const std::size_t n = text.size();
+    while (i < n) {
+        CsvRow row;
+        row.line = cur_line;
+        std::string field;
+        bool row_done = false;
+        bool any = false;
+        while (!row_done) {
+            field.clear();
+            if (i < n && text[i] == '"') {
+                const int start_line = cur_line;
+                ++i;
+                bool closed = false;
+                while (i < n) {
+                    const char c = text[i];
+                    if (c == '"') {
+                        if (i + 1 < n && text[i + 1] == '"') {
+                            field += '"';
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        closed = true;
+                        break;
+                    }
+                    if (c == '\n') ++cur_line;
+                    field += c;
+                    ++i;
+                }
+                if (!closed) {
+                    *line = start_line;
+                    *error = "a quoted field is never closed";
+                    return false;
+                }
+                if (i < n && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
+                    *line = cur_line;
+                    *error = "text after the closing quote of a field";
+                    return false;
+                }
+                any = true;
+            } else {
+                while (i < n && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
+                    if (text[i] == '"') {
+                        *line = cur_line;
+                        *error = "a quote inside an unquoted field";
+                        return false;
+                    }
+                    field += text[i++];
+                }
+                if (!field.empty()) any = true;
+            }
+            row.fields.push_back(field);
+            if (i >= n) {
+                row_done = true;
+            } else if (text[i] == ',') {
+                ++i;
+                any = true;
+            } else {
+                // Line end: LF or CR LF (a lone CR counts as one too).
+                if (text[i] == '\r') ++i;
+                if (i < n && text[i] == '\n') ++i;
+                ++cur_line;
+                row_done = true;
+            }
+        }
+        if (any) rows->push_back(std::move(row));
+    }
+    return true;
+}
+
+std::string csv_quote(const std::string& s) {
+    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+    std::string out = "\"";
+    for (const char c : s) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+void put_row(std::string* out, const std::vector<std::string>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i) *out += ',';
+        *out += csv_quote(fields[i]);
+    }
+    *out += '\n';
+}
+
+// ---- rows with named columns ----------------------------------------------
+
+struct Refusal {
+    int line = 0;
+    std::string reason;
+};
+
+class Table {
+public:
+    // columns: in export order; optional ones may be missing from the header.
+    bool init(const std::vector<CsvRow>& rows, const std::vector<std::string>& columns,
+              const std::set<std::string>& optional, Refusal* err) {
+        if (rows.empty()) {
+            err->line = 1;
+            err->reason = "the file has no header row";
+            return false;
+        }
+        const CsvRow& head = rows[0];
+        for (std::size_t i = 0; i < head.fields.size(); ++i) {
+            const std::string& name = head.fields[i];
+            if (std::find(columns.begin(), columns.end(), name) == columns.end()) {
+                err->line = head.line;
+                err->reason = "unknown column '" + name + "'";
+                return false;
+            }
+            if (index_.count(name)) {
+                err->line = head.line;
+                err->reason = "column '" + name + "' named twice";
+                return false;
+            }
+            index_[name] = static_cast<int>(i);
+        }
+        for (const auto& c : columns) {
+            if (!index_.count(c) && !optional.count(c)) {
+                err->line = head.line;
+                err->reason = "column '" + c + "' is missing";
+                return false;
+            }
+        }
+        width_ = head.fields.size();
+        rows_.assign(rows.begin() + 1, rows.end());
+        for (const auto& r : rows_) {
+            if (r.fields.size() != width_) {
+                err->line = r.line;
+                err->reason = "the row has " + std::to_string(r.fields.size()) +
+                              " fields, the header " + std::to_string(width_);
+                return false;
+            }
+        }
+        return true;
+    }
+    const std::vector<CsvRow>& rows() const { return rows_; }
+    // The field of a column, empty when an optional column is absent.
+    std::string get(const CsvRow& r, const std::string& column) const {
+        const auto it = index_.find(column);
+        return it == index_.end() ? std::string() : r.fields[it->second];
+    }
+
+private:
+    std::map<std::string, int> index_;
+    std::size_t width_ = 0;
+    std::vector<CsvRow> rows_;
+};
+
+// Field readers: each returns false with the reason filled in.
+class RowReader {
+public:
+    RowReader(const Table& t, const CsvRow& r, Refusal* err) : t_(t), r_(r), err_(err) {}
+
+    bool integer(const std::string& col, long lo, long hi, long* out) {
+        const std::string s = t_.get(r_, col);
+        long v = 0;
+        if (!parse_whole(s, &v)) return fail(col + " '" + s + "' is not a whole number");
+        if (v < lo || v > hi)
+            return fail(col + " " + std::to_string(v) + " is outside " + std::to_string(lo) +
+                        " to " + std::to_string(hi));
+        *out = v;
+        return true;
+    }
+    template <class T> bool integer_into(const std::string& col, long lo, long hi, T* out) {
+        long v = 0;
+        if (!integer(col, lo, hi, &v)) return false;
+        *out = static_cast<T>(v);
+        return true;
+    }
+    bool is_empty(const std::string& col) const { return t_.get(r_, col).empty(); }
+    // Text of at most max_chars characters into a char[N] field (NUL-filled).
+    template <std::size_t N> bool text(const std::string& col, std::size_t max_chars, char (&out)[N]) {
+        const std::string s = t_.get(r_, col);
+        if (s.size() > max_chars)
+            return fail(col + " '" + s + "' is longer than " + std::to_string(max_chars) +
+                        " characters");
+        for (const char c : s) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u < 0x20 || u == 0x7F) return fail(col + " holds a control character");
+        }
+        std::memset(out, 0, N);
+        std::memcpy(out, s.data(), s.size());
+        return true;
+    }
+    // Empty, or exactly `digits` decimal digits.
+    template <std::size_t N> bool digits(const std::string& col, std::size_t count, char (&out)[N]) {
+        const std::string s = t_.get(r_, col);
+        if (!s.empty() && (s.size() != count || s.find_first_not_of("0123456789") != std::string::npos))
+            return fail(col + " '" + s + "' is not " + std::to_string(count) + " digits");
+        return text(col, count, out);
+    }
+    bool fail(const std::string& reason) {
+        err_->line = r_.line;
+        err_->reason = reason;
+        return false;
+    }
+
+private:
+    static bool parse_whole(const std::string& s, long* out) {
+        std::size_t i = 0;
+        bool neg = false;
+        if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+        if (i >= s.size() || s.size() - i > 12) return false;
+        long v = 0;
+        for (; i < s.size(); ++i) {
+            if (s[i] < '0' || s[i] > '9') return false;
+            v = v * 10 + (s[i] - '0');
+        }
+        *out = neg ? -v : v;
+        return true;
+    }
+    const Table& t_;
+    const CsvRow& r_;
+    Refusal* err_;
+};
+
+std::string str(long v) { return std::to_string(v); }
+template <std::size_t N> std::string text_of(const char (&s)[N]) {
+    return std::string(s, strnlen(s, N));
+}
+
+// ---- the store ------------------------------------------------------------
+
+class OpenStore {
+public:
+    OpenStore() { rc_ = store_open(kParFile); }
+    ~OpenStore() {
+        if (rc_ == 0) store_close();
+    }
+    OpenStore(const OpenStore&) = delete;
+    OpenStore& operator=(const OpenStore&) = delete;
+    bool ok(const char* what) const {
+        if (rc_ == 0) return true;
+        std::fprintf(stderr, "%s: cannot open the data set through %s: isam_err=%d isam_fil=%d\n",
+                     what, kParFile, isam_err, isam_fil);
+        return false;
+    }
+    // Closes now and tells whether that worked.
+    bool close() {
+        if (rc_ != 0) return true;
+        rc_ = -1;
+        return store_close() == 0;
+    }
+
+private:
+    int rc_ = -1;
+};
+
+// A read that failed for another reason than the end of the key: the walk
+// stopped short, so what it gave must not be trusted.
+int g_read_error = 0;
+int g_read_fil = 0;
+
+// Every record of a data file in the order of a key.
+template <class R> std::vector<R> read_all(int key) {
+    std::vector<R> out;
+    R r;
+    int rc = db::first_record(key, &r);
+    for (; rc == 0; rc = db::next_record(key, &r)) out.push_back(r);
+    if (rc != kStoreNoRecord && g_read_error == 0) {
+        g_read_error = isam_err;
+        g_read_fil = isam_fil;
+    }
+    return out;
+}
+
+bool read_failed(const char* what) {
+    if (g_read_error == 0) return false;
+    std::fprintf(stderr, "%s: reading the data set failed: isam_err=%d isam_fil=%d\n", what,
+                 g_read_error, g_read_fil);
+    return true;
+}
+
+template <class R> int find_by_id(int key, std::int32_t id, R* r) {
+    if (key == db::kKeyGolferId) {
+        auto kv = db::golfer_key_id(static_cast<std::int16_t>(id));
+        store_key_value(key, kv.data());
+        return db::find_equal(key, kv.data(), r);
+    }
+    auto kv = key == db::kKeyOwnerId ? db::owner_key_id(id) : db::league_key_id(id);
+    store_key_value(key, kv.data());
+    return db::find_equal(key, kv.data(), r);
+}
+
+int days_in_month(int year, int month) {
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// ---- the kinds ------------------------------------------------------------
+
+struct Kind {
+    std::vector<std::string> columns;
+    std::set<std::string> optional;
+    // Checks every row; on success leaves a function that writes them.
+    std::function<bool(const Table&, Refusal*, std::function<int()>*)> prepare;
+    std::function<void(std::string*)> export_rows;
+};
+
+// Reports a failed store write during an import.
+int write_failed(const char* op, int done) {
+    std::fprintf(stderr,
+                 "import: %s failed (isam_err=%d isam_fil=%d) after %d records were written\n", op,
+                 isam_err, isam_fil, done);
+    return 1;
+}
+
+// -- tournaments
+
+const std::vector<std::string> kTournamentColumns = {
+    "tour", "start_year", "start_month", "start_day", "end_year", "end_month", "end_day", "rounds",
+    "par1", "par2", "par3", "par4", "par5", "tournament_type", "name", "location"};
+
+bool read_date(RowReader& rd, const char* prefix, std::int16_t* y, std::int16_t* m, std::int16_t* d) {
+    const std::string p = prefix;
+    if (!rd.integer_into(p + "_year", 0, 99, y) || !rd.integer_into(p + "_month", 1, 12, m))
+        return false;
+    return rd.integer_into(p + "_day", 1, days_in_month(1900 + *y, *m), d);
+}
+
+bool prepare_tournaments(const Table& t, Refusal* err, std::function<int()>* write) {
+    std::vector<db::TournamentRecord> recs;
+    for (const auto& row : t.rows()) {
+        RowReader rd(t, row, err);
+        db::TournamentRecord r;
+        if (!rd.integer_into("tour", 1, 3, &r.tour)) return false;
+        if (!read_date(rd, "start", &r.start_year, &r.start_month, &r.start_day)) return false;
+        if (!read_date(rd, "end", &r.end_year, &r.end_month, &r.end_day)) return false;
+        if (std::tie(r.start_year, r.start_month, r.start_day) >
+            std::tie(r.end_year, r.end_month, r.end_day))
+            return rd.fail("the start date is after the end date");
+        if (!rd.integer_into("rounds", 1, 5, &r.rounds)) return false;
+        for (int i = 0; i < 5; ++i) {
+            const std::string col = "par" + std::to_string(i + 1);
+            if (i < r.rounds) {
+                if (!rd.integer_into(col, 0, 999, &r.par[i])) return false;
+            } else if (!rd.integer_into(col, 0, 0, &r.par[i])) {
+                return rd.fail(col + " must be 0 beyond the tournament's " + str(r.rounds) +
+                               " rounds");
+            }
+        }
+        if (!rd.integer_into("tournament_type", 1, 2, &r.tournament_type)) return false;
+        if (!rd.text("name", 31, r.name) || !rd.text("location", 31, r.location)) return false;
+        recs.push_back(r);
+    }
+    *write = [recs] {
+        int done = 0;
+        for (const auto& r : recs) {
+            if (db::add_record(db::kTournamentFile, r) != 0) return write_failed("ADDREC", done);
+            ++done;
+        }
+        return 0;
+    };
+    return true;
+}
+
+void export_tournaments(std::string* out) {
+    put_row(out, kTournamentColumns);
+    for (const auto& r : read_all<db::TournamentRecord>(db::kKeyTourDate)) {
+        put_row(out, {str(r.tour), str(r.start_year), str(r.start_month), str(r.start_day),
+                      str(r.end_year), str(r.end_month), str(r.end_day), str(r.rounds),
+                      str(r.par[0]), str(r.par[1]), str(r.par[2]), str(r.par[3]), str(r.par[4]),
+                      str(r.tournament_type), text_of(r.name), text_of(r.location)});
+    }
+}
+
+// -- golfers
+
+const std::vector<std::string> kGolferColumns = {
+    "golfer_id", "tour", "last_name", "first_name", "age", "prev_events_entered",
+    "prev_events_finished", "prev_first_places", "prev_second_places", "prev_third_places",
+    "prev_money_won", "lifetime_money"};
+
+constexpr long kMaxMoney = 99999999; // the picture "99,999,999"
+constexpr long kMaxGolferId = 9999;  // the screens show and take four digits
+
+bool prepare_golfers(const Table& t, Refusal* err, std::function<int()>* write) {
+    std::set<int> ids;
+    for (const auto& g : read_all<db::GolferRecord>(db::kKeyGolferId)) ids.insert(g.golfer_id);
+    std::vector<db::GolferRecord> recs;
+    for (const auto& row : t.rows()) {
+        RowReader rd(t, row, err);
+        db::GolferRecord r; // every per-week entry and reserved field zero
+        if (rd.is_empty("golfer_id")) {
+            const int next = ids.empty() ? 1 : *ids.rbegin() + 1;
+            if (next > kMaxGolferId) return rd.fail("no golfer ID is left for a new golfer");
+            r.golfer_id = static_cast<std::int16_t>(next);
+        } else {
+            if (!rd.integer_into("golfer_id", 1, kMaxGolferId, &r.golfer_id)) return false;
+            if (ids.count(r.golfer_id))
+                return rd.fail("golfer_id " + str(r.golfer_id) + " is already in use");
+        }
+        if (!rd.integer_into("tour", 1, 3, &r.tour)) return false;
+        if (!rd.text("last_name", 15, r.last_name) || !rd.text("first_name", 15, r.first_name))
+            return false;
+        if (!rd.integer_into("age", 0, 99, &r.age) ||
+            !rd.integer_into("prev_events_entered", 0, 999, &r.prev_events_entered) ||
+            !rd.integer_into("prev_events_finished", 0, 999, &r.prev_events_finished) ||
+            !rd.integer_into("prev_first_places", 0, 99, &r.prev_first_places) ||
+            !rd.integer_into("prev_second_places", 0, 99, &r.prev_second_places) ||
+            !rd.integer_into("prev_third_places", 0, 99, &r.prev_third_places) ||
+            !rd.integer_into("prev_money_won", 0, kMaxMoney, &r.prev_money_won) ||
+            !rd.integer_into("lifetime_money", 0, kMaxMoney, &r.lifetime_money))
+            return false;
+        ids.insert(r.golfer_id);
+        recs.push_back(r);
+    }
+    *write = [recs] {
+        int done = 0;
+        for (const auto& r : recs) {
+            if (db::add_record(db::kGolferFile, r) != 0) return write_failed("ADDREC", done);
+            ++done;
+        }
+        return 0;
+    };
+    return true;
+}
+
+void export_golfers(std::string* out) {
+    put_row(out, kGolferColumns);
+    for (const auto& r : read_all<db::GolferRecord>(db::kKeyGolferId)) {
+        put_row(out, {str(r.golfer_id), str(r.tour), text_of(r.last_name), text_of(r.first_name),
+                      str(r.age), str(r.prev_events_entered), str(r.prev_events_finished),
+                      str(r.prev_first_places), str(r.prev_second_places),
+                      str(r.prev_third_places), str(r.prev_money_won), str(r.lifetime_money)});
+    }
+}
+
+// -- league
+
+const std::vector<std::string> kLeagueColumns = {
+    "league_id", "league_name", "golfers_per_team", "pga_golfers", "lpga_golfers",
+    "senior_golfers", "standard_draft", "top_three_finishers", "top_ten_finishers",
+    "weekly_money_won", "weekly_scoring_avg", "major_tour_double_pts", "bonus_points",
+    "penalty_points_if_cut", "penalty_pts_on_trades"};
+
+bool prepare_league(const Table& t, Refusal* err, std::function<int()>* write) {
+    std::set<int> ids;
+    for (const auto& l : read_all<db::LeagueRecord>(db::kKeyLeagueId)) ids.insert(l.league_id);
+    std::vector<db::LeagueRecord> recs;
+    for (const auto& row : t.rows()) {
+        RowReader rd(t, row, err);
+        db::LeagueRecord r; // no teams, no commissioner, reserved bytes zero
+        std::memcpy(r.zip_code, "00000", 6);
+        if (!rd.integer_into("league_id", 1, 99999, &r.league_id)) return false;
+        if (ids.count(r.league_id))
+            return rd.fail("league_id " + str(r.league_id) + " is already in use");
+        if (!rd.text("league_name", 15, r.league_name)) return false;
+        if (!rd.integer_into("golfers_per_team", 2, 10, &r.golfers_per_team) ||
+            !rd.integer_into("pga_golfers", 0, 10, &r.pga_golfers) ||
+            !rd.integer_into("lpga_golfers", 0, 10, &r.lpga_golfers) ||
+            !rd.integer_into("senior_golfers", 0, 10, &r.senior_golfers))
+            return false;
+        if (r.pga_golfers + r.lpga_golfers + r.senior_golfers != r.golfers_per_team)
+            return rd.fail("pga_golfers + lpga_golfers + senior_golfers is " +
+                           str(r.pga_golfers + r.lpga_golfers + r.senior_golfers) +
+                           ", not golfers_per_team " + str(r.golfers_per_team));
+        std::int16_t* flags[] = {&r.standard_draft,      &r.top_three_finishers,
+                                 &r.top_ten_finishers,   &r.weekly_money_won,
+                                 &r.weekly_scoring_avg,  &r.major_tour_double_pts,
+                                 &r.bonus_points,        &r.penalty_points_if_cut,
+                                 &r.penalty_pts_on_trades};
+        for (int i = 0; i < 9; ++i)
+            if (!rd.integer_into(kLeagueColumns[6 + i], 0, 1, flags[i])) return false;
+        ids.insert(r.league_id);
+        recs.push_back(r);
+    }
+    *write = [recs] {
+        int done = 0;
+        for (const auto& r : recs) {
+            if (db::add_record(db::kLeagueFile, r) != 0) return write_failed("ADDREC", done);
+            ++done;
+        }
+        return 0;
+    };
+    return true;
+}
+
+void export_league(std::string* out) {
+    put_row(out, kLeagueColumns);
+    for (const auto& r : read_all<db::LeagueRecord>(db::kKeyLeagueId)) {
+        put_row(out, {str(r.league_id), text_of(r.league_name), str(r.golfers_per_team),
+                      str(r.pga_golfers), str(r.lpga_golfers), str(r.senior_golfers),
+                      str(r.standard_draft), str(r.top_three_finishers), str(r.top_ten_finishers),
+                      str(r.weekly_money_won), str(r.weekly_scoring_avg),
+                      str(r.major_tour_double_pts), str(r.bonus_points),
+                      str(r.penalty_points_if_cut), str(r.penalty_pts_on_trades)});
+    }
+}
+
+// -- owners
+
+const std::vector<std::string> kOwnerColumns = {"owner_id", "last_name", "first_name", "phone",
+                                                "street",   "city",      "state",      "zip",
+                                                "league_id", "owner_kind"};
+
+constexpr long kMaxOwnerId = 900;
+
+bool prepare_owners(const Table& t, Refusal* err, std::function<int()>* write) {
+    std::set<int> ids;
+    for (const auto& o : read_all<db::OwnerRecord>(db::kKeyOwnerId)) ids.insert(o.owner_id);
+    std::map<int, db::LeagueRecord> leagues;
+    for (const auto& l : read_all<db::LeagueRecord>(db::kKeyLeagueId)) leagues[l.league_id] = l;
+    std::set<int> changed_leagues;
+    std::vector<db::OwnerRecord> recs;
+    for (const auto& row : t.rows()) {
+        RowReader rd(t, row, err);
+        db::OwnerRecord r; // season figures, points and every roster entry zero
+        if (rd.is_empty("owner_id")) {
+            const int next = ids.empty() ? 1 : *ids.rbegin() + 1;
+            if (next > kMaxOwnerId) return rd.fail("no team ID is left for a new team");
+            r.owner_id = next;
+        } else {
+            if (!rd.integer_into("owner_id", 1, kMaxOwnerId, &r.owner_id)) return false;
+            if (ids.count(r.owner_id))
+                return rd.fail("owner_id " + str(r.owner_id) + " is already in use");
+        }
+        if (!rd.text("last_name", 15, r.last_name) || !rd.text("first_name", 15, r.first_name) ||
+            !rd.digits("phone", 10, r.phone) || !rd.text("street", 24, r.street) ||
+            !rd.text("city", 18, r.city) || !rd.text("state", 2, r.state) ||
+            !rd.digits("zip", 5, r.zip))
+            return false;
+        if (!rd.integer_into("league_id", 0, 99999, &r.league_id) ||
+            !rd.integer_into("owner_kind", 1, 3, &r.owner_kind))
+            return false;
+        if (r.league_id == 0) {
+            if (r.owner_kind != 1) return rd.fail("owner_kind " + str(r.owner_kind) + " needs a league");
+        } else {
+            const auto it = leagues.find(r.league_id);
+            if (it == leagues.end()) return rd.fail("league_id " + str(r.league_id) + " is not on file");
+            db::LeagueRecord& l = it->second;
+            // The team takes the first free place of its league, as the team
+            // owner screen's Add does.
+            bool listed = false;
+            for (const auto id : l.owner_ids) listed = listed || id == r.owner_id;
+            if (!listed) {
+                auto* free = std::find(std::begin(l.owner_ids), std::end(l.owner_ids), 0);
+                if (free == std::end(l.owner_ids))
+                    return rd.fail("league " + str(r.league_id) + " is full (" +
+                                   str(db::kMaxTeams) + " teams)");
+                *free = r.owner_id;
+            }
+            l.teams_in_league = static_cast<std::int16_t>(
+                std::count_if(std::begin(l.owner_ids), std::end(l.owner_ids),
+                              [](std::int32_t id) { return id != 0; }));
+            if (r.owner_kind == 2) {
+                if (l.commissioner_id != 0)
+                    return rd.fail("league " + str(r.league_id) + " already has commissioner " +
+                                   str(l.commissioner_id));
+                // The commissioner's zip stands for the league's.
+                l.commissioner_id = r.owner_id;
+                std::memset(l.zip_code, 0, sizeof l.zip_code);
+                std::memcpy(l.zip_code, r.zip, sizeof l.zip_code);
+            }
+            changed_leagues.insert(r.league_id);
+        }
+        ids.insert(r.owner_id);
+        recs.push_back(r);
+    }
+    std::vector<db::LeagueRecord> league_updates;
+    for (const int id : changed_leagues) league_updates.push_back(leagues[id]);
+    *write = [recs, league_updates] {
+        int done = 0;
+        for (const auto& r : recs) {
+            if (db::add_record(db::kOwnerFile, r) != 0) return write_failed("ADDREC", done);
+            ++done;
+        }
+        for (const auto& l : league_updates) {
+            db::LeagueRecord stored;
+            if (find_by_id(db::kKeyLeagueId, l.league_id, &stored) != 0)
+                return write_failed("reading the league", done);
+            if (db::rewrite_record(db::kLeagueFile, l) != 0) return write_failed("RWTREC", done);
+            ++done;
+        }
+        return 0;
+    };
+    return true;
+}
+
+void export_owners(std::string* out) {
+    put_row(out, kOwnerColumns);
+    for (const auto& r : read_all<db::OwnerRecord>(db::kKeyOwnerId)) {
+        put_row(out, {str(r.owner_id), text_of(r.last_name), text_of(r.first_name),
+                      text_of(r.phone), text_of(r.street), text_of(r.city), text_of(r.state),
+                      text_of(r.zip), str(r.league_id), str(r.owner_kind)});
+    }
+}
+
+// -- per-week kinds: rows name a record and a week; the records they touch
+// are read, changed in memory and rewritten once each.
+
+// Rows grouped by the ID of the record they change, in the order the IDs
+// first appear.
+template <class Change> struct Grouped {
+    std::vector<int> order;
+    std::map<int, std::vector<Change>> changes;
+    void add(int id, const Change& c) {
+        if (!changes.count(id)) order.push_back(id);
+        changes[id].push_back(c);
+    }
+};
+
+template <class R, class Change>
+std::function<int()> rewrite_grouped(int key, int datfile, const Grouped<Change>& g,
+                                     void (*apply)(R*, const Change&)) {
+    return [key, datfile, g, apply] {
+        int done = 0;
+        for (const int id : g.order) {
+            R r;
+            if (find_by_id(key, id, &r) != 0) return write_failed("reading a record", done);
+            for (const auto& c : g.changes.at(id)) apply(&r, c);
+            if (db::rewrite_record(datfile, r) != 0) return write_failed("RWTREC", done);
+            ++done;
+        }
+        return 0;
+    };
+}
+
+// -- results
+
+const std::vector<std::string> kResultColumns = {"golfer_id", "week",   "round1", "round2",
+                                                 "round3",    "round4", "round5", "money",
+                                                 "place"};
+
+struct ResultChange {
+    int week = 0;
+    std::int16_t rounds[5] = {};
+    std::int32_t money = 0;
+    std::int16_t place = 0;
+};
+
+void apply_result(db::GolferRecord* g, const ResultChange& c) {
+    for (int r = 0; r < 5; ++r) g->round_scores[r][c.week] = c.rounds[r];
+    g->money_by_week[c.week] = c.money;
+    g->place_by_week[c.week] = c.place;
+}
+
+bool prepare_results(const Table& t, Refusal* err, std::function<int()>* write) {
+    std::set<int> golfers;
+    for (const auto& g : read_all<db::GolferRecord>(db::kKeyGolferId)) golfers.insert(g.golfer_id);
+    std::set<std::pair<int, int>> seen;
+    Grouped<ResultChange> g;
+    for (const auto& row : t.rows()) {
+        RowReader rd(t, row, err);
+        long id = 0;
+        ResultChange c;
+        if (!rd.integer("golfer_id", 1, kMaxGolferId, &id) || !rd.integer_into("week", 0, 51, &c.week))
+            return false;
+        if (!golfers.count(static_cast<int>(id))) return rd.fail("golfer_id " + str(id) + " is not on file");
+        if (!seen.insert({static_cast<int>(id), c.week}).second)
+            return rd.fail("a second row for golfer " + str(id) + " in week " + str(c.week));
+        // Round 1 holds -1 for a missed cut, 0 when the golfer did not play.
+        if (!rd.integer_into("round1", -1, 999, &c.rounds[0])) return false;
+        for (int r = 1; r < 5; ++r)
+            if (!rd.integer_into("round" + std::to_string(r + 1), 0, 999, &c.rounds[r])) return false;
+        if (!rd.integer_into("money", 0, kMaxMoney, &c.money) ||
+            !rd.integer_into("place", 0, 999, &c.place))
+            return false;
+        g.add(static_cast<int>(id), c);
+    }
+    *write = rewrite_grouped<db::GolferRecord>(db::kKeyGolferId, db::kGolferFile, g, apply_result);
+    return true;
+}
+
+void export_results(std::string* out) {
+    put_row(out, kResultColumns);
+    for (const auto& r : read_all<db::GolferRecord>(db::kKeyGolferId)) {
+        for (int w = 0; w < db::kWeeks; ++w) {
+            bool any = r.money_by_week[w] != 0 || r.place_by_week[w] != 0;
+            for (int k = 0; k < 5; ++k) any = any || r.round_scores[k][w] != 0;
+            if (!any) continue;
+            put_row(out, {str(r.golfer_id), str(w), str(r.round_scores[0][w]),
+                          str(r.round_scores[1][w]), str(r.round_scores[2][w]),
+                          str(r.round_scores[3][w]), str(r.round_scores[4][w]),
+                          str(r.money_by_week[w]), str(r.place_by_week[w])});
+        }
+    }
+}
+
+// -- rosters
+
+const std::vector<std::string> kRosterColumns = {"owner_id", "week",  "slot1", "slot2",
+                                                 "slot3",    "slot4", "slot5", "slot6",
+                                                 "slot7",    "slot8", "slot9", "slot10"};
+
+struct RosterChange {
+    int week = 0;
+    std::int16_t slots[db::kRosterSlots] = {};
+};
+
+void apply_roster(db::OwnerRecord* o, const RosterChange& c) {
+    for (int s = 0; s < db::kRosterSlots; ++s) o->roster[s][c.week] = c.slots[s];
+}
+
+// A roster row is drafted by the rules of the team's league: the golfers
+// exist, only the league's slots are filled, no tour beyond its quota, no
+// golfer twice on the team and, under the standard draft, no golfer on two
+// teams of the league in the same week.
+bool prepare_rosters(const Table& t, Refusal* err, std::function<int()>* write) {
+    std::map<int, int> tour_of;
+    for (const auto& g : read_all<db::GolferRecord>(db::kKeyGolferId)) tour_of[g.golfer_id] = g.tour;
+    std::map<int, db::OwnerRecord> owners;
+    for (const auto& o : read_all<db::OwnerRecord>(db::kKeyOwnerId)) owners[o.owner_id] = o;
+    std::map<int, db::LeagueRecord> leagues;
+    for (const auto& l : read_all<db::LeagueRecord>(db::kKeyLeagueId)) leagues[l.league_id] = l;
+
+    // Rosters as they will stand: the file's rows over the stored ones.
+    struct Pending {
+        int line;
+        int owner;
+        RosterChange c;
+    };
+    std::vector<Pending> rows;
+    std::map<std::pair<int, int>, RosterChange> after; // (owner, week)
+    Grouped<RosterChange> g;
+    for (const auto& row : t.rows()) {
+        RowReader rd(t, row, err);
+        long id = 0;
+        RosterChange c;
+        if (!rd.integer("owner_id", 1, kMaxOwnerId, &id) || !rd.integer_into("week", 0, 51, &c.week))
+            return false;
+        const auto ot = owners.find(static_cast<int>(id));
+        if (ot == owners.end()) return rd.fail("owner_id " + str(id) + " is not on file");
+        if (after.count({static_cast<int>(id), c.week}))
+            return rd.fail("a second row for team " + str(id) + " in week " + str(c.week));
+        for (int s = 0; s < db::kRosterSlots; ++s)
+            if (!rd.integer_into("slot" + std::to_string(s + 1), 0, kMaxGolferId, &c.slots[s]))
+                return false;
+        const db::OwnerRecord& o = ot->second;
+        const auto lt = leagues.find(o.league_id);
+        const int used = lt == leagues.end() ? 0 : lt->second.golfers_per_team;
+        int count[4] = {};
+        for (int s = 0; s < db::kRosterSlots; ++s) {
+            const int gid = c.slots[s];
+            if (gid == 0) continue;
+            const std::string slot = "slot" + std::to_string(s + 1);
+            if (o.league_id == 0) return rd.fail(slot + ": team " + str(id) + " has no league");
+            if (lt == leagues.end())
+                return rd.fail("league " + str(o.league_id) + " of team " + str(id) + " is not on file");
+            if (s >= used)
+                return rd.fail(slot + " is beyond the league's " + str(used) + " golfers per team");
+            const auto gt = tour_of.find(gid);
+            if (gt == tour_of.end()) return rd.fail(slot + ": golfer_id " + str(gid) + " is not on file");
+            for (int u = 0; u < s; ++u)
+                if (c.slots[u] == gid) return rd.fail(slot + ": golfer " + str(gid) + " is on the team twice");
+            if (gt->second >= 1 && gt->second <= 3) count[gt->second]++;
+        }
+        if (lt != leagues.end()) {
+            const db::LeagueRecord& l = lt->second;
+            const int quota[4] = {0, l.pga_golfers, l.lpga_golfers, l.senior_golfers};
+            const char* names[4] = {"", "PGA", "LPGA", "SENIOR"};
+            for (int tr = 1; tr <= 3; ++tr)
+                if (count[tr] > quota[tr])
+                    return rd.fail(str(count[tr]) + " " + names[tr] + " golfers, the league allows " +
+                                   str(quota[tr]));
+        }
+        after[{static_cast<int>(id), c.week}] = c;
+        rows.push_back({row.line, static_cast<int>(id), c});
+        g.add(static_cast<int>(id), c);
+    }
+    // Standard draft, against the other teams' rosters as they will stand.
+    for (const auto& p : rows) {
+        const db::OwnerRecord& o = owners[p.owner];
+        const auto lt = leagues.find(o.league_id);
+        if (lt == leagues.end() || lt->second.standard_draft != 1) continue;
+        const db::LeagueRecord& l = lt->second;
+        for (int s = 0; s < db::kRosterSlots; ++s) {
+            const int gid = p.c.slots[s];
+            if (gid == 0) continue;
+            for (const auto other : l.owner_ids) {
+                if (other == 0 || other == p.owner || !owners.count(other)) continue;
+                const auto at = after.find({other, p.c.week});
+                for (int u = 0; u < l.golfers_per_team && u < db::kRosterSlots; ++u) {
+                    const int held = at != after.end() ? at->second.slots[u]
+                                                       : owners[other].roster[u][p.c.week];
+                    if (held == gid) {
+                        err->line = p.line;
+                        err->reason = "golfer " + str(gid) + " is on team " + str(other) +
+                                      " in week " + str(p.c.week) + " (standard draft)";
+                        return false;
+                    }
+                }
+            }
+        }
+    }
+    *write = rewrite_grouped<db::OwnerRecord>(db::kKeyOwnerId, db::kOwnerFile, g, apply_roster);
+    return true;
+}
+
+void export_rosters(std::string* out) {
+    put_row(out, kRosterColumns);
+    for (const auto& r : read_all<db::OwnerRecord>(db::kKeyOwnerId)) {
+        for (int w = 0; w < db::kWeeks; ++w) {
+            bool any = false;
+            for (int s = 0; s < db::kRosterSlots; ++s) any = any || r.roster[s][w] != 0;
+            if (!any) continue;
+            std::vector<std::string> f = {str(r.owner_id), str(w)};
+            for (int s = 0; s < db::kRosterSlots; ++s) f.push_back(str(r.roster[s][w]));
+            put_row(out, f);
+        }
+    }
+}
+
+// -- points
+
+const std::vector<std::string> kPointColumns = {"owner_id", "week", "points"};
+
+struct PointChange {
+    int week = 0;
+    std::int16_t points = 0;
+};
+
+void apply_points(db::OwnerRecord* o, const PointChange& c) { o->points_by_week[c.week] = c.points; }
+
+bool prepare_points(const Table& t, Refusal* err, std::function<int()>* write) {
+    std::set<int> owners;
+    for (const auto& o : read_all<db::OwnerRecord>(db::kKeyOwnerId)) owners.insert(o.owner_id);
+    std::set<std::pair<int, int>> seen;
+    Grouped<PointChange> g;
+    for (const auto& row : t.rows()) {
+        RowReader rd(t, row, err);
+        long id = 0;
+        PointChange c;
+        if (!rd.integer("owner_id", 1, kMaxOwnerId, &id) || !rd.integer_into("week", 0, 51, &c.week))
+            return false;
+        if (!owners.count(static_cast<int>(id))) return rd.fail("owner_id " + str(id) + " is not on file");
+        if (!seen.insert({static_cast<int>(id), c.week}).second)
+            return rd.fail("a second row for team " + str(id) + " in week " + str(c.week));
+        // Tenths of a point, an int16.
+        if (!rd.integer_into("points", -32768, 32767, &c.points)) return false;
+        g.add(static_cast<int>(id), c);
+    }
+    *write = rewrite_grouped<db::OwnerRecord>(db::kKeyOwnerId, db::kOwnerFile, g, apply_points);
+    return true;
+}
+
+void export_points(std::string* out) {
+    put_row(out, kPointColumns);
+    for (const auto& r : read_all<db::OwnerRecord>(db::kKeyOwnerId))
+        for (int w = 0; w < db::kWeeks; ++w)
+            if (r.points_by_week[w] != 0) put_row(out, {str(r.owner_id), str(w), str(r.points_by_week[w])});
+}
+
+const std::map<std::string, Kind>& kinds() {
+    static const std::map<std::string, Kind> k = {
+        {"tournaments", {kTournamentColumns, {}, prepare_tournaments, export_tournaments}},
+        {"golfers", {kGolferColumns, {"golfer_id"}, prepare_golfers, export_golfers}},
+        {"owners", {kOwnerColumns, {"owner_id"}, prepare_owners, export_owners}},
+        {"league", {kLeagueColumns, {}, prepare_league, export_league}},
+        {"results", {kResultColumns, {}, prepare_results, export_results}},
+        {"rosters", {kRosterColumns, {}, prepare_rosters, export_rosters}},
+        {"points", {kPointColumns, {}, prepare_points, export_points}},
+    };
+    return k;
+}
+
+const Kind* find_kind(const char* name) {
+    const auto it = kinds().find(name);
+    if (it != kinds().end()) return &it->second;
+    std::string names;
+    for (const auto& [n, k] : kinds()) names += " " + n;
+    std::fprintf(stderr, "unknown kind '%s'; the kinds are:%s\n", name, names.c_str());
+    return nullptr;
+}
+
+// ---- the commands ---------------------------------------------------------
+
+int run_import(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: fairquill-data import KIND FILE.csv\n");
+        return 2;
+    }
+    const Kind* kind = find_kind(argv[1]);
+    if (kind == nullptr) return 2;
+    const char* path = argv[2];
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "import: cannot read %s: %s\n", path, std::strerror(errno));
+        return 1;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) {
+        std::fprintf(stderr, "import: cannot read %s\n", path);
+        return 1;
+    }
+    std::vector<CsvRow> rows;
+    Refusal err;
+    if (!parse_csv(ss.str(), &rows, &err.line, &err.reason)) {
+        std::fprintf(stderr, "import: %s line %d: %s; nothing was imported\n", path, err.line,
+                     err.reason.c_str());
+        return 1;
+    }
+    Table table;
+    if (!table.init(rows, kind->columns, kind->optional, &err)) {
+        std::fprintf(stderr, "import: %s line %d: %s; nothing was imported\n", path, err.line,
+                     err.reason.c_str());
+        return 1;
+    }
+    OpenStore store;
+    if (!store.ok("import")) return 1;
+    std::function<int()> write;
+    const bool prepared = kind->prepare(table, &err, &write);
+    if (read_failed("import")) return 1;
+    if (!prepared) {
+        std::fprintf(stderr, "import: %s line %d: %s; nothing was imported\n", path, err.line,
+                     err.reason.c_str());
+        return 1;
+    }
+    if (write() != 0) return 1;
+    if (!store.close()) {
+        std::fprintf(stderr, "import: closing the data set failed: isam_err=%d isam_fil=%d\n",
+                     isam_err, isam_fil);
+        return 1;
+    }
+    std::printf("import: %zu %s rows imported from %s\n", table.rows().size(), argv[1], path);
+    return 0;
+}
+
+int run_export(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fairquill-data export KIND\n");
+        return 2;
+    }
+    const Kind* kind = find_kind(argv[1]);
+    if (kind == nullptr) return 2;
+    OpenStore store;
+    if (!store.ok("export")) return 1;
+    std::string out;
+    kind->export_rows(&out);
+    if (read_failed("export")) return 1;
+    store.close();
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "export: cannot write the standard output\n");
+        return 1;
+    }
+    return 0;
+}
+
+const FairquillDataCommand import_command(
+    "import", run_import,
+    "import KIND FILE.csv  add records from a CSV file (all rows or none)\n"
+    "                        KIND: tournaments golfers league owners results rosters points");
+const FairquillDataCommand export_command("export", run_export,
+                                          "export KIND           write records as CSV to the standard output");
+
+} // namespace

@@ -61,3 +61,30 @@ std::int32_t store_current_position(int datfile);
 // Forgets the open store without writing anything more, as if the program
 // had died here (crash tests). The files keep whatever was written so far.
 void store_abandon();
+
+// Error codes of this store beyond those of the parameter file and the file
+// headers (102 ... 117, 22, 46, 12 ... 15, 23, 40, 43, 45, 52) and of the
+// data records (29 position 0 / no current record, 30 position beyond the
+// logical end, 31 bad deleted chain head, 32 record deleted again). An
+// unknown data file or key number in an operation gives 22.
+inline constexpr int kStoreNoRecord = 201;        // not found; end or start of the key; empty
+inline constexpr int kStoreCurrentDeleted = 202;  // RWTREC/RRDREC after the current record was deleted
+inline constexpr int kStoreNotOpen = 203;         // no store open (or store_open while one is open)
+inline constexpr int kStoreDuplicateKey = 204;    // a unique index already holds the value
+inline constexpr int kStoreBadArgument = 205;     // null buffer or key value, negative set length
+inline constexpr int kStoreKeyTypeUnsupported = 206;     // key type other than 0 and 1 (bits 4, 8, 16)
+inline constexpr int kStoreSegmentModeUnsupported = 207; // segment mode 4 or 5, or above 5
+inline constexpr int kStoreFileTypeUnsupported = 208;    // file type 2 (variable-length records)
+inline constexpr int kStoreHeaderMismatch = 209;  // header and golf.par disagree (file type, key
+                                                  // length, duplicates, members), or a segment
+                                                  // lies outside the header's record length
+inline constexpr int kStoreHeaderDamaged = 210;   // header values impossible for the file
+inline constexpr int kStoreIndexDamaged = 211;    // an index node or entry is damaged or missing
+inline constexpr int kStoreWriteFailed = 212;     // a write failed (ENOSPC, EIO, no progress)
+inline constexpr int kStoreReadFailed = 213;      // a read failed or came back short
+inline constexpr int kStoreNoMemory = 214;
+inline constexpr int kStoreNeedsRebuild = 215;    // an earlier write of this data file failed part
+                                                  // way: its files stay marked (state flag 255)
+                                                  // and must be repaired by qvlmend
+inline constexpr int kStoreFileExists = 216;      // create_data_set: a file already exists
+inline constexpr int kStoreBadSpec = 217;         // create_data_set: a file cannot be laid out

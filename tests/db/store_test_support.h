@@ -1,0 +1,64 @@
+// Helpers shared by the store tests: a temporary directory to work in, and
+// small file readers.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace storetest {
+
+// Makes a fresh directory and chdir's into it; goes back and removes it at
+// the end.
+class TempDir {
+public:
+    TempDir() {
+        char tmpl[] = "/tmp/store_test_XXXXXX";
+        const char* d = mkdtemp(tmpl);
+        path_ = d ? d : "/tmp";
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(path_);
+    }
+    ~TempDir() {
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::filesystem::path old_;
+};
+
+inline void write_text(const std::string& name, const std::string& text) {
+    std::ofstream f(name, std::ios::binary);
+    f << text;
+}
+
+inline std::vector<std::uint8_t> read_bytes(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+inline void write_bytes(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream f(name, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline int i16(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(b.at(at) | (b.at(at + 1) << 8)));
+}
+inline std::int32_t i32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(b.at(at)) | (static_cast<std::uint32_t>(b.at(at + 1)) << 8) |
+                                     (static_cast<std::uint32_t>(b.at(at + 2)) << 16) |
+                                     (static_cast<std::uint32_t>(b.at(at + 3)) << 24));
+}
+
+} // namespace storetest

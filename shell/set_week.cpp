@@ -60,21 +60,30 @@ void show_week_tournaments(int win, int week) {
 
 } // namespace
 
-void set_week() {
+int open_set_week_window() {
     int win = win_create(11, 66, 1, true);
     win_move(win, 5, 7);
     win_set_label(win, 1, 0, 1, "< Set Week >");
     win_set_border(win, 1, kWindowBox);
     win_show(win, true, true);
     win_set_view(win, 11, 66);
+    return win;
+}
+
+void show_set_week(int win, int w) {
+    CurrentWeek = static_cast<std::int16_t>(w);
+    win_printf(win, 1, 2, 1, "The current week is now set to %02d", w);
+    show_week_tournaments(win, w);
+}
+
+void set_week() {
+    int win = open_set_week_window();
 
     store_open("golf.par"); // without a store the week can still be set
 
     std::int16_t w = CurrentWeek;
     for (;;) {
-        CurrentWeek = w;
-        win_printf(win, 1, 2, 1, "The current week is now set to %02d", w);
-        show_week_tournaments(win, w);
+        show_set_week(win, w);
 
         int escaped = 0;
         do {

@@ -114,7 +114,7 @@ int run_main_menu(const MainMenu& menu, int max_runs) {
     return 0;
 }
 
-void rebuild_directions() {
+int open_rebuild_directions() {
     int win = win_create(4, 64, 1, true);
     win_move(win, 5, 9);
     win_set_label(win, 1, 0, 1, "< Rebuild Directions >");
@@ -123,7 +123,16 @@ void rebuild_directions() {
     win_set_view(win, 4, 64);
     win_puts(win, 1, 2, 1, "If you encounter 'ISAM' errors while running FAIRQUILL then");
     win_puts(win, 2, 2, 1, "Exit this program and from the DOS prompt type:      QVLMEND");
-    key_read();
+    return win;
+}
+
+void close_rebuild_directions(int win) {
     win_destroy(win, status_window);
     win_show(status_window, true, true);
+}
+
+void rebuild_directions() {
+    int win = open_rebuild_directions();
+    key_read();
+    close_rebuild_directions(win);
 }

@@ -74,8 +74,13 @@ MainMenu build_main_menu(const MenuHandlerFor& handler_for);
 // max_runs > 0 it gives up after that many runs and returns 0 (tests).
 int run_main_menu(const MainMenu& menu, int max_runs = 0);
 
-// The directions for repairing the data files with the rebuild utility.
+// The directions for repairing the data files with the rebuild utility:
+// shown until a key is pressed.
 void rebuild_directions();
+// Its two halves: the window with the directions (returns the window), and
+// its removal that makes the status window current again.
+int open_rebuild_directions();
+void close_rebuild_directions(int win);
 
 // Closes the store when it is open; the kit runs it on every way out.
 void close_store_on_exit();

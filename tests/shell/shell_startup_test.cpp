@@ -1,0 +1,236 @@
+// The start-up screen, the main menu tree and its loop, and Rebuild
+// Directions, on the in-memory screen.
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "shell/printer_profile.h"
+#include "shell/startup.h"
+#include "shell/week.h"
+#include "tests/shell/shell_support.h"
+#include "ui/backend.h"
+#include "ui/kit.h"
+
+namespace {
+
+using shell_test::ScratchDir;
+
+// The CP437 bytes of n cells of a screen row, as text.
+std::string cells(int row, int col, int n) {
+    std::string s;
+    for (int c = col; c < col + n; ++c) {
+        s += static_cast<char>(ui::screen_char(row, c));
+    }
+    return s;
+}
+
+// Every cell of the text, at (row, col) of the screen, has attribute attr.
+void expect_text_at(int row, int col, int attr, const std::string& text) {
+    EXPECT_EQ(cells(row, col, static_cast<int>(text.size())), text) << ui::screen_text();
+    for (int c = col; c < col + static_cast<int>(text.size()); ++c) {
+        EXPECT_EQ(ui::screen_attr(row, c), attr) << "row " << row << " col " << c;
+    }
+}
+
+std::vector<int> key_script(const std::string& letters_and_enters) {
+    // One key per character; '\r' is Enter, '\x1b' Esc.
+    std::vector<int> keys;
+    for (char c : letters_and_enters) {
+        keys.push_back(static_cast<unsigned char>(c));
+    }
+    return keys;
+}
+
+class ShellScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::make_unique<ScratchDir>();
+        ui::kit_init_memory();
+    }
+    void TearDown() override {
+        ui::kit_reset();
+        dir_.reset();
+    }
+
+private:
+    std::unique_ptr<ScratchDir> dir_;
+};
+
+TEST_F(ShellScreen, StartUpWithoutFilesShowsYear0Week00AndTheKeysNotice) {
+    CurrentWeek = 9;
+    season_year = 1999;
+    start_up();
+    EXPECT_EQ(CurrentWeek, 0);
+    EXPECT_EQ(season_year, 0);
+
+    // Banner: one row at the top, 78 columns across the middle.
+    expect_text_at(1, 17, 1, "The Original FAIRQUILL System for 0 ");
+    EXPECT_EQ(ui::screen_char(0, 0), 0xC9);
+    EXPECT_EQ(ui::screen_char(0, 79), 0xBB);
+    EXPECT_EQ(ui::screen_char(2, 0), 0xC8);
+    // Main window: 15 rows from row 4, bordered.
+    EXPECT_EQ(ui::screen_char(3, 0), 0xC9);
+    EXPECT_EQ(ui::screen_char(19, 79), 0xBC);
+    // Status window: 3 rows from row 21.
+    EXPECT_EQ(ui::screen_char(20, 0), 0xC9);
+    EXPECT_EQ(ui::screen_char(24, 79), 0xBC);
+    EXPECT_EQ(ui::screen_attr(24, 79), 1);
+    expect_text_at(22, 12, 1, kStatusNotice);
+    expect_text_at(23, 28, 13, "The Current Week is: 00");
+    EXPECT_EQ(win_current(), status_window);
+
+    // The notice names the keys and fits inside the status window.
+    const std::string notice = kStatusNotice;
+    EXPECT_LE(12 + notice.size(), 79u);
+    EXPECT_NE(notice.find("Ctrl-Enter"), std::string::npos);
+    EXPECT_NE(notice.find("Ctrl-J"), std::string::npos);
+    EXPECT_NE(notice.find("F10"), std::string::npos);
+    EXPECT_NE(notice.find("Esc"), std::string::npos);
+}
+
+TEST_F(ShellScreen, StartUpReadsWeekFileAndPrinterProfile) {
+    shell_test::write_file("curwk.dat", std::string("\x07\x00\xC7\x07", 4));
+    shell_test::write_file("qvlprint.dat", "Test printer\n27 1\n");
+    start_up();
+    expect_text_at(1, 17, 1, "The Original FAIRQUILL System for 1991");
+    expect_text_at(23, 28, 13, "The Current Week is: 07");
+    EXPECT_EQ(printer_profile.normal_pitch.length, 2);
+    EXPECT_EQ(printer_profile.normal_pitch.bytes[1], 1);
+}
+
+// Builds the menu with handlers that note the action they stand for.
+class MainMenuTest : public ShellScreen {
+protected:
+    MainMenu build() {
+        start_up();
+        return build_main_menu([this](MenuAction a) -> MenuHandler {
+            return [this, a] {
+                ran.push_back(a);
+                screens.push_back(ui::screen_text());
+            };
+        });
+    }
+    std::vector<MenuAction> ran;
+    std::vector<std::string> screens; // the screen as each handler started
+};
+
+struct MenuPath {
+    const char* keys; // letters, '\r' for Enter
+    MenuAction action;
+};
+
+// Letters move to the next item after the highlighted one that bears the
+// letter, wrapping; each submenu opens with its first item highlighted.
+const MenuPath kMenuPaths[] = {
+    {"W\r", MenuAction::kSetWeek},
+    {"S\rP\r", MenuAction::kScoresPga},
+    {"s\rl\r", MenuAction::kScoresLpga},
+    {"S\rS\r", MenuAction::kScoresSenior},
+    {"R\r", MenuAction::kWeeklyReport},
+    {"SS\r", MenuAction::kTournamentSchedule},
+    {"ss\r", MenuAction::kTournamentSchedule},
+    {"RR\r", MenuAction::kGolferRoster},
+    {"RRR\r", MenuAction::kWeeklyReport},
+    {"T\r", MenuAction::kTeamOwners},
+    {"L\r", MenuAction::kLeague},
+    {"M\r\r", MenuAction::kTournamentResults},
+    {"M\rRR\r", MenuAction::kTournamentResults},
+    {"M\rT\rP\r", MenuAction::kListTournamentsPga},
+    {"M\rT\rL\r", MenuAction::kListTournamentsLpga},
+    {"M\rT\rS\r", MenuAction::kListTournamentsSenior},
+    {"M\rT\rA\r", MenuAction::kListTournamentsAll},
+    {"M\rR\rP\r", MenuAction::kListRosterPga},
+    {"M\rR\rL\r", MenuAction::kListRosterLpga},
+    {"m\rr\rs\r", MenuAction::kListRosterSenior},
+    {"U\rS\r", MenuAction::kSelectPrinter},
+    {"U\rT\r", MenuAction::kTestPrinter},
+    {"U\rR\r", MenuAction::kRebuildDirections},
+};
+
+TEST_F(MainMenuTest, EveryPathRunsItsHandlerAndTheMenuGoesOnUntilQuit) {
+    for (const MenuPath& p : kMenuPaths) {
+        SCOPED_TRACE(testing::PrintToString(std::string(p.keys)));
+        ui::kit_init_memory(key_script(std::string(p.keys) + "\x1b\x1b\x1b\x1bQ\r"));
+        ran.clear();
+        MainMenu m = build();
+        EXPECT_EQ(run_main_menu(m, 10), 1);
+        EXPECT_EQ(ran, std::vector<MenuAction>{p.action});
+    }
+}
+
+TEST_F(MainMenuTest, MenuShowsTheItemTextsOfEachLevel) {
+    ui::kit_init_memory(key_script("W\rU\rR\r\x1b\x1b"
+                                   "Q\r"));
+    MainMenu m = build();
+    ASSERT_EQ(run_main_menu(m, 5), 1);
+    ASSERT_EQ(screens.size(), 2u);
+    for (int i = 0; i < kMainMenuItemCount; ++i) {
+        const MainMenuItem& item = kMainMenuItems[i];
+        if (item.parent < 0) {
+            EXPECT_NE(screens[0].find(item.text), std::string::npos) << item.text << screens[0];
+        }
+        if (item.parent == 21) {
+            EXPECT_NE(screens[1].find(item.text), std::string::npos) << item.text << screens[1];
+        }
+    }
+    // The top level as the user sees it, in this order.
+    const char* top[] = {" Set Current Week",     " Enter Weekly Scores", " Print Weekly Report ",
+                         " Tournament Schedule ", " Roster of Golfers",   " Team Owners",
+                         " League Data Base",     " Misc Reports",        " Utilities     ",
+                         " Quit"};
+    std::size_t at = 0;
+    for (const char* t : top) {
+        std::size_t p = screens[0].find(t, at);
+        ASSERT_NE(p, std::string::npos) << t << screens[0];
+        at = p;
+    }
+}
+
+TEST_F(MainMenuTest, EscAtTheTopLevelOnlyRunsTheMenuAgain) {
+    ui::kit_init_memory(key_script("\x1b\x1bq\r"));
+    MainMenu m = build();
+    EXPECT_EQ(run_main_menu(m, 2), 0); // two runs, both left with Esc
+    EXPECT_EQ(run_main_menu(m, 1), 1); // the third is ended by Quit
+    EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(MainMenuTest, QuitIsTheOnlyItemThatEndsTheMenu) {
+    // Every item with a handler is chosen once; the menu is still running
+    // afterwards, and its run ends with Quit only.
+    std::string keys;
+    for (const MenuPath& p : kMenuPaths) {
+        keys += std::string(p.keys) + "\x1b\x1b\x1b";
+    }
+    ui::kit_init_memory(key_script(keys + "Q\r"));
+    MainMenu m = build();
+    EXPECT_EQ(run_main_menu(m, 200), 1);
+    EXPECT_EQ(ran.size(), std::size(kMenuPaths));
+}
+
+TEST_F(ShellScreen, RebuildDirectionsShowsItsTwoLinesAndLeavesOnAnyKey) {
+    start_up();
+    int win = open_rebuild_directions();
+    EXPECT_EQ(win_current(), win);
+    EXPECT_NE(ui::screen_line(4).find("< Rebuild Directions >"), std::string::npos)
+        << ui::screen_text();
+    expect_text_at(6, 11, 1, "If you encounter 'ISAM' errors while running FAIRQUILL then");
+    expect_text_at(7, 11, 1, "Exit this program and from the DOS prompt type:      QVLMEND");
+    EXPECT_EQ(ui::screen_char(4, 8), 0xC9);
+    EXPECT_EQ(ui::screen_char(9, 73), 0xBC);
+    close_rebuild_directions(win);
+    EXPECT_EQ(ui::screen_line(6).find("If you encounter"), std::string::npos);
+
+    // The whole screen waits for one key, whatever it is.
+    ui::kit_push_keys({'x', 'y'});
+    rebuild_directions();
+    EXPECT_EQ(win_current(), status_window);
+    EXPECT_EQ(ui::screen_line(7).find("QVLMEND"), std::string::npos);
+    EXPECT_EQ(key_read(), 'y');
+    expect_text_at(23, 28, 13, "The Current Week is: 00");
+}
+
+} // namespace

@@ -218,8 +218,18 @@ int load_league_week(LeagueWeek* lw, const WeekResults& results, int status_win)
     }
     store_restore_current(db::kOwnerFile, &saved);
 
+    if (fill_team_results(lw, results, status_win) == 0) failed = true;
+    return failed ? 0 : 1;
+}
+
+int fill_team_results(LeagueWeek* lw, const WeekResults& results, int status_win) {
+    if (!week_in_range(lw->week)) return 0;
+    const int n = lw->team_count();
     const int slots = lw->slot_count();
+    bool failed = false;
     for (int i = 0; i < n; ++i) {
+        lw->scores[i].cut_points = 0;
+        lw->scores[i].finisher_count = 0;
         for (int j = 0; j < slots; ++j) {
             GolferWeekResult& r = lw->results[i][j];
             r = GolferWeekResult{};

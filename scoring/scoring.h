@@ -137,6 +137,10 @@ int find_golfer_week_result(const WeekResults& results, std::int16_t golfer_id,
 // Reads the league and its other teams from the store and fills every slot's
 // result; returns 1, or 0 after a failure (shown in the status window).
 int load_league_week(LeagueWeek* lw, const WeekResults& results, int status_win);
+// The loading's last step, on teams already in the table: every used slot's
+// result, and each team's cuts (in cut_points) and finishers. Returns 1, or 0
+// when a rostered golfer was found nowhere ("Can't find golfer ..." shown).
+int fill_team_results(LeagueWeek* lw, const WeekResults& results, int status_win);
 void count_trades_this_week(LeagueWeek* lw);
 void score_top_three(LeagueWeek* lw, const WeekResults& results);
 void score_money(LeagueWeek* lw, const WeekResults& results);

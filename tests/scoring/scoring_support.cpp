@@ -1,0 +1,167 @@
+#include "tests/scoring/scoring_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+#include "db/dataset.h"
+#include "db/store.h"
+
+namespace scoring_test {
+
+namespace {
+void set_text(char* field, std::size_t size, const char* text) {
+    std::memset(field, 0, size);
+    std::strncpy(field, text, size - 1);
+}
+} // namespace
+
+db::LeagueRecord make_league(int league_id, int n, int slots) {
+    db::LeagueRecord l;
+    l.league_id = league_id;
+    set_text(l.zip_code, sizeof l.zip_code, "00000");
+    set_text(l.league_name, sizeof l.league_name, "Fixture");
+    l.teams_in_league = static_cast<std::int16_t>(n);
+    l.golfers_per_team = static_cast<std::int16_t>(slots);
+    l.pga_golfers = static_cast<std::int16_t>(slots);
+    l.standard_draft = 1;
+    return l;
+}
+
+db::OwnerRecord make_owner(std::int32_t owner_id, const char* last_name, std::int32_t league_id) {
+    db::OwnerRecord o;
+    o.owner_id = owner_id;
+    set_text(o.zip, sizeof o.zip, "12345");
+    set_text(o.last_name, sizeof o.last_name, last_name);
+    set_text(o.first_name, sizeof o.first_name, "Pat");
+    o.league_id = league_id;
+    o.owner_kind = 1;
+    return o;
+}
+
+GolferWeekResult make_result(std::int16_t golfer_id, const char* last_name, std::vector<int> rounds,
+                             std::int32_t money, int place, int tour_index) {
+    GolferWeekResult r;
+    r.golfer_id = golfer_id;
+    set_text(r.last_name, sizeof r.last_name, last_name);
+    set_text(r.first_name, sizeof r.first_name, "G");
+    r.money = money;
+    int total = 0;
+    for (std::size_t i = 0; i < rounds.size() && i < 5; ++i) {
+        r.round_strokes[i] = static_cast<std::int16_t>(rounds[i]);
+        total += rounds[i];
+    }
+    r.total_strokes = static_cast<std::int16_t>(total);
+    r.place = static_cast<std::int16_t>(place);
+    r.tour_index = static_cast<std::int16_t>(tour_index);
+    return r;
+}
+
+LeagueWeek make_table(int n, int slots, int week, std::vector<std::string> names) {
+    LeagueWeek lw;
+    lw.week = week;
+    lw.league = make_league(1, n, slots);
+    for (int i = 0; i < n; ++i) {
+        std::string name = i < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(i)]
+                                                               : "T" + std::to_string(i);
+        lw.teams[i] = make_owner(101 + i, name.c_str());
+        lw.league.owner_ids[i] = 101 + i;
+    }
+    assign_score_owners(&lw);
+    return lw;
+}
+
+void own(LeagueWeek* lw, int team, int slot, const GolferWeekResult& result) {
+    lw->teams[team].roster[slot][lw->week] = result.golfer_id;
+    lw->results[team][slot] = result;
+}
+
+std::vector<int> field_of(const LeagueWeek& lw, std::int16_t TeamWeekScore::*field) {
+    std::vector<int> out;
+    for (int i = 0; i < lw.team_count(); ++i) out.push_back(lw.scores[i].*field);
+    return out;
+}
+
+std::vector<std::int32_t> owners_of(const LeagueWeek& lw, const std::vector<int>& ranking) {
+    std::vector<std::int32_t> out;
+    for (int team : ranking) out.push_back(lw.teams[team].owner_id);
+    return out;
+}
+
+WeekResults make_week(int pga_type, int lpga_type, int senior_type) {
+    WeekResults w;
+    const int types[3] = {pga_type, lpga_type, senior_type};
+    for (int p = 0; p < 3; ++p) {
+        if (types[p] == 0) continue;
+        w.tournaments[p] = make_tournament(p + 1, 91, 3, 10, types[p], "Open");
+    }
+    return w;
+}
+
+db::GolferRecord make_golfer(std::int16_t id, int tour, const char* last_name,
+                             const char* first_name, int week, std::vector<int> rounds,
+                             std::int32_t money) {
+    db::GolferRecord g;
+    g.golfer_id = id;
+    g.tour = static_cast<std::int16_t>(tour);
+    set_text(g.last_name, sizeof g.last_name, last_name);
+    set_text(g.first_name, sizeof g.first_name, first_name);
+    for (std::size_t r = 0; r < rounds.size() && r < 5; ++r) {
+        g.round_scores[r][week] = static_cast<std::int16_t>(rounds[r]);
+    }
+    g.money_by_week[week] = money;
+    return g;
+}
+
+db::TournamentRecord make_tournament(int tour, int year, int month, int day, int type,
+                                     const char* name) {
+    db::TournamentRecord t;
+    t.tour = static_cast<std::int16_t>(tour);
+    t.end_year = static_cast<std::int16_t>(year);
+    t.end_month = static_cast<std::int16_t>(month);
+    t.end_day = static_cast<std::int16_t>(day);
+    t.start_year = t.end_year;
+    t.start_month = t.end_month;
+    t.start_day = static_cast<std::int16_t>(day > 3 ? day - 3 : 1);
+    t.rounds = 4;
+    for (int r = 0; r < 4; ++r) t.par[r] = 72;
+    t.tournament_type = static_cast<std::int16_t>(type);
+    set_text(t.name, sizeof t.name, name);
+    set_text(t.location, sizeof t.location, "Somewhere");
+    return t;
+}
+
+TempDataSet::TempDataSet() {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) != nullptr) old_cwd_ = cwd;
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "fq_scoring_XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    const char* made = mkdtemp(buf.data());
+    if (made == nullptr) {
+        ADD_FAILURE() << "mkdtemp failed";
+        return;
+    }
+    dir_ = made;
+    if (chdir(dir_.c_str()) != 0) ADD_FAILURE() << "chdir failed";
+    if (db::create_program_data_set() != 0) ADD_FAILURE() << "create_program_data_set failed";
+    if (store_open("golf.par") != 0) {
+        ADD_FAILURE() << "store_open failed: " << isam_err << " " << isam_fil;
+    }
+}
+
+TempDataSet::~TempDataSet() {
+    if (store_is_open()) store_close();
+    if (!old_cwd_.empty() && chdir(old_cwd_.c_str()) != 0) std::perror("chdir");
+    if (!dir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+}
+
+} // namespace scoring_test

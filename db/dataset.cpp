@@ -97,14 +97,13 @@ int create_program_data_set() {
     // new files by a rebuild, so one is in the way as much as a data file.
     std::vector<std::string> in_the_way = files;
     for (const auto& d : spec.data_files) in_the_way.push_back(d.file_name + layout::kJournalSuffix);
-    bool refused = false;
-    for (const auto& f : in_the_way) {
-        if (exists(f)) {
-            std::fprintf(stderr, "init: %s already exists; nothing was changed\n", f.c_str());
-            refused = true;
-        }
+    std::string found;
+    for (const auto& f : in_the_way)
+        if (exists(f)) found += " " + f;
+    if (!found.empty()) {
+        std::fprintf(stderr, "init: refused, already here:%s; nothing was changed\n", found.c_str());
+        return 1;
     }
-    if (refused) return 1;
 
     // O_EXCL: never write over a golf.par that appeared since the check.
     const int fd = ::open(kParFile, O_WRONLY | O_CREAT | O_EXCL, 0644);

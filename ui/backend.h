@@ -27,4 +27,20 @@ std::uint8_t screen_char(int row, int col); // the CP437 byte
 // signal or kit_exit (the shell closes the store here).
 void kit_set_exit_hook(void (*hook)());
 
+// ---- added by the kit ------------------------------------------------------
+
+// kit_exit on the in-memory screen: instead of ending the test program it
+// throws this (after running the exit hook), so a test can see the code.
+struct KitExit {
+    int code;
+};
+
+// Where the text cursor is on the in-memory screen; false when it is hidden
+// (it shows only while an entry field is being edited).
+bool screen_cursor(int& row, int& col);
+// How many times beep() sounded on the in-memory screen since kit_init_memory.
+int beep_count();
+// True between screen_suspend and screen_resume.
+bool screen_is_suspended();
+
 } // namespace ui

@@ -1,0 +1,472 @@
+// The rebuild of a data set from its data files (see rebuild.h for the
+// order of the steps and why).
+#include "db/rebuild.h"
+
+#include "db/check.h"
+#include "db/layout.h"
+
+#include <algorithm>
+
+namespace db {
+namespace integrity {
+
+namespace L = db::layout;
+
+namespace {
+
+struct Level {
+    std::vector<std::int32_t> positions;
+    std::vector<const std::uint8_t*> last_keys; // highest key of each node
+};
+
+// Spreads n entries over as few nodes as hold at most per each, evenly.
+std::vector<int> spread(int n, int per) {
+    const int nodes = (n + per - 1) / per;
+    std::vector<int> sizes;
+    for (int i = 0; i < nodes; ++i)
+        sizes.push_back(n / nodes + (i < n % nodes ? 1 : 0));
+    return sizes;
+}
+
+} // namespace
+
+bool build_index_image(const IndexFileSpec& spec, int node_size, int extension_size,
+                       int file_mode, const std::vector<std::vector<IndexEntry>>& entries,
+                       std::uint8_t state_flag, std::vector<std::uint8_t>* image) {
+    const int members = static_cast<int>(spec.indexes.size()) - 1;
+    if (members < 0 || members >= L::kMaxMembers || entries.size() != spec.indexes.size())
+        return false;
+    std::vector<IndexLimits> limits(spec.indexes.size());
+    for (std::size_t m = 0; m < spec.indexes.size(); ++m) {
+        const IndexSpec& x = spec.indexes[m];
+        if (!index_limits(node_size, x.key_length, x.key_type, x.duplicates, &limits[m]))
+            return false;
+        for (const IndexEntry& e : entries[m])
+            if (static_cast<int>(e.key.size()) != x.key_length)
+                return false;
+    }
+    const std::int32_t first = L::first_node(node_size, members);
+    std::vector<std::uint8_t>& img = *image;
+    img.assign(static_cast<std::size_t>(first), 0);
+    std::vector<std::int32_t> roots(spec.indexes.size(), 0);
+
+    auto new_node = [&]() {
+        const auto pos = static_cast<std::int32_t>(img.size());
+        img.resize(img.size() + static_cast<std::size_t>(node_size), 0);
+        return pos;
+    };
+    auto link_level = [&](const std::vector<std::int32_t>& level) {
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            std::uint8_t* n = img.data() + level[i];
+            L::put_i32(n + L::kNodeNext, i + 1 < level.size() ? level[i + 1] : 0);
+            L::put_i32(n + L::kNodePrev, i > 0 ? level[i - 1] : 0);
+        }
+    };
+
+    for (std::size_t m = 0; m < spec.indexes.size(); ++m) {
+        const IndexSpec& x = spec.indexes[m];
+        const IndexLimits& lim = limits[m];
+        const std::vector<IndexEntry>& es = entries[m];
+        if (es.empty())
+            continue;
+        const int kl = x.key_length;
+        // Leaves.
+        Level level;
+        std::size_t at = 0;
+        for (int count : spread(static_cast<int>(es.size()), std::max(2, lim.leaf_entries - 1))) {
+            const std::int32_t pos = new_node();
+            std::uint8_t* n = img.data() + pos;
+            L::put_i16(n + L::kNodeCount, static_cast<std::int16_t>(count));
+            L::put_i16(n + L::kNodeBytesUsed, static_cast<std::int16_t>(count * lim.leaf_entry_size));
+            n[L::kNodeLeaf] = 1;
+            n[L::kNodeMember] = static_cast<std::uint8_t>(m);
+            std::uint8_t* e = n + L::kNodeHeaderSize;
+            for (int i = 0; i < count; ++i, ++at) {
+                if (!x.duplicates) {
+                    L::put_i32(e, es[at].position);
+                    e += 4;
+                }
+                std::memcpy(e, es[at].key.data(), static_cast<std::size_t>(kl));
+                e += kl;
+            }
+            level.positions.push_back(pos);
+            level.last_keys.push_back(es[at - 1].key.data());
+        }
+        link_level(level.positions);
+        // Non-leaf levels up to a single root.
+        while (level.positions.size() > 1) {
+            Level up;
+            std::size_t c = 0;
+            for (int count : spread(static_cast<int>(level.positions.size()),
+                                    std::max(2, lim.nonleaf_entries - 1))) {
+                const std::int32_t pos = new_node();
+                std::uint8_t* n = img.data() + pos;
+                L::put_i16(n + L::kNodeCount, static_cast<std::int16_t>(count));
+                L::put_i16(n + L::kNodeBytesUsed,
+                           static_cast<std::int16_t>(count * lim.nonleaf_entry_size));
+                n[L::kNodeLeaf] = 0;
+                n[L::kNodeMember] = static_cast<std::uint8_t>(m);
+                std::uint8_t* e = n + L::kNodeHeaderSize;
+                for (int i = 0; i < count; ++i, ++c) {
+                    L::put_i32(e, level.positions[c]);
+                    std::memcpy(e + 4, level.last_keys[c], static_cast<std::size_t>(kl));
+                    e += lim.nonleaf_entry_size;
+                }
+                up.positions.push_back(pos);
+                up.last_keys.push_back(level.last_keys[c - 1]);
+            }
+            link_level(up.positions);
+            level = std::move(up);
+        }
+        roots[m] = level.positions[0];
+    }
+
+    const auto end = static_cast<std::int32_t>(img.size() - 1);
+    for (std::size_t m = 0; m < spec.indexes.size(); ++m) {
+        const IndexSpec& x = spec.indexes[m];
+        const IndexLimits& lim = limits[m];
+        std::uint8_t* h = img.data() + L::kHeaderSize * m;
+        const bool host = m == 0;
+        L::put_i16(h + L::kHdrVersion, L::kVersion);
+        L::put_i16(h + L::kHdrNodeSize, static_cast<std::int16_t>(node_size));
+        L::put_i16(h + L::kHdrExtensionSize, static_cast<std::int16_t>(host ? extension_size : -1));
+        L::put_i16(h + L::kHdrFileMode, static_cast<std::int16_t>(host ? file_mode : -1));
+        L::put_i16(h + L::kHdrFileType, L::kFileTypeIndex);
+        h[L::kHdrStateFlag] = host ? state_flag : 0;
+        h[L::kHdrKeyType] = static_cast<std::uint8_t>(x.key_type);
+        h[L::kHdrDuplicates] = x.duplicates ? 1 : 0;
+        L::put_i32(h + L::kHdrActive, static_cast<std::int32_t>(entries[m].size()));
+        L::put_i32(h + L::kHdrLogicalEnd, host ? end : -1);
+        L::put_i32(h + L::kHdrPhysicalEnd, host ? end : -1);
+        L::put_i32(h + L::kHdrRoot, roots[m]);
+        L::put_i16(h + L::kHdrLeafLimit, static_cast<std::int16_t>(lim.leaf_limit));
+        L::put_i16(h + L::kHdrNodeBytes, static_cast<std::int16_t>(lim.node_bytes));
+        L::put_i16(h + L::kHdrLeafEntries, static_cast<std::int16_t>(lim.leaf_entries));
+        L::put_i16(h + L::kHdrNonLeafEntries, static_cast<std::int16_t>(lim.nonleaf_entries));
+        L::put_i16(h + L::kHdrKeyLength, static_cast<std::int16_t>(x.key_length));
+        L::put_i16(h + L::kHdrMembers, static_cast<std::int16_t>(host ? members : -1));
+        L::put_i16(h + L::kHdrMemberNumber, static_cast<std::int16_t>(m));
+    }
+    return true;
+}
+
+void put_data_header(std::uint8_t* h, int record_length, int extension_size, int file_mode,
+                     std::uint8_t state_flag, std::int32_t active, std::int32_t first_deleted,
+                     std::int32_t logical_end, std::int32_t physical_end) {
+    std::memset(h, 0, L::kHeaderSize);
+    L::put_i16(h + L::kHdrVersion, L::kVersion);
+    L::put_i16(h + L::kHdrRecordLength, static_cast<std::int16_t>(record_length));
+    L::put_i16(h + L::kHdrExtensionSize, static_cast<std::int16_t>(extension_size));
+    L::put_i16(h + L::kHdrFileMode, static_cast<std::int16_t>(file_mode));
+    L::put_i16(h + L::kHdrFileType, L::kFileTypeData);
+    h[L::kHdrStateFlag] = state_flag;
+    h[L::kHdrDuplicates] = 1;
+    L::put_i32(h + L::kHdrActive, active);
+    L::put_i32(h + L::kHdrFirstDeleted, first_deleted);
+    L::put_i32(h + L::kHdrLogicalEnd, logical_end);
+    L::put_i32(h + L::kHdrPhysicalEnd, physical_end);
+}
+
+} // namespace integrity
+
+namespace {
+
+namespace L = db::layout;
+using integrity::IndexEntry;
+
+std::string num(long long v) { return std::to_string(v); }
+
+bool write_all(FileIO& io, int h, const std::uint8_t* p, std::size_t n, std::int64_t off) {
+    while (n > 0) {
+        const long w = io.pwrite(h, p, n, off);
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+        off += w;
+    }
+    return true;
+}
+
+class FileHandle {
+public:
+    FileHandle(FileIO& io, int h) : io_(io), h_(h) {}
+    ~FileHandle() {
+        if (h_ >= 0)
+            io_.close(h_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int get() const { return h_; }
+
+private:
+    FileIO& io_;
+    int h_;
+};
+
+struct Rebuilder {
+    FileIO& io;
+    const ParamSpec& par;
+    std::vector<std::string>* log;
+    std::vector<std::string>* errors;
+    bool incomplete = false; // repaired, but with records left out of an index
+
+    bool fail(const std::string& file, const std::string& why) {
+        errors->push_back(file + ": " + why);
+        return false;
+    }
+
+    // Plays back the undo journal of a data file and removes it.
+    bool replay_journal(const std::string& name, int h) {
+        const std::string jname = integrity::journal_name(name);
+        if (!io.exists(jname.c_str()))
+            return true;
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        if (!integrity::read_file(io, jname, &bytes, &error))
+            return fail(jname, error + "; the data file was not repaired");
+        const integrity::Journal j = integrity::decode_journal(bytes);
+        if (j.valid) {
+            const std::int64_t size = io.size(h);
+            for (const integrity::JournalEntry& e : j.entries)
+                if (static_cast<std::int64_t>(e.position) + static_cast<std::int64_t>(e.before.size()) >
+                    size)
+                    return fail(jname, "undo journal names bytes " + num(e.position) + " to " +
+                                           num(e.position + static_cast<long long>(e.before.size())) +
+                                           ", past the end of " + name +
+                                           "; not played back, the data file was not repaired");
+            for (const integrity::JournalEntry& e : j.entries)
+                if (!write_all(io, h, e.before.data(), e.before.size(), e.position))
+                    return fail(name, "cannot be written while playing back " + jname);
+            if (io.sync(h) != 0)
+                return fail(name, "cannot be synced after playing back " + jname);
+            log->push_back(name + ": undo journal played back (" + num(j.entries.size()) +
+                           " byte ranges put back): the interrupted change is undone");
+        } else if (!bytes.empty()) {
+            log->push_back(name + ": undo journal " + jname + " ignored (" + j.reason +
+                           "): the change it covered had not begun");
+        }
+        if (io.remove(jname.c_str()) != 0)
+            return fail(jname, "cannot be removed");
+        return true;
+    }
+
+    bool rebuild_data_file(const DataFileSpec& d) {
+        const std::string& name = d.file_name;
+        if (!io.exists(name.c_str()))
+            return fail(name, "is missing; it cannot be rebuilt (its records live only there)");
+        FileHandle fh(io, io.open(name.c_str(), true, false));
+        if (fh.get() < 0)
+            return fail(name, "cannot be opened for writing");
+        if (!replay_journal(name, fh.get()))
+            return false;
+        std::vector<std::uint8_t> file;
+        std::string error;
+        if (!integrity::read_file(io, name, &file, &error))
+            return fail(name, error);
+        if (file.size() < static_cast<std::size_t>(L::kHeaderSize))
+            return fail(name, "is " + num(file.size()) + " bytes long, too short for its header");
+        std::uint8_t* h = file.data();
+        if (L::get_i16(h + L::kHdrVersion) != L::kVersion)
+            return fail(name, "version is " + num(L::get_i16(h + L::kHdrVersion)) +
+                                  ", not 0x61: not a data file of this kind");
+        if (L::get_i16(h + L::kHdrFileType) != L::kFileTypeData)
+            return fail(name, "file type is " + num(L::get_i16(h + L::kHdrFileType)) +
+                                  ", not a data file");
+        const int rl = L::get_i16(h + L::kHdrRecordLength);
+        if (rl != d.record_length || rl <= 0)
+            return fail(name, "record length in the header is " + num(rl) + ", golf.par declares " +
+                                  num(d.record_length));
+        const int old_state = h[L::kHdrStateFlag];
+        const std::int32_t old_active = L::get_i32(h + L::kHdrActive);
+        const std::int32_t old_pe = L::get_i32(h + L::kHdrPhysicalEnd);
+
+        // Mark the file changed first: until the header is written back at
+        // the end, the store refuses it.
+        if (old_state != L::kStateChanged) {
+            const std::uint8_t mark = L::kStateChanged;
+            if (!write_all(io, fh.get(), &mark, 1, L::kHdrStateFlag) || io.sync(fh.get()) != 0)
+                return fail(name, "cannot be written");
+        }
+
+        integrity::DataScan scan;
+        integrity::scan_data_file(file, rl, &scan);
+        std::vector<std::string> did;
+        std::int64_t size = static_cast<std::int64_t>(file.size());
+        if (size < scan.first_slot) {
+            // An empty data file is exactly as long as its first slot.
+            const std::uint8_t zero = 0;
+            if (!write_all(io, fh.get(), &zero, 1, scan.first_slot - 1))
+                return fail(name, "cannot be written");
+            file.resize(static_cast<std::size_t>(scan.first_slot), 0);
+            size = scan.first_slot;
+            did.push_back("extended to its first slot");
+        }
+        if (scan.logical_end != scan.header_logical_end)
+            did.push_back("logical end " + num(scan.header_logical_end) + " -> " +
+                          num(scan.logical_end));
+        std::int32_t first_deleted = scan.header_first_deleted;
+        if (scan.chain_broken) {
+            // End the chain at its last good link.
+            if (scan.chain.empty()) {
+                first_deleted = 0;
+            } else {
+                const std::uint8_t zeros[4] = {0, 0, 0, 0};
+                if (!write_all(io, fh.get(), zeros, 4, scan.chain.back() + 1))
+                    return fail(name, "cannot be written");
+                std::memset(file.data() + scan.chain.back() + 1, 0, 4);
+            }
+            did.push_back("deleted chain ended after " + num(scan.chain.size()) +
+                          " records at a broken link " + num(scan.broken_link) + " (" +
+                          scan.broken_reason + "); slots it no longer reaches are kept as live records");
+        }
+        int marked = 0;
+        for (std::int64_t q = static_cast<std::int64_t>(scan.logical_end) + 1; q + rl <= size; q += rl) {
+            if (file[static_cast<std::size_t>(q)] == L::kDeletedMark)
+                continue;
+            const std::uint8_t mark = L::kDeletedMark;
+            if (!write_all(io, fh.get(), &mark, 1, q))
+                return fail(name, "cannot be written");
+            file[static_cast<std::size_t>(q)] = L::kDeletedMark;
+            ++marked;
+        }
+        if (marked > 0)
+            did.push_back(num(marked) + " free slots past the logical end marked with 0xFF");
+        int begins_ff = 0;
+        for (std::int32_t pos : scan.live)
+            if (file[static_cast<std::size_t>(pos)] == L::kDeletedMark)
+                ++begins_ff;
+
+        // The indexes, from the live records.
+        for (const IndexFileSpec& x : d.index_files)
+            if (!rebuild_index_file(d, x, file, scan))
+                return false;
+
+        const auto active = static_cast<std::int32_t>(scan.live.size());
+        const auto pe = static_cast<std::int32_t>(size - 1);
+        if (active != old_active)
+            did.push_back("active records " + num(old_active) + " -> " + num(active));
+        if (pe != old_pe)
+            did.push_back("physical end " + num(old_pe) + " -> " + num(pe));
+        if (old_state != L::kStateClosed)
+            did.push_back("state flag " + num(old_state) + " -> 0");
+        std::uint8_t header[L::kHeaderSize];
+        integrity::put_data_header(header, rl, L::get_i16(h + L::kHdrExtensionSize),
+                                   L::get_i16(h + L::kHdrFileMode), L::kStateClosed, active,
+                                   first_deleted, scan.logical_end, pe);
+        if (!write_all(io, fh.get(), header, sizeof header, 0) || io.sync(fh.get()) != 0)
+            return fail(name, "header cannot be written");
+        std::string line = name + ": " + num(active) + " live records, " + num(scan.chain.size()) +
+                           " deleted";
+        if (begins_ff > 0)
+            line += " (" + num(begins_ff) + " live records begin with 0xFF, kept)";
+        line += did.empty() ? "; nothing to repair" : "; ";
+        for (std::size_t i = 0; i < did.size(); ++i)
+            line += (i ? ", " : "") + did[i];
+        log->push_back(line);
+        return true;
+    }
+
+    bool rebuild_index_file(const DataFileSpec& d, const IndexFileSpec& x,
+                            const std::vector<std::uint8_t>& file, const integrity::DataScan& scan) {
+        const std::string& name = x.file_name;
+        const int node_size = par.node_sectors * 128;
+        std::vector<std::vector<IndexEntry>> entries(x.indexes.size());
+        std::string summary;
+        for (std::size_t m = 0; m < x.indexes.size(); ++m) {
+            const IndexSpec& spec = x.indexes[m];
+            std::vector<IndexEntry>& es = entries[m];
+            int nulls = 0;
+            for (std::int32_t pos : scan.live) {
+                IndexEntry e;
+                e.position = pos;
+                bool is_null = false;
+                if (!integrity::build_key(spec, file.data() + pos, d.record_length, pos, &e.key,
+                                          &is_null))
+                    return fail(name, "key " + num(spec.key_number) +
+                                          " cannot be built from the records as golf.par declares it");
+                if (is_null)
+                    ++nulls;
+                else
+                    es.push_back(std::move(e));
+            }
+            const int kl = spec.key_length;
+            const int kt = spec.key_type;
+            std::stable_sort(es.begin(), es.end(), [&](const IndexEntry& a, const IndexEntry& b) {
+                return integrity::compare_keys(kt, a.key.data(), b.key.data(), kl) < 0;
+            });
+            // A unique key held by two records: the first keeps the entry.
+            std::vector<IndexEntry> kept;
+            for (IndexEntry& e : es) {
+                if (!kept.empty() &&
+                    integrity::compare_keys(kt, kept.back().key.data(), e.key.data(), kl) == 0) {
+                    errors->push_back(name + ": key " + num(spec.key_number) + ": record " +
+                                      num(e.position) + " has the same key as record " +
+                                      num(kept.back().position) +
+                                      " in a unique key; it is kept but has no entry there");
+                    incomplete = true;
+                    continue;
+                }
+                kept.push_back(std::move(e));
+            }
+            es = std::move(kept);
+            summary += (m ? ", key " : "key ") + num(spec.key_number) + " " + num(es.size()) +
+                       " entries";
+            if (nulls > 0)
+                summary += " (" + num(nulls) + " null keys left out)";
+        }
+        // Keep the extension size of a readable header; the mode is golf.par's.
+        int extension = x.extension_size;
+        if (io.exists(name.c_str())) {
+            std::vector<std::uint8_t> old;
+            std::string error;
+            if (integrity::read_file(io, name, &old, &error) &&
+                old.size() >= static_cast<std::size_t>(L::kHeaderSize) &&
+                L::get_i16(old.data() + L::kHdrVersion) == L::kVersion &&
+                L::get_i16(old.data() + L::kHdrFileType) == L::kFileTypeIndex &&
+                L::get_i16(old.data() + L::kHdrExtensionSize) > 0)
+                extension = L::get_i16(old.data() + L::kHdrExtensionSize);
+        }
+        std::vector<std::uint8_t> image;
+        if (!integrity::build_index_image(x, node_size, extension, x.file_mode, entries,
+                                          L::kStateClosed, &image))
+            return fail(name, "golf.par declares a key that cannot live in nodes of " +
+                                  num(node_size) + " bytes");
+        FileHandle fh(io, io.open(name.c_str(), true, true));
+        if (fh.get() < 0)
+            return fail(name, "cannot be opened or created");
+        if (!write_all(io, fh.get(), image.data(), image.size(), 0) ||
+            io.truncate(fh.get(), static_cast<std::int64_t>(image.size())) != 0 ||
+            io.sync(fh.get()) != 0)
+            return fail(name, "cannot be written");
+        log->push_back(name + ": rebuilt, " + summary);
+        return true;
+    }
+};
+
+} // namespace
+
+int rebuild_data_set(const char* par_path, std::vector<std::string>* log,
+                     std::vector<std::string>* errors, FileIO& io) {
+    std::vector<std::uint8_t> text;
+    std::string error;
+    if (!integrity::read_file(io, par_path, &text, &error)) {
+        errors->push_back(std::string(par_path) + ": " + error);
+        return 2;
+    }
+    ParamSpec par;
+    int fil = 0;
+    const int rc = parse_params(std::string(text.begin(), text.end()), &par, &fil);
+    if (rc != 0) {
+        errors->push_back(std::string(par_path) + ": refused with error " + num(rc) +
+                          " at file or key " + num(fil));
+        return 2;
+    }
+    Rebuilder r{io, par, log, errors};
+    bool all = true;
+    for (const DataFileSpec& d : par.data_files)
+        all = r.rebuild_data_file(d) && all;
+    return all && !r.incomplete ? 0 : 1;
+}
+
+} // namespace db

@@ -129,3 +129,28 @@ int form_redisplay(Form* form, int win);
 int form_run(Form* form, int win, int flag);
 int prompt_value(int win, int row, int col, const char* prompt, int data_col, int width,
                  const char* picture, void* address, int option, int type);
+
+// ---- added by the kit ------------------------------------------------------
+// How forms behave (the reading the kit implements):
+// - A field shows what its buffer holds, through its picture. A field set to
+//   reload is filled from its bound data at the start of every form_run; one
+//   without it keeps what it showed last (blank for a new form), so an Add
+//   form starts blank. A refreshable field is filled from its data and
+//   redrawn by every form_redisplay and after every field check; a reloaded
+//   field is also refilled by form_redisplay.
+// - Leaving a field stores it at its address first, then calls the field
+//   check, which can therefore judge the bound data; a refusal keeps the
+//   cursor in the field. A check may move on with form_set_current_field.
+// - Ctrl-Enter checks the field being left and then stores every enterable
+//   field whose text the user changed or that was never filled from its
+//   data; Esc stores nothing more and returns 1.
+// - Entering a field selects its whole text: the first character typed
+//   replaces it, Backspace or Del clears it, a cursor key keeps it and moves.
+//   Typing inserts; Ins switches to overwriting and back.
+// - Numbers: invalid or empty input stores 0; a value too wide for its places
+//   shows as asterisks. Places of 9 show leading zeros unless the field is
+//   right-justified (money fields are, by their type).
+
+// Fills one field from its bound data and redraws it (for a check that
+// changed the data of a field that is neither reloaded nor refreshable).
+int form_field_redisplay(Form* form, int field);

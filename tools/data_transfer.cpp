@@ -764,6 +764,7 @@ bool prepare_rosters(const Table& t, Refusal* err, std::function<int()>* write) 
     };
     std::vector<Pending> rows;
     std::map<std::pair<int, int>, RosterChange> after; // (owner, week)
+    std::map<std::pair<int, int>, int> line_of;         // the row that sets it
     Grouped<RosterChange> g;
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
@@ -807,6 +808,7 @@ bool prepare_rosters(const Table& t, Refusal* err, std::function<int()>* write) 
                                    str(quota[tr]));
         }
         after[{static_cast<int>(id), c.week}] = c;
+        line_of[{static_cast<int>(id), c.week}] = row.line;
         rows.push_back({row.line, static_cast<int>(id), c});
         g.add(static_cast<int>(id), c);
     }
@@ -826,7 +828,9 @@ bool prepare_rosters(const Table& t, Refusal* err, std::function<int()>* write) 
                     const int held = at != after.end() ? at->second.slots[u]
                                                        : owners[other].roster[u][p.c.week];
                     if (held == gid) {
-                        err->line = p.line;
+                        // Blame the later of two rows that clash.
+                        err->line = at != after.end() ? std::max(p.line, line_of[{other, p.c.week}])
+                                                      : p.line;
                         err->reason = "golfer " + str(gid) + " is on team " + str(other) +
                                       " in week " + str(p.c.week) + " (standard draft)";
                         return false;

@@ -165,3 +165,83 @@ TempDataSet::~TempDataSet() {
 }
 
 } // namespace scoring_test
+
+namespace scoring_test {
+
+void add_week_fixture() {
+    const int w = kFixtureWeek;
+    auto add = [](const auto& record, int datfile) {
+        const int rc = db::add_record(datfile, record);
+        if (rc != 0) ADD_FAILURE() << "ADDREC failed: " << rc << " " << isam_err << " " << isam_fil;
+    };
+    add(make_tournament(1, 91, 1, 13, 1, "Pga Open"), db::kTournamentFile);
+    add(make_tournament(2, 91, 3, 3, 2, "Lpga Later"), db::kTournamentFile);
+    add(make_tournament(3, 91, 1, 12, 1, "Senior Classic"), db::kTournamentFile);
+
+    add(make_golfer(1, 1, "Abe", "G", w, {70, 70, 70, 70}, 1000), db::kGolferFile);
+    add(make_golfer(2, 1, "Zed", "G", w, {70, 70, 70, 70}, 1000), db::kGolferFile);
+    add(make_golfer(3, 1, "Moe", "G", w, {-1}, 0), db::kGolferFile);
+    add(make_golfer(4, 1, "Nop", "G", w, {0}, 0), db::kGolferFile);
+    add(make_golfer(5, 1, "Late", "G", w, {65}, 50), db::kGolferFile);
+    add(make_golfer(6, 1, "Beta", "G", w, {-1}, 0), db::kGolferFile);
+    add(make_golfer(7, 1, "Alpha", "G", w, {-1}, 0), db::kGolferFile);
+    add(make_golfer(8, 2, "Lpga", "G", w, {68, 68, 68, 68}, 5000), db::kGolferFile);
+    add(make_golfer(9, 3, "Sen", "G", w, {66, 70, 70, 70}, 3000), db::kGolferFile);
+
+    db::LeagueRecord league = make_league(1, 3, 2);
+    league.pga_golfers = 1;
+    league.senior_golfers = 1;
+    league.top_three_finishers = league.top_ten_finishers = league.weekly_money_won = 1;
+    league.weekly_scoring_avg = league.major_tour_double_pts = league.bonus_points = 1;
+    league.penalty_points_if_cut = league.penalty_pts_on_trades = 1;
+    league.owner_ids[0] = 2;
+    league.owner_ids[1] = 1;
+    league.owner_ids[2] = 3;
+    add(league, db::kLeagueFile);
+
+    db::OwnerRecord adams = make_owner(1, "Adams");
+    adams.roster[0][w - 1] = 3, adams.roster[0][w] = 1;
+    adams.roster[1][w - 1] = 9, adams.roster[1][w] = 9;
+    adams.points_by_week[1] = 100;
+    adams.points_by_week[0] = 7; // week 0 never counts in a later season
+    db::OwnerRecord baker = make_owner(2, "Baker");
+    baker.roster[0][w - 1] = 5, baker.roster[0][w] = 5;
+    baker.roster[1][w - 1] = 3, baker.roster[1][w] = 3;
+    baker.points_by_week[1] = 50;
+    db::OwnerRecord clark = make_owner(3, "Clark");
+    std::strcpy(clark.first_name, "Jo, Jr");
+    clark.roster[0][w - 1] = 2, clark.roster[0][w] = 2;
+    clark.roster[1][w - 1] = 8, clark.roster[1][w] = 4;
+    clark.reserved[0] = 0xAB; // bytes the program never touches
+    clark.season_total_c = -400;
+    db::OwnerRecord other = make_owner(4, "Other", 2);
+    other.roster[0][w] = 1;
+    add(adams, db::kOwnerFile);
+    add(baker, db::kOwnerFile);
+    add(clark, db::kOwnerFile);
+    add(other, db::kOwnerFile);
+}
+
+void write_current_week(int week, int year) {
+    std::FILE* f = std::fopen("curwk.dat", "wb");
+    if (f == nullptr) {
+        ADD_FAILURE() << "cannot write curwk.dat";
+        return;
+    }
+    const unsigned char bytes[4] = {static_cast<unsigned char>(week & 0xFF),
+                                    static_cast<unsigned char>((week >> 8) & 0xFF),
+                                    static_cast<unsigned char>(year & 0xFF),
+                                    static_cast<unsigned char>((year >> 8) & 0xFF)};
+    std::fwrite(bytes, 1, 4, f);
+    std::fclose(f);
+}
+
+std::vector<std::uint8_t> owner_bytes(std::int32_t owner_id) {
+    auto key = db::owner_key_id(owner_id);
+    store_key_value(db::kKeyOwnerId, key.data());
+    db::OwnerBytes bytes{};
+    if (store_find_equal(db::kKeyOwnerId, key.data(), bytes.data()) != 0) return {};
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+} // namespace scoring_test

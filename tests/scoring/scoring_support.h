@@ -66,3 +66,25 @@ private:
 };
 
 } // namespace scoring_test
+
+namespace scoring_test {
+
+// The fixture league of week 2 of 1991, added to the open store:
+//   tournaments: PGA ends 91/01/13, SENIOR 91/01/12 (both standard), LPGA
+//   only later in the year, so LPGA has none this week;
+//   PGA golfers 1 Abe and 2 Zed (70 70 70 70, $1000), 3 Moe (cut), 4 Nop (did
+//   not play), 5 Late (65, $50), 6 Beta and 7 Alpha (cut); LPGA 8 Lpga (results
+//   but no tournament); SENIOR 9 Sen (66 70 70 70, $3000);
+//   league 1 of 3 teams, 2 golfers each (1 PGA, 1 SENIOR), every category on,
+//   owner_ids 2, 1, 3; owners 1 Adams (Abe, Sen; one trade), 2 Baker (Late,
+//   Moe), 3 Clark "Jo, Jr" (Zed, Nop; one trade), with week 1 points 100, 50
+//   and 0; owner 4 Other of league 2.
+inline constexpr int kFixtureWeek = 2;
+inline constexpr int kFixtureSeason = 1991;
+void add_week_fixture();
+// Writes curwk.dat for the week and season year.
+void write_current_week(int week, int year);
+// The raw bytes of an owner's record as the store holds it (empty when missing).
+std::vector<std::uint8_t> owner_bytes(std::int32_t owner_id);
+
+} // namespace scoring_test

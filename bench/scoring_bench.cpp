@@ -1,0 +1,244 @@
+// The weekly scoring run on a large league, against one read of the golfer file.
+//
+// Data set: 1,000 golfers on each of the three tours, every one with a result
+// for the week (a few missed cuts), a tournament on each tour this week, and
+// one league of 12 teams of 10 golfers (4 PGA, 3 LPGA, 3 SENIOR).
+//
+// BM_ScoringRun: the whole run as Print Weekly Report does it, from the
+// results retrieval (which opens and closes the store itself) to the stored
+// points: reopen, read the reporting team, load the league, count trades,
+// score every category, total, store, close.
+// BM_ReadEveryGolfer: every golfer record read once through the store
+// (store_first / store_next on key 6), the store held open.
+// At the end the ratio of the two mean times is printed.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "db/dataset.h"
+#include "db/records.h"
+#include "db/store.h"
+#include "scoring/scoring.h"
+#include "scoring/week_results.h"
+#include "shell/week.h"
+#include "ui/backend.h"
+
+namespace {
+
+constexpr int kWeek = 10;
+constexpr int kGolfersPerTour = 1000;
+constexpr int kTeams = 12;
+constexpr int kSlots = 10;
+
+void set_text(char* field, std::size_t size, const char* text) {
+    std::memset(field, 0, size);
+    std::strncpy(field, text, size - 1);
+}
+
+bool add_or_report(int rc, const char* what) {
+    if (rc != 0) std::fprintf(stderr, "scoring_bench: adding %s failed (%d %d)\n", what, isam_err, isam_fil);
+    return rc == 0;
+}
+
+// Builds the data set in the current directory; the store is closed after.
+bool build_data_set() {
+    if (db::create_program_data_set() != 0 || store_open("golf.par") != 0) return false;
+    for (int tour = 1; tour <= 3; ++tour) {
+        db::TournamentRecord t;
+        t.tour = static_cast<std::int16_t>(tour);
+        t.end_year = 91, t.end_month = 3, t.end_day = 9; // day 68: week 10 ends on day 70
+        t.start_year = 91, t.start_month = 3, t.start_day = 6;
+        t.rounds = 4;
+        t.tournament_type = tour == 2 ? 2 : 1;
+        set_text(t.name, sizeof t.name, "Bench Open");
+        if (!add_or_report(db::add_record(db::kTournamentFile, t), "a tournament")) return false;
+    }
+    unsigned seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int tour = 1; tour <= 3; ++tour) {
+        for (int i = 0; i < kGolfersPerTour; ++i) {
+            db::GolferRecord g;
+            g.golfer_id = static_cast<std::int16_t>((tour - 1) * kGolfersPerTour + i + 1);
+            g.tour = static_cast<std::int16_t>(tour);
+            char name[16];
+            std::snprintf(name, sizeof name, "N%05u", next() % 30000);
+            set_text(g.last_name, sizeof g.last_name, name);
+            set_text(g.first_name, sizeof g.first_name, "Bench");
+            if (i % 10 == 9) {
+                g.round_scores[0][kWeek] = -1;
+            } else {
+                for (int r = 0; r < 4; ++r) {
+                    g.round_scores[r][kWeek] = static_cast<std::int16_t>(62 + next() % 14);
+                }
+                g.money_by_week[kWeek] = static_cast<std::int32_t>(next() % 200) * 1000;
+            }
+            if (!add_or_report(db::add_record(db::kGolferFile, g), "a golfer")) return false;
+        }
+    }
+    db::LeagueRecord league;
+    league.league_id = 1;
+    set_text(league.zip_code, sizeof league.zip_code, "00000");
+    set_text(league.league_name, sizeof league.league_name, "Bench League");
+    league.teams_in_league = kTeams;
+    league.golfers_per_team = kSlots;
+    league.pga_golfers = 4, league.lpga_golfers = 3, league.senior_golfers = 3;
+    league.standard_draft = 1;
+    league.top_three_finishers = league.top_ten_finishers = league.weekly_money_won = 1;
+    league.weekly_scoring_avg = league.major_tour_double_pts = league.bonus_points = 1;
+    league.penalty_points_if_cut = league.penalty_pts_on_trades = 1;
+    for (int i = 0; i < kTeams; ++i) league.owner_ids[i] = i + 1;
+    if (!add_or_report(db::add_record(db::kLeagueFile, league), "the league")) return false;
+    for (int i = 0; i < kTeams; ++i) {
+        db::OwnerRecord o;
+        o.owner_id = i + 1;
+        set_text(o.zip, sizeof o.zip, "12345");
+        char name[16];
+        std::snprintf(name, sizeof name, "Owner%02d", i);
+        set_text(o.last_name, sizeof o.last_name, name);
+        set_text(o.first_name, sizeof o.first_name, "Bench");
+        o.league_id = 1;
+        o.owner_kind = 1;
+        for (int s = 0; s < kSlots; ++s) {
+            const int tour = s < 4 ? 0 : s < 7 ? 1 : 2;
+            const int golfer = tour * kGolfersPerTour + (i * kSlots + s) * 7 % kGolfersPerTour + 1;
+            for (int w = 0; w <= kWeek; ++w) o.roster[s][w] = static_cast<std::int16_t>(golfer);
+            if (s == 0) o.roster[s][kWeek - 1] = static_cast<std::int16_t>(golfer + 1); // a trade
+        }
+        for (int w = 1; w < kWeek; ++w) o.points_by_week[w] = static_cast<std::int16_t>(10 * w + i);
+        if (!add_or_report(db::add_record(db::kOwnerFile, o), "an owner")) return false;
+    }
+    return store_close() == 0;
+}
+
+class BenchDataSet {
+public:
+    BenchDataSet() {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd) != nullptr) old_ = cwd;
+        std::string pattern = (std::filesystem::temp_directory_path() / "fq_scoring_bench_XXXXXX").string();
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data()) == nullptr) return;
+        dir_ = buf.data();
+        if (chdir(dir_.c_str()) != 0) return;
+        ok_ = build_data_set();
+    }
+    ~BenchDataSet() {
+        if (store_is_open()) store_close();
+        if (!old_.empty() && chdir(old_.c_str()) != 0) std::perror("chdir");
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    std::string dir_, old_;
+    bool ok_ = false;
+};
+
+BenchDataSet* data_set = nullptr;
+
+void BM_ScoringRun(benchmark::State& state) {
+    if (data_set == nullptr || !data_set->ok()) {
+        state.SkipWithError("data set not built");
+        return;
+    }
+    season_year = 1991;
+    CurrentWeek = kWeek;
+    db::OwnerBytes reporting_bytes{};
+    std::int64_t stored = 0;
+    for (auto _ : state) {
+        if (retrieve_week_results() != 1 || store_open("golf.par") != 0 ||
+            store_first(db::kKeyOwnerId, reporting_bytes.data()) != 0) {
+            state.SkipWithError("retrieval or store failed");
+            break;
+        }
+        db::OwnerRecord reporting;
+        db::decode(reporting_bytes.data(), &reporting);
+        if (score_league_week(&league_week, week_results, reporting, CurrentWeek, true, 0) != 1) {
+            state.SkipWithError("league not loaded");
+            break;
+        }
+        store_close();
+        stored += league_week.team_count();
+    }
+    state.counters["teams_stored"] = benchmark::Counter(static_cast<double>(stored), benchmark::Counter::kAvgIterations);
+    state.counters["finishers"] = static_cast<double>(week_results.finishers[0].size() +
+                                                       week_results.finishers[1].size() +
+                                                       week_results.finishers[2].size());
+}
+
+void BM_ReadEveryGolfer(benchmark::State& state) {
+    if (data_set == nullptr || !data_set->ok() || store_open("golf.par") != 0) {
+        state.SkipWithError("data set not built");
+        return;
+    }
+    db::GolferBytes bytes{};
+    std::int64_t read = 0;
+    for (auto _ : state) {
+        int rc = store_first(db::kKeyGolferId, bytes.data());
+        while (rc == 0) {
+            ++read;
+            benchmark::DoNotOptimize(bytes.data());
+            rc = store_next(db::kKeyGolferId, bytes.data());
+        }
+    }
+    store_close();
+    state.counters["golfers"] = benchmark::Counter(static_cast<double>(read), benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK(BM_ScoringRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEveryGolfer)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's mean real time per iteration for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred) {
+                mean_[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double mean(const std::string& name) const {
+        const auto it = mean_.find(name);
+        return it == mean_.end() ? 0.0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> mean_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    ui::kit_init_memory();
+    BenchDataSet set;
+    if (!set.ok()) {
+        std::fprintf(stderr, "scoring_bench: could not build the data set\n");
+        return 1;
+    }
+    data_set = &set;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double run = reporter.mean("BM_ScoringRun");
+    const double read = reporter.mean("BM_ReadEveryGolfer");
+    if (run > 0 && read > 0) {
+        std::printf("scoring run %.3f ms, golfer file read %.3f ms, ratio %.2f\n", run * 1e3,
+                    read * 1e3, run / read);
+    }
+    data_set = nullptr;
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,222 @@
+// fairquill-data score [--store] / week: the week's scoring sheet and the
+// week's results as CSV, without a printer.
+//
+// Both work for CurrentWeek of curwk.dat on the data set of the current
+// directory and run the same functions as Print Weekly Report: the results
+// retrieval, then (score) the league of the reporting team, the first team
+// in owner ID order, with every category that the league has on and the
+// week's totals. The kit runs on its in-memory screen; every failure message
+// that the run shows in its status window is written to the standard error.
+//
+// score: one row per team of the league in standings order. Points are in
+// tenths of a point; cut_points and trade_points are the points that enter
+// the week's total (0 when both penalty categories are off), trades is the
+// number of trades this week. The average is the one the Weekly Scoring Avg
+// category ranked by (0.00 when the category is off). --store also writes each
+// team's points of the week, as the weekly report does.
+//
+// week: one row per finisher and then one per missed cut of each tour, PGA,
+// LPGA, SENIOR, in list order; a cut has place -1, round 1 -1 and total -1. A
+// tour without a tournament this week has no rows. The week's tournament of
+// each tour (or <None>) is written to the standard error.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "db/records.h"
+#include "db/store.h"
+#include "scoring/scoring.h"
+#include "scoring/week_results.h"
+#include "shell/week.h"
+#include "tools/data_commands.h"
+#include "ui/backend.h"
+#include "ui/kit.h"
+
+namespace {
+
+constexpr const char* kParFile = "golf.par";
+
+// RFC 4180: a field with a comma, a quote or a line end is quoted, quotes doubled.
+std::string csv_text(const char* text, std::size_t max) {
+    std::string s(text, strnlen(text, max));
+    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+    std::string q = "\"";
+    for (char c : s) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    return q + "\"";
+}
+
+// The kit on its in-memory screen, with the failure messages on stderr.
+void start_quiet_kit(const char* command) {
+    ui::kit_init_memory();
+    const std::string prefix = std::string(command) + ": ";
+    set_scoring_message_sink(
+        [prefix](const std::string& text) { std::fprintf(stderr, "%s%s\n", prefix.c_str(), text.c_str()); });
+}
+
+void stop_quiet_kit() {
+    set_scoring_message_sink(nullptr);
+    ui::kit_reset();
+}
+
+bool week_usable(const char* command) {
+    load_current_week();
+    if (CurrentWeek < 0 || CurrentWeek >= db::kWeeks) {
+        std::fprintf(stderr, "%s: curwk.dat holds week %d, not a week of the season\n", command,
+                     CurrentWeek);
+        return false;
+    }
+    return true;
+}
+
+void report_tournaments(const char* command) {
+    for (int p = 0; p < kTourCount; ++p) {
+        const db::TournamentRecord& t = week_results.tournaments[p];
+        if (week_results.has_tournament(p)) {
+            std::fprintf(stderr, "%s: %s %.31s, ending %02d/%02d/%02d\n", command, tour_name(p),
+                         t.name, t.end_year, t.end_month, t.end_day);
+        } else {
+            std::fprintf(stderr, "%s: %s <None>\n", command, tour_name(p));
+        }
+    }
+}
+
+// The reporting team's record stays in this buffer for the whole run: it is the
+// owner file's current record that the loading and the storing put back.
+db::OwnerBytes reporting_team_bytes{};
+
+int score_week(bool store) {
+    if (!week_usable("score")) return 1;
+    if (store_open(kParFile) != 0) {
+        std::fprintf(stderr, "score: Can't open ISAM files ! (isam_err=%d isam_fil=%d)\n", isam_err,
+                     isam_fil);
+        return 1;
+    }
+    if (store_first(db::kKeyOwnerId, reporting_team_bytes.data()) != 0) {
+        std::fprintf(stderr, "score: There are no TEAMS defined yet\n");
+        store_close();
+        return 1;
+    }
+    db::OwnerRecord reporting;
+    db::decode(reporting_team_bytes.data(), &reporting);
+    store_close();
+
+    if (retrieve_week_results() == 0) return 1;
+    report_tournaments("score");
+    if (store_open(kParFile) != 0) {
+        std::fprintf(stderr, "score: Can't open ISAM files ! (isam_err=%d isam_fil=%d)\n", isam_err,
+                     isam_fil);
+        return 1;
+    }
+
+    // The run's status window, as Print Weekly Report has it.
+    const int win = win_create(5, 40, 1, true);
+    if (win > 0) {
+        win_move(win, 12, 22);
+        win_set_border(win, 1, kWindowBox);
+        win_show(win, true, true);
+        win_set_view(win, 5, 40);
+    }
+    scoring_status_window = win > 0 ? win : 0;
+
+    int rc = 0;
+    if (score_league_week(&league_week, week_results, reporting, CurrentWeek, false,
+                          scoring_status_window) == 0) {
+        rc = 1;
+    } else if (store && store_week_points() == 0) {
+        rc = 1;
+    }
+    if (store_close() != 0 && store) {
+        std::fprintf(stderr, "score: closing the data set failed: isam_err=%d isam_fil=%d\n",
+                     isam_err, isam_fil);
+        rc = 1;
+    }
+    scoring_status_window = 0;
+    if (win > 0) win_destroy(win, 0);
+    if (rc != 0) return rc;
+
+    const LeagueWeek& lw = league_week;
+    const bool penalties = penalties_on(lw.league);
+    std::printf("rank,owner_id,last_name,first_name,trades,top_three_points,money_points,"
+                "average_points,average,top_ten_points,bonus_round_points,cut_points,"
+                "trade_points,week_points,season_points\n");
+    int rank = 0;
+    for (int i : lw.standings) {
+        const db::OwnerRecord& team = lw.teams[i];
+        const TeamWeekScore& s = lw.scores[i];
+        std::printf("%d,%ld,%s,%s,%d,%d,%d,%d,%.2f,%d,%d,%d,%d,%d,%ld\n", ++rank,
+                    static_cast<long>(team.owner_id),
+                    csv_text(team.last_name, sizeof team.last_name).c_str(),
+                    csv_text(team.first_name, sizeof team.first_name).c_str(), lw.trades[i],
+                    s.top_three_points, s.money_points, s.average_points, lw.team_average[i],
+                    s.top_ten_points, s.bonus_round_points, penalties ? s.cut_points : 0,
+                    penalties ? s.trade_points : 0, lw.week_points[i],
+                    static_cast<long>(lw.season_points[i]));
+    }
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "score: cannot write the standard output\n");
+        return 1;
+    }
+    return 0;
+}
+
+int run_score(int argc, char** argv) {
+    const bool store = argc == 2 && std::strcmp(argv[1], "--store") == 0;
+    if (argc > 2 || (argc == 2 && !store)) {
+        std::fprintf(stderr, "usage: fairquill-data score [--store]\n");
+        return 2;
+    }
+    start_quiet_kit("score");
+    const int rc = score_week(store);
+    stop_quiet_kit();
+    return rc;
+}
+
+int list_week() {
+    if (!week_usable("week")) return 1;
+    if (retrieve_week_results() == 0) return 1;
+    report_tournaments("week");
+    std::printf("tour,place,golfer_id,last_name,first_name,round1,round2,round3,round4,round5,"
+                "total_strokes,money\n");
+    for (int p = 0; p < kTourCount; ++p) {
+        for (const GolferWeekResult& r : week_results.finishers[p]) {
+            std::printf("%s,%d,%d,%s,%s,%d,%d,%d,%d,%d,%d,%ld\n", tour_name(p), r.place, r.golfer_id,
+                        csv_text(r.last_name, sizeof r.last_name).c_str(),
+                        csv_text(r.first_name, sizeof r.first_name).c_str(), r.round_strokes[0],
+                        r.round_strokes[1], r.round_strokes[2], r.round_strokes[3],
+                        r.round_strokes[4], r.total_strokes, static_cast<long>(r.money));
+        }
+        for (const CutEntry& c : week_results.cuts[p]) {
+            std::printf("%s,-1,%d,%s,%s,-1,0,0,0,0,-1,0\n", tour_name(p), c.golfer_id,
+                        csv_text(c.last_name, sizeof c.last_name).c_str(),
+                        csv_text(c.first_name, sizeof c.first_name).c_str());
+        }
+    }
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "week: cannot write the standard output\n");
+        return 1;
+    }
+    return 0;
+}
+
+int run_week(int argc, char** /*argv*/) {
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: fairquill-data week\n");
+        return 2;
+    }
+    start_quiet_kit("week");
+    const int rc = list_week();
+    stop_quiet_kit();
+    return rc;
+}
+
+const FairquillDataCommand score_command(
+    "score", run_score,
+    "score [--store]       the week's scoring of the first team's league as CSV\n"
+    "                        (--store also stores each team's points of the week)");
+const FairquillDataCommand week_command("week", run_week,
+                                        "week                  the week's finishers and cuts of each tour as CSV");
+
+} // namespace

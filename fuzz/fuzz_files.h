@@ -1,0 +1,119 @@
+// What the fuzz targets share: a small data set (one data file of 40-byte
+// records, a unique integer key with a duplicates member in one index file,
+// a unique key of key type 1 with the null-key rule in another, 128-byte
+// nodes) and how one fuzz input is cut into its files.
+//
+// Input: three little-endian u16 lengths, then that many bytes of t.dat,
+// t1.idx and t2.idx, then the rest as the undo journal t.dat.jnl (none when
+// empty). Lengths past the input's end take what is left.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace fuzz {
+
+inline const char* const kPar =
+    "5 3 1 1\n"
+    "0 t.dat 40 400 0 3\n"
+    "1 t1.idx 2 0 0 1 256 0 0 0 1\n"
+    "  0 2 1\n"
+    "  2 22 0 1 0 0 2\n"
+    "    4 16 2\n"
+    "    2 2 1\n"
+    "3 t2.idx 8 1 0 0 256 0 1 32 1\n"
+    "  20 8 0\n";
+
+inline constexpr int kRecordLength = 40;
+inline const char* const kFileNames[4] = {"t.dat", "t1.idx", "t2.idx", "t.dat.jnl"};
+
+struct Files {
+    std::string part[4];
+};
+
+inline Files split_input(const std::uint8_t* data, std::size_t size) {
+    Files f;
+    if (size < 6)
+        return f;
+    std::size_t at = 6;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t len = data[2 * i] | (static_cast<std::size_t>(data[2 * i + 1]) << 8);
+        const std::size_t take = len < size - at ? len : size - at;
+        f.part[i].assign(reinterpret_cast<const char*>(data + at), take);
+        at += take;
+    }
+    f.part[3].assign(reinterpret_cast<const char*>(data + at), size - at);
+    return f;
+}
+
+inline std::string join_input(const Files& f) {
+    std::string s;
+    for (int i = 0; i < 3; ++i) {
+        s += static_cast<char>(f.part[i].size() & 0xFF);
+        s += static_cast<char>((f.part[i].size() >> 8) & 0xFF);
+    }
+    for (const std::string& p : f.part)
+        s += p;
+    return s;
+}
+
+inline void write_file(const char* name, const std::string& bytes) {
+    std::FILE* f = std::fopen(name, "wb");
+    if (!f)
+        std::abort();
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+        std::abort();
+    std::fclose(f);
+}
+
+inline void write_files(const Files& f) {
+    write_file("golf.par", kPar);
+    for (int i = 0; i < 3; ++i)
+        write_file(kFileNames[i], f.part[i]);
+    if (f.part[3].empty())
+        std::remove(kFileNames[3]);
+    else
+        write_file(kFileNames[3], f.part[3]);
+}
+
+// The files of a run live in a scratch directory of their own, made once per
+// process. It is the current directory while one input runs (the store and
+// the check work on the current directory); between inputs the fuzzer's own
+// current directory is back, so its relative paths keep working.
+class ScratchDir {
+public:
+    ScratchDir() {
+        char tmpl[] = "/tmp/fq-fuzz-XXXXXX";
+        if (!mkdtemp(tmpl) || !getcwd(home_, sizeof home_))
+            std::abort();
+        path_ = tmpl;
+    }
+    void enter() const {
+        if (chdir(path_.c_str()) != 0)
+            std::abort();
+    }
+    void leave() const {
+        if (chdir(home_) != 0)
+            std::abort();
+    }
+
+private:
+    std::string path_;
+    char home_[4096] = {};
+};
+
+inline const ScratchDir& scratch_dir() {
+    static const ScratchDir dir;
+    return dir;
+}
+
+// Runs one input in the scratch directory.
+struct InScratchDir {
+    InScratchDir() { scratch_dir().enter(); }
+    ~InScratchDir() { scratch_dir().leave(); }
+};
+
+} // namespace fuzz

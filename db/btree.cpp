@@ -1,0 +1,657 @@
+// B+tree indexes on the nodes of an index file. The rules these trees keep,
+// and how the body of the file stays compact, are written at the top of
+// db/store_internal.h.
+#include <algorithm>
+#include <cstring>
+
+#include "db/store.h"
+#include "db/store_internal.h"
+
+namespace db::engine {
+
+namespace L = db::layout;
+
+int read_full(FileIO& io, int handle, void* buf, std::size_t n, std::int64_t offset) {
+    auto* p = static_cast<std::uint8_t*>(buf);
+    while (n > 0) {
+        const long got = io.pread(handle, p, n, offset);
+        if (got <= 0) return kStoreReadFailed;
+        p += got;
+        n -= static_cast<std::size_t>(got);
+        offset += got;
+    }
+    return 0;
+}
+
+int write_full(FileIO& io, int handle, const void* buf, std::size_t n, std::int64_t offset) {
+    const auto* p = static_cast<const std::uint8_t*>(buf);
+    while (n > 0) {
+        const long put = io.pwrite(handle, p, n, offset);
+        if (put <= 0) return kStoreWriteFailed;
+        p += put;
+        n -= static_cast<std::size_t>(put);
+        offset += put;
+    }
+    return 0;
+}
+
+int compare_keys(const Index& ix, const std::uint8_t* a, const std::uint8_t* b) {
+    if (ix.key_type == 0) return std::memcmp(a, b, static_cast<std::size_t>(ix.key_length));
+    for (int k = ix.key_length - 1; k >= 0; --k)
+        if (a[k] != b[k]) return a[k] < b[k] ? -1 : 1;
+    return 0;
+}
+
+namespace {
+
+inline int count_of(const std::uint8_t* p) { return L::get_i16(p + L::kNodeCount); }
+inline bool is_leaf(const std::uint8_t* p) { return p[L::kNodeLeaf] == 1; }
+inline std::int32_t next_of(const std::uint8_t* p) { return L::get_i32(p + L::kNodeNext); }
+inline std::int32_t prev_of(const std::uint8_t* p) { return L::get_i32(p + L::kNodePrev); }
+inline std::uint8_t* ent(std::uint8_t* p, int esize, int i) { return p + L::kNodeHeaderSize + i * esize; }
+inline void set_count(std::uint8_t* p, int n, int esize) {
+    L::put_i16(p + L::kNodeCount, static_cast<std::int16_t>(n));
+    L::put_i16(p + L::kNodeBytesUsed, static_cast<std::int16_t>(n * esize));
+}
+inline int esize_of(const Index& ix, bool leaf) { return leaf ? ix.leaf_esize : ix.nonleaf_esize; }
+inline int koff_of(const Index& ix, bool leaf) { return leaf ? ix.leaf_koff : 4; }
+
+std::uint8_t* slot(IndexFile& f, std::int32_t pos, bool* cached) {
+    const auto n = static_cast<std::size_t>(pos / f.node_size);
+    const std::size_t c = n / kChunk;
+    if (c >= f.chunks.size()) {
+        f.chunks.resize(c + 1);
+        f.valid.resize(c + 1, 0);
+    }
+    if (!f.chunks[c]) {
+        f.chunks[c].reset(new std::uint8_t[static_cast<std::size_t>(kChunk) * f.node_size]);
+        f.valid[c] = 0;
+    }
+    *cached = (f.valid[c] >> (n % kChunk)) & 1u;
+    return f.chunks[c].get() + (n % kChunk) * static_cast<std::size_t>(f.node_size);
+}
+
+void set_valid(IndexFile& f, std::int32_t pos) {
+    const auto n = static_cast<std::size_t>(pos / f.node_size);
+    f.valid[n / kChunk] |= 1u << (n % kChunk);
+}
+
+void mark_dirty(IndexFile& f, std::int32_t pos) {
+    for (std::int32_t d : f.dirty)
+        if (d == pos) return;
+    f.dirty.push_back(pos);
+}
+
+// A node of index ix: the right member, and a leaf exactly when want_leaf.
+int tree_node(Index& ix, std::int32_t pos, bool want_leaf, std::uint8_t** out) {
+    if (int rc = node_get(*ix.file, pos, out)) return rc;
+    if ((*out)[L::kNodeMember] != ix.member || is_leaf(*out) != want_leaf) return kStoreIndexDamaged;
+    return 0;
+}
+
+// First entry of node p >= key (> key when strict).
+int lower_bound(const Index& ix, std::uint8_t* p, const std::uint8_t* key, bool strict) {
+    const bool leaf = is_leaf(p);
+    const int es = esize_of(ix, leaf);
+    const int ko = koff_of(ix, leaf);
+    int lo = 0, hi = count_of(p);
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const int c = compare_keys(ix, ent(p, es, mid) + ko, key);
+        if (c < 0 || (strict && c == 0))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+std::int32_t body_nodes(const IndexFile& f) {
+    return (f.le + 1 - f.first_node) / f.node_size;
+}
+
+// Moves the cursor off the end of its leaf onto the next entry of the level.
+int fix_forward(Index& ix, Cursor* c) {
+    std::int32_t guard = body_nodes(*ix.file) + 1;
+    for (;;) {
+        std::uint8_t* p;
+        if (int rc = tree_node(ix, c->leaf, true, &p)) return rc;
+        if (c->i < count_of(p)) return 0;
+        const std::int32_t nx = next_of(p);
+        if (nx == 0 || --guard < 0) {
+            c->leaf = 0;
+            return nx == 0 ? 0 : kStoreIndexDamaged;
+        }
+        c->leaf = nx;
+        c->i = 0;
+    }
+}
+
+int grow(IndexFile& f, std::int64_t need_le) {
+    std::int64_t new_pe = std::max<std::int64_t>(f.pe + std::max(f.ext, 0), need_le);
+    if (new_pe > 0x7FFFFFFFLL) new_pe = need_le;
+    if (new_pe > 0x7FFFFFFFLL) return kStoreWriteFailed;
+    const std::int64_t from = static_cast<std::int64_t>(f.pe) + 1;
+    std::vector<std::uint8_t> space(static_cast<std::size_t>(new_pe - f.pe), 0);
+    const std::int64_t ns = f.node_size;
+    for (std::int64_t q = (from + ns - 1) / ns * ns; q <= new_pe; q += ns)
+        space[static_cast<std::size_t>(q - from)] = L::kDeletedMark;
+    if (int rc = write_full(*f.io, f.handle, space.data(), space.size(), from)) return rc;
+    f.pe = static_cast<std::int32_t>(new_pe);
+    f.headers_dirty = true;
+    return 0;
+}
+
+int alloc_node(IndexFile& f, int member, bool leaf, std::int32_t* pos, std::uint8_t** out) {
+    const std::int64_t need = static_cast<std::int64_t>(f.le) + f.node_size;
+    if (need > f.pe)
+        if (int rc = grow(f, need)) return rc;
+    *pos = f.le + 1;
+    f.le += f.node_size;
+    f.headers_dirty = true;
+    bool cached;
+    std::uint8_t* p = slot(f, *pos, &cached);
+    std::memset(p, 0, static_cast<std::size_t>(f.node_size));
+    p[L::kNodeLeaf] = leaf ? 1 : 0;
+    p[L::kNodeMember] = static_cast<std::uint8_t>(member);
+    set_valid(f, *pos);
+    mark_dirty(f, *pos);
+    *out = p;
+    return 0;
+}
+
+int insert_at(Index& ix, const std::int32_t* pn, const int* pi, int d, std::int32_t n, int i,
+              const std::uint8_t* first_entry) {
+    IndexFile& f = *ix.file;
+    const int kl = ix.key_length;
+    const int nes = ix.nonleaf_esize;
+    std::uint8_t entry[kMaxKeyBytes + 8];
+    std::memcpy(entry, first_entry, static_cast<std::size_t>(ix.leaf_esize));
+    for (;;) {
+        std::uint8_t* p;
+        const bool leaf = d == ix.height - 1;
+        if (int rc = tree_node(ix, n, leaf, &p)) return rc;
+        const int es = esize_of(ix, leaf);
+        const int ko = koff_of(ix, leaf);
+        const int mx = leaf ? ix.leaf_max : ix.nonleaf_max;
+        const int cnt = count_of(p);
+        if (cnt < mx) {
+            std::uint8_t* at = ent(p, es, i);
+            std::memmove(at + es, at, static_cast<std::size_t>((cnt - i) * es));
+            std::memcpy(at, entry, static_cast<std::size_t>(es));
+            set_count(p, cnt + 1, es);
+            mark_dirty(f, n);
+            return 0;
+        }
+        // Split: the lower half stays, the upper half goes to a new node to
+        // the right of it on the same level.
+        std::uint8_t* s = f.scratch.data();
+        std::memcpy(s, ent(p, es, 0), static_cast<std::size_t>(i * es));
+        std::memcpy(s + i * es, entry, static_cast<std::size_t>(es));
+        std::memcpy(s + (i + 1) * es, ent(p, es, i), static_cast<std::size_t>((cnt - i) * es));
+        const int total = cnt + 1;
+        const int left = (total + 1) / 2;
+        const int right = total - left;
+        std::int32_t r;
+        std::uint8_t* q;
+        if (int rc = alloc_node(f, ix.member, leaf, &r, &q)) return rc;
+        std::memcpy(p + L::kNodeHeaderSize, s, static_cast<std::size_t>(left * es));
+        std::memset(p + L::kNodeHeaderSize + left * es, 0,
+                    static_cast<std::size_t>(f.node_size - L::kNodeHeaderSize - left * es));
+        set_count(p, left, es);
+        std::memcpy(q + L::kNodeHeaderSize, s + left * es, static_cast<std::size_t>(right * es));
+        set_count(q, right, es);
+        const std::int32_t nx = next_of(p);
+        L::put_i32(q + L::kNodeNext, nx);
+        L::put_i32(q + L::kNodePrev, n);
+        L::put_i32(p + L::kNodeNext, r);
+        if (nx != 0) {
+            std::uint8_t* x;
+            if (int rc = tree_node(ix, nx, leaf, &x)) return rc;
+            L::put_i32(x + L::kNodePrev, r);
+            mark_dirty(f, nx);
+        }
+        mark_dirty(f, n);
+        const std::uint8_t* max_left = ent(p, es, left - 1) + ko;
+        const std::uint8_t* max_right = ent(q, es, right - 1) + ko;
+        if (d == 0) {
+            std::int32_t t;
+            std::uint8_t* tp;
+            if (int rc = alloc_node(f, ix.member, false, &t, &tp)) return rc;
+            L::put_i32(ent(tp, nes, 0), n);
+            std::memcpy(ent(tp, nes, 0) + 4, max_left, static_cast<std::size_t>(kl));
+            L::put_i32(ent(tp, nes, 1), r);
+            std::memcpy(ent(tp, nes, 1) + 4, max_right, static_cast<std::size_t>(kl));
+            set_count(tp, 2, nes);
+            ix.root = t;
+            ix.height += 1;
+            f.headers_dirty = true;
+            return 0;
+        }
+        const std::int32_t parent = pn[d - 1];
+        const int j = pi[d - 1];
+        std::uint8_t* pp;
+        if (int rc = tree_node(ix, parent, false, &pp)) return rc;
+        std::memcpy(ent(pp, nes, j) + 4, max_left, static_cast<std::size_t>(kl));
+        mark_dirty(f, parent);
+        L::put_i32(entry, r);
+        std::memcpy(entry + 4, max_right, static_cast<std::size_t>(kl));
+        n = parent;
+        i = j + 1;
+        --d;
+    }
+}
+
+int remove_at(Index& ix, const std::int32_t* pn, const int* pi, int d, std::int32_t n, int i) {
+    IndexFile& f = *ix.file;
+    const int kl = ix.key_length;
+    const int nes = ix.nonleaf_esize;
+    for (;;) {
+        std::uint8_t* p;
+        const bool leaf = d == ix.height - 1;
+        if (int rc = tree_node(ix, n, leaf, &p)) return rc;
+        const int es = esize_of(ix, leaf);
+        const int ko = koff_of(ix, leaf);
+        const int cnt = count_of(p);
+        std::uint8_t* at = ent(p, es, i);
+        std::memmove(at, at + es, static_cast<std::size_t>((cnt - 1 - i) * es));
+        std::memset(ent(p, es, cnt - 1), 0, static_cast<std::size_t>(es));
+        set_count(p, cnt - 1, es);
+        mark_dirty(f, n);
+        if (cnt - 1 == 0) {
+            if (d == 0) {
+                ix.root = 0;
+                ix.height = 0;
+                f.headers_dirty = true;
+                f.pending_free.push_back(n);
+                return 0;
+            }
+            const std::int32_t pv = prev_of(p), nx = next_of(p);
+            if (pv != 0) {
+                std::uint8_t* x;
+                if (int rc = tree_node(ix, pv, leaf, &x)) return rc;
+                L::put_i32(x + L::kNodeNext, nx);
+                mark_dirty(f, pv);
+            }
+            if (nx != 0) {
+                std::uint8_t* x;
+                if (int rc = tree_node(ix, nx, leaf, &x)) return rc;
+                L::put_i32(x + L::kNodePrev, pv);
+                mark_dirty(f, nx);
+            }
+            L::put_i32(p + L::kNodeNext, 0);
+            L::put_i32(p + L::kNodePrev, 0);
+            f.pending_free.push_back(n);
+            n = pn[d - 1];
+            i = pi[d - 1];
+            --d;
+            continue;
+        }
+        if (i == cnt - 1) {
+            // The node's highest key went down: so do the keys above it, as
+            // far as it is the last entry of its parent.
+            const std::uint8_t* mk = ent(p, es, cnt - 2) + ko;
+            for (int dd = d - 1; dd >= 0; --dd) {
+                std::uint8_t* pp;
+                if (int rc = tree_node(ix, pn[dd], false, &pp)) return rc;
+                std::memcpy(ent(pp, nes, pi[dd]) + 4, mk, static_cast<std::size_t>(kl));
+                mark_dirty(f, pn[dd]);
+                if (pi[dd] != count_of(pp) - 1) break;
+            }
+        }
+        return 0;
+    }
+}
+
+// The node at `from` (the last of the body) moves to `to` (a freed place).
+int relocate(IndexFile& f, std::int32_t from, std::int32_t to) {
+    std::uint8_t* src;
+    if (int rc = node_get(f, from, &src)) return rc;
+    Index& ix = *f.members[src[L::kNodeMember]];
+    bool cached;
+    std::uint8_t* dst = slot(f, to, &cached);
+    std::memcpy(dst, src, static_cast<std::size_t>(f.node_size));
+    set_valid(f, to);
+    mark_dirty(f, to);
+    if (ix.root == from) {
+        ix.root = to;
+        f.headers_dirty = true;
+    } else {
+        const bool leaf = is_leaf(dst);
+        const int cnt = count_of(dst);
+        if (cnt <= 0 || ix.height < 2) return kStoreIndexDamaged;
+        const std::uint8_t* key = ent(dst, esize_of(ix, leaf), cnt - 1) + koff_of(ix, leaf);
+        std::int32_t n = ix.root;
+        bool found = false;
+        for (int d = 0; d < ix.height - 1 && !found; ++d) {
+            std::uint8_t* p;
+            if (int rc = tree_node(ix, n, false, &p)) return rc;
+            const int j = lower_bound(ix, p, key, false);
+            if (j >= count_of(p)) return kStoreIndexDamaged;
+            std::uint8_t* e = ent(p, ix.nonleaf_esize, j);
+            const std::int32_t child = L::get_i32(e);
+            if (child == from) {
+                L::put_i32(e, to);
+                mark_dirty(f, n);
+                found = true;
+            }
+            n = child;
+        }
+        if (!found) return kStoreIndexDamaged;
+    }
+    const std::int32_t nx = next_of(dst), pv = prev_of(dst);
+    if (nx != 0) {
+        std::uint8_t* x;
+        if (int rc = node_get(f, nx, &x)) return rc;
+        L::put_i32(x + L::kNodePrev, to);
+        mark_dirty(f, nx);
+    }
+    if (pv != 0) {
+        std::uint8_t* x;
+        if (int rc = node_get(f, pv, &x)) return rc;
+        L::put_i32(x + L::kNodeNext, to);
+        mark_dirty(f, pv);
+    }
+    ++f.generation;
+    return 0;
+}
+
+// The last node of the body is given back: 0xFF and zeros, like new space.
+void vacate_last(IndexFile& f) {
+    const std::int32_t last = f.le + 1 - f.node_size;
+    bool cached;
+    std::uint8_t* p = slot(f, last, &cached);
+    std::memset(p, 0, static_cast<std::size_t>(f.node_size));
+    p[0] = L::kDeletedMark;
+    set_valid(f, last);
+    mark_dirty(f, last);
+    f.le -= f.node_size;
+    f.headers_dirty = true;
+}
+
+} // namespace
+
+int node_get(IndexFile& f, std::int32_t pos, std::uint8_t** out) {
+    const int ns = f.node_size;
+    if (pos < f.first_node || pos % ns != 0 || static_cast<std::int64_t>(pos) + ns - 1 > f.le)
+        return kStoreIndexDamaged;
+    bool cached;
+    std::uint8_t* p = slot(f, pos, &cached);
+    if (!cached) {
+        if (int rc = read_full(*f.io, f.handle, p, static_cast<std::size_t>(ns), pos)) return rc;
+        const int member = p[L::kNodeMember];
+        if (member >= static_cast<int>(f.members.size()) || p[L::kNodeLeaf] > 1) return kStoreIndexDamaged;
+        const Index& ix = *f.members[member];
+        const int cnt = count_of(p);
+        if (cnt < 0 || static_cast<std::int64_t>(cnt) * esize_of(ix, is_leaf(p)) > ns - L::kNodeHeaderSize)
+            return kStoreIndexDamaged;
+        if (cnt > (is_leaf(p) ? ix.leaf_max : ix.nonleaf_max)) return kStoreIndexDamaged;
+        set_valid(f, pos);
+    }
+    *out = p;
+    return 0;
+}
+
+int bt_measure(Index& ix) {
+    ix.height = 0;
+    std::int32_t n = ix.root;
+    if (n == 0) return 0;
+    for (int d = 0; d < kMaxHeight; ++d) {
+        std::uint8_t* p;
+        if (int rc = node_get(*ix.file, n, &p)) return rc;
+        if (p[L::kNodeMember] != ix.member) return kStoreIndexDamaged;
+        if (is_leaf(p)) {
+            ix.height = d + 1;
+            return 0;
+        }
+        if (count_of(p) <= 0) return kStoreIndexDamaged;
+        n = L::get_i32(ent(p, ix.nonleaf_esize, 0));
+    }
+    return kStoreIndexDamaged;
+}
+
+const std::uint8_t* bt_key(Index& ix, const Cursor& c) {
+    std::uint8_t* p;
+    if (node_get(*ix.file, c.leaf, &p) != 0) return nullptr;
+    return ent(p, ix.leaf_esize, c.i) + ix.leaf_koff;
+}
+
+std::int32_t bt_pos(Index& ix, const Cursor& c) {
+    std::uint8_t* p;
+    if (node_get(*ix.file, c.leaf, &p) != 0) return 0;
+    const std::uint8_t* e = ent(p, ix.leaf_esize, c.i);
+    if (ix.dup) return static_cast<std::int32_t>(L::get_u32be(e + ix.key_length - 4));
+    return L::get_i32(e);
+}
+
+int bt_first(Index& ix, Cursor* c) {
+    c->leaf = 0;
+    if (ix.root == 0) return 0;
+    std::int32_t n = ix.root;
+    for (int d = 0; d < ix.height; ++d) {
+        std::uint8_t* p;
+        const bool leaf = d == ix.height - 1;
+        if (int rc = tree_node(ix, n, leaf, &p)) return rc;
+        if (leaf) {
+            c->leaf = n;
+            c->i = 0;
+            return fix_forward(ix, c);
+        }
+        if (count_of(p) <= 0) return kStoreIndexDamaged;
+        n = L::get_i32(ent(p, ix.nonleaf_esize, 0));
+    }
+    return kStoreIndexDamaged;
+}
+
+int bt_last(Index& ix, Cursor* c) {
+    c->leaf = 0;
+    if (ix.root == 0) return 0;
+    std::int32_t n = ix.root;
+    for (int d = 0; d < ix.height; ++d) {
+        std::uint8_t* p;
+        const bool leaf = d == ix.height - 1;
+        if (int rc = tree_node(ix, n, leaf, &p)) return rc;
+        const int cnt = count_of(p);
+        if (leaf) {
+            c->leaf = n;
+            c->i = cnt;
+            return bt_prev(ix, c);
+        }
+        if (cnt <= 0) return kStoreIndexDamaged;
+        n = L::get_i32(ent(p, ix.nonleaf_esize, cnt - 1));
+    }
+    return kStoreIndexDamaged;
+}
+
+int bt_seek(Index& ix, const std::uint8_t* key, bool strict, Cursor* c) {
+    c->leaf = 0;
+    if (ix.root == 0) return 0;
+    std::int32_t n = ix.root;
+    for (int d = 0; d < ix.height; ++d) {
+        std::uint8_t* p;
+        const bool leaf = d == ix.height - 1;
+        if (int rc = tree_node(ix, n, leaf, &p)) return rc;
+        const int i = lower_bound(ix, p, key, strict);
+        if (leaf) {
+            c->leaf = n;
+            c->i = i;
+            return fix_forward(ix, c);
+        }
+        if (i >= count_of(p)) return 0; // every key is below
+        n = L::get_i32(ent(p, ix.nonleaf_esize, i));
+    }
+    return kStoreIndexDamaged;
+}
+
+int bt_next(Index& ix, Cursor* c) {
+    if (c->leaf == 0) return 0;
+    ++c->i;
+    return fix_forward(ix, c);
+}
+
+// On a leaf cursor (i may be the leaf's count): the entry before it.
+int bt_prev(Index& ix, Cursor* c) {
+    if (c->leaf == 0) return 0;
+    if (c->i > 0) {
+        --c->i;
+        return 0;
+    }
+    std::int32_t guard = body_nodes(*ix.file) + 1;
+    std::int32_t n = c->leaf;
+    for (;;) {
+        std::uint8_t* p;
+        if (int rc = tree_node(ix, n, true, &p)) return rc;
+        const std::int32_t pv = prev_of(p);
+        if (pv == 0) {
+            c->leaf = 0;
+            return 0;
+        }
+        if (--guard < 0) return kStoreIndexDamaged;
+        std::uint8_t* q;
+        if (int rc = tree_node(ix, pv, true, &q)) return rc;
+        if (count_of(q) > 0) {
+            c->leaf = pv;
+            c->i = count_of(q) - 1;
+            return 0;
+        }
+        n = pv;
+    }
+}
+
+int bt_reserve(IndexFile& f, int nodes) {
+    const std::int64_t need = static_cast<std::int64_t>(f.le) + static_cast<std::int64_t>(nodes) * f.node_size;
+    if (need > f.pe) return grow(f, need);
+    return 0;
+}
+
+int bt_insert(Index& ix, const std::uint8_t* key, std::int32_t pos) {
+    IndexFile& f = *ix.file;
+    const int kl = ix.key_length;
+    std::uint8_t entry[kMaxKeyBytes + 8];
+    if (ix.dup) {
+        std::memcpy(entry, key, static_cast<std::size_t>(kl));
+    } else {
+        L::put_i32(entry, pos);
+        std::memcpy(entry + 4, key, static_cast<std::size_t>(kl));
+    }
+    ++f.generation;
+    if (ix.root == 0) {
+        std::int32_t n;
+        std::uint8_t* p;
+        if (int rc = alloc_node(f, ix.member, true, &n, &p)) return rc;
+        std::memcpy(p + L::kNodeHeaderSize, entry, static_cast<std::size_t>(ix.leaf_esize));
+        set_count(p, 1, ix.leaf_esize);
+        ix.root = n;
+        ix.height = 1;
+        ix.count = 1;
+        f.headers_dirty = true;
+        return 0;
+    }
+    std::int32_t pn[kMaxHeight];
+    int pi[kMaxHeight];
+    std::int32_t n = ix.root;
+    const int h = ix.height;
+    for (int d = 0; d < h - 1; ++d) {
+        std::uint8_t* p;
+        if (int rc = tree_node(ix, n, false, &p)) return rc;
+        const int cnt = count_of(p);
+        if (cnt <= 0) return kStoreIndexDamaged;
+        int i = lower_bound(ix, p, key, false);
+        if (i == cnt) {
+            // The new key is the highest of this subtree.
+            i = cnt - 1;
+            std::memcpy(ent(p, ix.nonleaf_esize, i) + 4, key, static_cast<std::size_t>(kl));
+            mark_dirty(f, n);
+        }
+        pn[d] = n;
+        pi[d] = i;
+        n = L::get_i32(ent(p, ix.nonleaf_esize, i));
+    }
+    std::uint8_t* p;
+    if (int rc = tree_node(ix, n, true, &p)) return rc;
+    const int i = lower_bound(ix, p, key, false);
+    ix.count += 1;
+    f.headers_dirty = true;
+    return insert_at(ix, pn, pi, h - 1, n, i, entry);
+}
+
+int bt_delete(Index& ix, const std::uint8_t* key, std::int32_t pos) {
+    IndexFile& f = *ix.file;
+    if (ix.root == 0) return kStoreIndexDamaged;
+    std::int32_t pn[kMaxHeight];
+    int pi[kMaxHeight];
+    std::int32_t n = ix.root;
+    const int h = ix.height;
+    for (int d = 0; d < h - 1; ++d) {
+        std::uint8_t* p;
+        if (int rc = tree_node(ix, n, false, &p)) return rc;
+        const int i = lower_bound(ix, p, key, false);
+        if (i >= count_of(p)) return kStoreIndexDamaged;
+        pn[d] = n;
+        pi[d] = i;
+        n = L::get_i32(ent(p, ix.nonleaf_esize, i));
+    }
+    std::uint8_t* p;
+    if (int rc = tree_node(ix, n, true, &p)) return rc;
+    const int i = lower_bound(ix, p, key, false);
+    if (i >= count_of(p) || compare_keys(ix, ent(p, ix.leaf_esize, i) + ix.leaf_koff, key) != 0)
+        return kStoreIndexDamaged;
+    if (!ix.dup && L::get_i32(ent(p, ix.leaf_esize, i)) != pos) return kStoreIndexDamaged;
+    ++f.generation;
+    ix.count -= 1;
+    f.headers_dirty = true;
+    if (int rc = remove_at(ix, pn, pi, h - 1, n, i)) return rc;
+    // A non-leaf root with one child gives way to the child.
+    while (ix.height > 1) {
+        std::uint8_t* r;
+        if (int rc = tree_node(ix, ix.root, false, &r)) return rc;
+        if (count_of(r) != 1) break;
+        f.pending_free.push_back(ix.root);
+        ix.root = L::get_i32(ent(r, ix.nonleaf_esize, 0));
+        ix.height -= 1;
+    }
+    return 0;
+}
+
+int bt_flush(IndexFile& f) {
+    while (!f.pending_free.empty()) {
+        const std::int32_t last = f.le + 1 - f.node_size;
+        auto it = std::find(f.pending_free.begin(), f.pending_free.end(), last);
+        if (it != f.pending_free.end()) {
+            f.pending_free.erase(it);
+            vacate_last(f);
+            continue;
+        }
+        const std::int32_t to = f.pending_free.back();
+        f.pending_free.pop_back();
+        if (int rc = relocate(f, last, to)) {
+            f.pending_free.clear();
+            return rc;
+        }
+        vacate_last(f);
+    }
+    for (std::int32_t pos : f.dirty) {
+        bool cached;
+        const std::uint8_t* p = slot(f, pos, &cached);
+        if (int rc = write_full(*f.io, f.handle, p, static_cast<std::size_t>(f.node_size), pos)) {
+            f.dirty.clear();
+            return rc;
+        }
+    }
+    f.dirty.clear();
+    if (f.headers_dirty) {
+        std::uint8_t* h = f.headers.data();
+        L::put_i32(h + L::kHdrLogicalEnd, f.le);
+        L::put_i32(h + L::kHdrPhysicalEnd, f.pe);
+        for (const auto& m : f.members) {
+            std::uint8_t* mh = h + L::kHeaderSize * m->member;
+            L::put_i32(mh + L::kHdrActive, m->count);
+            L::put_i32(mh + L::kHdrRoot, m->root);
+        }
+        if (int rc = write_full(*f.io, f.handle, h, f.headers.size(), 0)) return rc;
+        f.headers_dirty = false;
+    }
+    return 0;
+}
+
+} // namespace db::engine

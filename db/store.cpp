@@ -1,0 +1,1028 @@
+// The keyed-file store: opening the data set of golf.par, data records with
+// their deleted chain, the current record of each data file, and the reads
+// through the B+tree indexes (db/btree.cpp).
+//
+// Order of writes, so that a crash at any write leaves something the rebuild
+// utility repairs to the state before the interrupted operation:
+//   - the state flag 255 of a file is written before anything else of it
+//     changes, and 0 only at a clean close;
+//   - a new record at the logical end is written past the logical end first
+//     (together with the space the file grows by), then the header that
+//     takes it in;
+//   - reusing a deleted slot, deleting and rewriting first write the undo
+//     journal (before-images of the slot bytes and the header), then change
+//     the data file, then truncate the journal;
+//   - indexes are changed before the data file; after a crash they are
+//     rebuilt from the data file, so they carry no journal.
+// A write that fails before any of this changed (growing a file, the state
+// flag) makes the operation fail with nothing changed. A write that fails
+// later leaves the data file and its indexes marked (state flag 255 kept at
+// close) and refused (kStoreNeedsRebuild) until qvlmend has repaired them.
+#include "db/store.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "db/create.h"
+#include "db/io.h"
+#include "db/layout.h"
+#include "db/params.h"
+#include "db/store_internal.h"
+
+int isam_err = 0;
+int isam_fil = 0;
+
+namespace {
+
+using namespace db::engine;
+namespace L = db::layout;
+
+struct Store {
+    bool open = false;
+    db::FileIO* io = nullptr;
+    std::vector<std::unique_ptr<DataFile>> datas;
+    std::vector<std::unique_ptr<IndexFile>> index_files;
+    DataFile* by_file[kMaxNumbers] = {};
+    Index* by_key[kMaxNumbers] = {};
+};
+
+Store g;
+
+int fail(int code, int fil) {
+    isam_err = code;
+    isam_fil = fil;
+    return code;
+}
+
+int ok() {
+    isam_err = 0;
+    return 0;
+}
+
+// ---- keys ------------------------------------------------------------------
+
+// The key of a record; true when the null-key rule leaves it out.
+bool build_key(const Index& ix, const std::uint8_t* rec, std::int32_t pos, std::uint8_t* out) {
+    int o = 0;
+    for (const db::Segment& s : ix.spec.segments) {
+        const std::uint8_t* src = rec + s.offset;
+        for (int k = 0; k < s.length; ++k) {
+            std::uint8_t b = (s.mode & 1) ? src[s.length - 1 - k] : src[k];
+            if (s.mode >= 2 && b >= 'a' && b <= 'z') b = static_cast<std::uint8_t>(b - 'a' + 'A');
+            out[o++] = b;
+        }
+    }
+    bool null = false;
+    if (ix.null_key) {
+        null = true;
+        for (int k = 0; k < ix.value_length; ++k)
+            if (out[k] != ix.empty) {
+                null = false;
+                break;
+            }
+    }
+    if (ix.dup) L::put_u32be(out + ix.value_length, static_cast<std::uint32_t>(pos));
+    return null;
+}
+
+bool same_key(const Index& ix, const std::uint8_t* a, const std::uint8_t* b) {
+    return std::memcmp(a, b, static_cast<std::size_t>(ix.key_length)) == 0;
+}
+
+// ---- data records -------------------------------------------------------------
+
+int check_pos(const DataFile& d, std::int32_t pos) {
+    if (pos == 0) return 29;
+    if (pos < d.first_slot || (pos - d.first_slot) % d.reclen != 0 ||
+        static_cast<std::int64_t>(pos) + d.reclen - 1 > d.le)
+        return 30;
+    return 0;
+}
+
+std::uint8_t* cache_slot(DataFile& d, std::int64_t s, bool* valid) {
+    const auto c = static_cast<std::size_t>(s / kChunk);
+    if (c >= d.chunks.size()) {
+        d.chunks.resize(c + 1);
+        d.valid.resize(c + 1, 0);
+    }
+    if (!d.chunks[c]) {
+        d.chunks[c].reset(new std::uint8_t[static_cast<std::size_t>(kChunk) * d.reclen]);
+        d.valid[c] = 0;
+    }
+    *valid = (d.valid[c] >> (s % kChunk)) & 1u;
+    return d.chunks[c].get() + static_cast<std::size_t>(s % kChunk) * d.reclen;
+}
+
+void cache_mark(DataFile& d, std::int64_t s) {
+    d.valid[static_cast<std::size_t>(s / kChunk)] |= 1u << (s % kChunk);
+}
+
+int rec_get(DataFile& d, std::int32_t pos, const std::uint8_t** out) {
+    if (int rc = check_pos(d, pos)) return rc;
+    const std::int64_t s = (pos - d.first_slot) / d.reclen;
+    if (s < d.cache_slots) {
+        bool valid;
+        std::uint8_t* p = cache_slot(d, s, &valid);
+        if (!valid) {
+            if (int rc = read_full(*d.io, d.handle, p, static_cast<std::size_t>(d.reclen), pos)) return rc;
+            cache_mark(d, s);
+        }
+        *out = p;
+        return 0;
+    }
+    if (int rc = read_full(*d.io, d.handle, d.scratch.data(), static_cast<std::size_t>(d.reclen), pos)) return rc;
+    *out = d.scratch.data();
+    return 0;
+}
+
+// Keeps the cache equal to the bytes just written at pos (within one slot).
+void cache_written(DataFile& d, std::int32_t pos, const std::uint8_t* bytes, int n, bool whole) {
+    const std::int64_t s = (pos - d.first_slot) / d.reclen;
+    if (s >= d.cache_slots) return;
+    bool valid;
+    std::uint8_t* p = cache_slot(d, s, &valid);
+    if (whole) {
+        std::memcpy(p, bytes, static_cast<std::size_t>(n));
+        cache_mark(d, s);
+    } else if (valid) {
+        std::memcpy(p, bytes, static_cast<std::size_t>(n));
+    }
+}
+
+void put_data_header(const DataFile& d, std::uint8_t* h, std::int32_t active, std::int32_t first_deleted,
+                     std::int32_t le, std::int32_t pe) {
+    std::memcpy(h, d.header, L::kHeaderSize);
+    L::put_i32(h + L::kHdrActive, active);
+    L::put_i32(h + L::kHdrFirstDeleted, first_deleted);
+    L::put_i32(h + L::kHdrLogicalEnd, le);
+    L::put_i32(h + L::kHdrPhysicalEnd, pe);
+}
+
+int mark_changed(DataFile& d) {
+    if (d.changed) return 0;
+    std::uint8_t h[L::kHeaderSize];
+    std::memcpy(h, d.header, sizeof h);
+    h[L::kHdrStateFlag] = L::kStateChanged;
+    if (int rc = write_full(*d.io, d.handle, h, sizeof h, 0)) return rc;
+    d.header[L::kHdrStateFlag] = L::kStateChanged;
+    d.changed = true;
+    return 0;
+}
+
+int mark_changed(IndexFile& f) {
+    if (f.changed) return 0;
+    std::vector<std::uint8_t> h = f.headers;
+    for (std::size_t at = L::kHdrStateFlag; at < h.size(); at += L::kHeaderSize) h[at] = L::kStateChanged;
+    if (int rc = write_full(*f.io, f.handle, h.data(), h.size(), 0)) return rc;
+    f.headers = std::move(h);
+    f.changed = true;
+    return 0;
+}
+
+struct JournalEntry {
+    std::int32_t pos;
+    std::int32_t len;
+    const std::uint8_t* bytes;
+};
+
+int journal_write(DataFile& d, const JournalEntry* e, int n) {
+    if (d.journal < 0) {
+        const bool existed = d.io->exists(d.journal_name.c_str());
+        d.journal = d.io->open(d.journal_name.c_str(), true, true);
+        if (d.journal < 0) return kStoreWriteFailed;
+        d.journal_created = !existed;
+    }
+    std::size_t size = 8 + 4;
+    for (int i = 0; i < n; ++i) size += 8 + static_cast<std::size_t>(e[i].len);
+    d.jbuf.resize(size);
+    std::uint8_t* p = d.jbuf.data();
+    std::memcpy(p, L::kJournalMagic, 4);
+    L::put_i32(p + 4, n);
+    std::size_t at = 8;
+    for (int i = 0; i < n; ++i) {
+        L::put_i32(p + at, e[i].pos);
+        L::put_i32(p + at + 4, e[i].len);
+        std::memcpy(p + at + 8, e[i].bytes, static_cast<std::size_t>(e[i].len));
+        at += 8 + static_cast<std::size_t>(e[i].len);
+    }
+    const std::uint32_t sum = L::fnv1a32(p, at);
+    L::put_i32(p + at, static_cast<std::int32_t>(sum));
+    return write_full(*d.io, d.journal, p, size, 0);
+}
+
+int journal_clear(DataFile& d) {
+    return d.io->truncate(d.journal, 0) == 0 ? 0 : kStoreWriteFailed;
+}
+
+// ---- lookup of files and keys ----------------------------------------------------
+
+int data_of(int datfile, DataFile** out) {
+    if (!g.open) return fail(kStoreNotOpen, datfile);
+    if (datfile < 0 || datfile >= kMaxNumbers || g.by_file[datfile] == nullptr) return fail(22, datfile);
+    *out = g.by_file[datfile];
+    if ((*out)->damaged) return fail(kStoreNeedsRebuild, datfile);
+    return 0;
+}
+
+int index_of(int key, Index** out) {
+    if (!g.open) return fail(kStoreNotOpen, key);
+    if (key < 0 || key >= kMaxNumbers || g.by_key[key] == nullptr) return fail(22, key);
+    *out = g.by_key[key];
+    if ((*out)->data->damaged) return fail(kStoreNeedsRebuild, key);
+    return 0;
+}
+
+// A failure after the files began to change: they stay marked for rebuild.
+int damage(DataFile& d, int rc, int fil) {
+    d.damaged = true;
+    d.hint_ix = nullptr;
+    return fail(rc, fil);
+}
+
+// ---- opening and closing ----------------------------------------------------------
+
+void close_handles(bool remove_journals) {
+    for (auto& x : g.index_files)
+        if (x->handle >= 0) g.io->close(x->handle);
+    for (auto& d : g.datas) {
+        if (d->handle >= 0) g.io->close(d->handle);
+        if (d->journal >= 0) {
+            g.io->close(d->journal);
+            if (remove_journals && d->journal_created && !d->damaged) g.io->remove(d->journal_name.c_str());
+        }
+    }
+    g = Store{};
+}
+
+// Header checks shared by data and index headers, in the order the store
+// gives their codes.
+int check_common(const std::uint8_t* h, int node_limit, bool host) {
+    if (L::get_i16(h + L::kHdrVersion) != L::kVersion) return 43;
+    const int type = L::get_i16(h + L::kHdrFileType);
+    if (type < 0 || type > 2) return 13;
+    if (type == 2) return kStoreFileTypeUnsupported;
+    if (L::get_i16(h + L::kHdrNodeSize) > node_limit) return 40;
+    if (L::get_i16(h + L::kHdrKeyLength) >= 65) return 45;
+    if (host) {
+        const int members = L::get_i16(h + L::kHdrMembers);
+        if (members >= L::kMaxMembers || members < 0) return 23;
+        if (L::get_i16(h + L::kHdrMemberNumber) != 0) return 23;
+    }
+    const int kt = h[L::kHdrKeyType];
+    if (kt == 2 || kt == 3) return 52;
+    if (h[L::kHdrStateFlag] == L::kStateCompacted) return 15;
+    if (h[L::kHdrStateFlag] != L::kStateClosed) return 14;
+    if (kt != 0 && kt != 1) return kStoreKeyTypeUnsupported;
+    return 0;
+}
+
+int check_segments(const db::IndexSpec& s, int reclen) {
+    if (s.key_type != 0 && s.key_type != 1) return (s.key_type == 2 || s.key_type == 3) ? 52 : kStoreKeyTypeUnsupported;
+    for (const db::Segment& seg : s.segments) {
+        if (seg.mode < 0 || seg.mode > 3) return kStoreSegmentModeUnsupported;
+        if (seg.offset < 0 || seg.length <= 0 || static_cast<long long>(seg.offset) + seg.length > reclen)
+            return kStoreHeaderMismatch;
+    }
+    return 0;
+}
+
+int open_index_file(DataFile& d, const db::IndexFileSpec& xs, int node_limit, int* fil) {
+    const db::IndexSpec& hs = xs.indexes.at(0);
+    *fil = hs.key_number;
+    auto owned = std::make_unique<IndexFile>();
+    IndexFile& f = *owned;
+    f.name = xs.file_name;
+    f.io = g.io;
+    f.data = &d;
+    f.handle = g.io->open(f.name.c_str(), true, false);
+    if (f.handle < 0) return 12;
+    g.index_files.push_back(std::move(owned));
+    d.index_files.push_back(&f);
+
+    const std::int64_t size = g.io->size(f.handle);
+    std::uint8_t host[L::kHeaderSize];
+    if (size < L::kHeaderSize || read_full(*g.io, f.handle, host, sizeof host, 0) != 0) return kStoreHeaderDamaged;
+    if (int rc = check_common(host, node_limit, true)) return rc;
+    if (L::get_i16(host + L::kHdrFileType) != L::kFileTypeIndex) return kStoreHeaderMismatch;
+    const int members = L::get_i16(host + L::kHdrMembers);
+    if (members != static_cast<int>(xs.indexes.size()) - 1) return 23;
+    f.node_size = L::get_i16(host + L::kHdrNodeSize);
+    if (f.node_size <= L::kNodeHeaderSize) return kStoreHeaderDamaged;
+    f.headers.assign(static_cast<std::size_t>(L::kHeaderSize) * (members + 1), 0);
+    if (size < static_cast<std::int64_t>(f.headers.size()) ||
+        read_full(*g.io, f.handle, f.headers.data(), f.headers.size(), 0) != 0)
+        return kStoreHeaderDamaged;
+    f.first_node = L::first_node(f.node_size, members);
+    f.le = L::get_i32(host + L::kHdrLogicalEnd);
+    f.pe = L::get_i32(host + L::kHdrPhysicalEnd);
+    f.ext = L::get_i16(host + L::kHdrExtensionSize);
+    if (f.le < f.first_node - 1 || (static_cast<std::int64_t>(f.le) + 1 - f.first_node) % f.node_size != 0 ||
+        f.pe < f.le || size < static_cast<std::int64_t>(f.pe) + 1)
+        return kStoreHeaderDamaged;
+
+    for (int m = 0; m <= members; ++m) {
+        const db::IndexSpec& s = xs.indexes[static_cast<std::size_t>(m)];
+        *fil = s.key_number;
+        const std::uint8_t* h = f.headers.data() + L::kHeaderSize * m;
+        if (m > 0) {
+            if (int rc = check_common(h, node_limit, false)) return rc;
+            if (L::get_i16(h + L::kHdrFileType) != L::kFileTypeIndex) return kStoreHeaderMismatch;
+            if (L::get_i16(h + L::kHdrMemberNumber) != m) return 23;
+        }
+        if (int rc = check_segments(s, d.reclen)) return rc;
+        auto ix = std::make_unique<Index>();
+        ix->spec = s;
+        ix->key_number = s.key_number;
+        ix->member = m;
+        ix->key_length = L::get_i16(h + L::kHdrKeyLength);
+        ix->key_type = h[L::kHdrKeyType];
+        ix->dup = h[L::kHdrDuplicates] == 1;
+        if (ix->key_length != s.key_length || ix->dup != s.duplicates || ix->key_type != s.key_type)
+            return kStoreHeaderMismatch;
+        ix->value_length = ix->dup ? ix->key_length - 4 : ix->key_length;
+        if (ix->value_length <= 0) return kStoreHeaderMismatch;
+        ix->null_key = s.null_key;
+        ix->empty = static_cast<std::uint8_t>(s.empty_char);
+        ix->leaf_esize = ix->dup ? ix->key_length : ix->key_length + 4;
+        ix->leaf_koff = ix->dup ? 0 : 4;
+        ix->nonleaf_esize = ix->key_length + 4;
+        const db::IndexHeaderLimits lim =
+            db::index_header_limits(f.node_size, ix->key_length, ix->key_type, ix->dup);
+        ix->leaf_max = lim.leaf_entries;
+        ix->nonleaf_max = lim.nonleaf_entries;
+        if (ix->leaf_max < 3 || ix->nonleaf_max < 3) return kStoreHeaderDamaged;
+        ix->root = L::get_i32(h + L::kHdrRoot);
+        ix->count = L::get_i32(h + L::kHdrActive);
+        if (ix->count < 0 || (ix->root == 0 && ix->count != 0)) return kStoreHeaderDamaged;
+        ix->file = &f;
+        ix->data = &d;
+        f.members.push_back(std::move(ix));
+    }
+    for (auto& ix : f.members) {
+        *fil = ix->key_number;
+        if (ix->root != 0 && (ix->root < f.first_node || ix->root % f.node_size != 0 ||
+                              static_cast<std::int64_t>(ix->root) + f.node_size - 1 > f.le))
+            return kStoreIndexDamaged;
+        if (int rc = bt_measure(*ix)) return rc;
+    }
+    f.scratch.assign(static_cast<std::size_t>(f.node_size) * 2 + kMaxKeyBytes, 0);
+    *fil = hs.key_number;
+    if (L::get_i16(host + L::kHdrFileMode) != xs.file_mode) {
+        L::put_i16(f.headers.data() + L::kHdrFileMode, static_cast<std::int16_t>(xs.file_mode));
+        if (write_full(*g.io, f.handle, f.headers.data(), L::kHeaderSize, 0) != 0) return kStoreWriteFailed;
+    }
+    for (auto& ix : f.members) {
+        g.by_key[ix->key_number] = ix.get();
+        d.indexes.push_back(ix.get());
+    }
+    return 0;
+}
+
+int open_data_file(const db::DataFileSpec& ds, int node_limit, int* fil) {
+    *fil = ds.file_number;
+    if (ds.file_number < 0 || ds.file_number >= kMaxNumbers) return 22;
+    auto owned = std::make_unique<DataFile>();
+    DataFile& d = *owned;
+    d.number = ds.file_number;
+    d.name = ds.file_name;
+    d.io = g.io;
+    d.handle = g.io->open(d.name.c_str(), true, false);
+    if (d.handle < 0) return 12;
+    g.datas.push_back(std::move(owned));
+
+    const std::int64_t size = g.io->size(d.handle);
+    if (size < L::kHeaderSize || read_full(*g.io, d.handle, d.header, L::kHeaderSize, 0) != 0)
+        return kStoreHeaderDamaged;
+    if (int rc = check_common(d.header, node_limit, true)) return rc;
+    if (L::get_i16(d.header + L::kHdrFileType) != L::kFileTypeData) return kStoreHeaderMismatch;
+    d.reclen = L::get_i16(d.header + L::kHdrRecordLength);
+    if (d.reclen <= 0) return kStoreHeaderDamaged;
+    d.first_slot = L::first_slot(d.reclen);
+    d.ext = L::get_i16(d.header + L::kHdrExtensionSize);
+    d.active = L::get_i32(d.header + L::kHdrActive);
+    d.first_deleted = L::get_i32(d.header + L::kHdrFirstDeleted);
+    d.le = L::get_i32(d.header + L::kHdrLogicalEnd);
+    d.pe = L::get_i32(d.header + L::kHdrPhysicalEnd);
+    if (d.le < d.first_slot - 1 || (static_cast<std::int64_t>(d.le) + 1 - d.first_slot) % d.reclen != 0 ||
+        d.pe < d.le || size < static_cast<std::int64_t>(d.pe) + 1)
+        return kStoreHeaderDamaged;
+    const std::int64_t slots = (static_cast<std::int64_t>(d.le) + 1 - d.first_slot) / d.reclen;
+    if (d.active < 0 || d.active > slots) return kStoreHeaderDamaged;
+    if (d.first_deleted != 0 && check_pos(d, d.first_deleted) != 0) return kStoreHeaderDamaged;
+    if (L::get_i16(d.header + L::kHdrFileMode) != ds.file_mode) {
+        L::put_i16(d.header + L::kHdrFileMode, static_cast<std::int16_t>(ds.file_mode));
+        if (write_full(*g.io, d.handle, d.header, L::kHeaderSize, 0) != 0) return kStoreWriteFailed;
+    }
+    d.cache_slots = static_cast<std::int64_t>(kRecordCacheBytes / static_cast<std::size_t>(d.reclen));
+    d.scratch.assign(static_cast<std::size_t>(d.reclen), 0);
+    d.old.assign(static_cast<std::size_t>(d.reclen), 0);
+    d.image.assign(static_cast<std::size_t>(d.reclen), 0);
+    d.journal_name = d.name + L::kJournalSuffix;
+    g.by_file[d.number] = &d;
+
+    for (const db::IndexFileSpec& xs : ds.index_files) {
+        if (xs.indexes.empty()) return kStoreHeaderMismatch;
+        for (const db::IndexSpec& s : xs.indexes)
+            if (s.key_number < 0 || s.key_number >= kMaxNumbers) {
+                *fil = s.key_number;
+                return 22;
+            }
+        if (int rc = open_index_file(d, xs, node_limit, fil)) return rc;
+    }
+    return 0;
+}
+
+// ---- reads -------------------------------------------------------------------
+
+int deliver(Index& ix, const Cursor& c, void* buffer, int key) {
+    DataFile& d = *ix.data;
+    const std::int32_t pos = bt_pos(ix, c);
+    const std::uint8_t* r;
+    if (int rc = rec_get(d, pos, &r)) return fail(rc == 29 || rc == 30 ? kStoreIndexDamaged : rc, key);
+    std::memcpy(buffer, r, static_cast<std::size_t>(d.reclen));
+    d.cur_pos = pos;
+    d.cur_key = key;
+    d.cur_deleted = false;
+    d.last_buffer = buffer;
+    d.hint_ix = &ix;
+    d.hint = c;
+    d.hint_gen = ix.file->generation;
+    return ok();
+}
+
+// The entry after (or before) the current record of ix's data file in ix's
+// order.
+int step(Index& ix, bool forward, Cursor* out) {
+    DataFile& d = *ix.data;
+    if (d.cur_pos == 0) return 29;
+    if (!d.cur_deleted && d.hint_ix == &ix && d.hint_gen == ix.file->generation && d.hint.leaf != 0 &&
+        bt_pos(ix, d.hint) == d.cur_pos) {
+        *out = d.hint;
+        return forward ? bt_next(ix, out) : bt_prev(ix, out);
+    }
+    const std::uint8_t* r;
+    if (d.cur_deleted) {
+        r = d.image.data();
+    } else if (int rc = rec_get(d, d.cur_pos, &r)) {
+        return rc;
+    }
+    std::uint8_t key[kMaxKeyBytes];
+    build_key(ix, r, d.cur_pos, key);
+    if (forward) return bt_seek(ix, key, true, out);
+    if (int rc = bt_seek(ix, key, false, out)) return rc;
+    return out->leaf == 0 ? bt_last(ix, out) : bt_prev(ix, out);
+}
+
+// A search value in index order, padded as the search wants it: a
+// duplicates key compares as if followed by the lowest or highest position.
+void search_key(const Index& ix, const void* value, int length, bool highest, std::uint8_t* key) {
+    std::memset(key, 0, static_cast<std::size_t>(ix.key_length));
+    std::memcpy(key, value, static_cast<std::size_t>(length));
+    if (ix.dup && highest) std::memset(key + ix.value_length, 0xFF, 4);
+}
+
+template <class F>
+int guarded(F&& f, int fil) {
+    try {
+        return f();
+    } catch (const std::bad_alloc&) {
+        return fail(kStoreNoMemory, fil);
+    }
+}
+
+// Room in every index file for the inserts of one operation.
+int reserve_nodes(DataFile& d, const bool* inserting) {
+    for (IndexFile* f : d.index_files) {
+        int nodes = 0;
+        for (std::size_t k = 0; k < d.indexes.size(); ++k)
+            if (inserting[k] && d.indexes[k]->file == f) nodes += d.indexes[k]->height + 1;
+        if (nodes > 0)
+            if (int rc = bt_reserve(*f, nodes)) return rc;
+    }
+    return 0;
+}
+
+int mark_all_changed(DataFile& d) {
+    if (int rc = mark_changed(d)) return rc;
+    for (IndexFile* f : d.index_files)
+        if (int rc = mark_changed(*f)) return rc;
+    return 0;
+}
+
+int flush_indexes(DataFile& d) {
+    for (IndexFile* f : d.index_files)
+        if (int rc = bt_flush(*f)) return rc;
+    return 0;
+}
+
+// Is there a unique index already holding this key for another record?
+int unique_clash(Index& ix, const std::uint8_t* key, std::int32_t pos, bool* clash) {
+    *clash = false;
+    if (ix.dup) return 0;
+    Cursor c;
+    if (int rc = bt_seek(ix, key, false, &c)) return rc;
+    if (c.leaf != 0 && same_key(ix, bt_key(ix, c), key) && bt_pos(ix, c) != pos) *clash = true;
+    return 0;
+}
+
+constexpr int kMaxKeysPerFile = 16;
+
+int add_record(DataFile& d, const std::uint8_t* rec) {
+    const int fn = d.number;
+    const std::size_t nk = d.indexes.size();
+    if (nk > kMaxKeysPerFile) return fail(kStoreHeaderMismatch, fn);
+    std::int32_t pos;
+    std::int32_t next_head = 0;
+    const bool reuse = d.first_deleted != 0;
+    if (reuse) {
+        pos = d.first_deleted;
+        const std::uint8_t* old;
+        if (int rc = rec_get(d, pos, &old)) return fail(rc == 29 || rc == 30 ? 31 : rc, fn);
+        if (old[0] != L::kDeletedMark) return fail(31, fn);
+        next_head = L::get_i32(old + 1);
+        if (next_head != 0 && (next_head == pos || check_pos(d, next_head) != 0)) return fail(31, fn);
+        std::memcpy(d.old.data(), old, static_cast<std::size_t>(d.reclen));
+    } else {
+        if (static_cast<std::int64_t>(d.le) + d.reclen > 0x7FFFFFFFLL) return fail(kStoreWriteFailed, fn);
+        pos = d.le + 1;
+    }
+    std::uint8_t keys[kMaxKeysPerFile][kMaxKeyBytes];
+    bool inserting[kMaxKeysPerFile];
+    for (std::size_t k = 0; k < nk; ++k) {
+        Index& ix = *d.indexes[k];
+        inserting[k] = !build_key(ix, rec, pos, keys[k]);
+        bool clash;
+        if (inserting[k]) {
+            if (int rc = unique_clash(ix, keys[k], pos, &clash)) return fail(rc, ix.key_number);
+            if (clash) return fail(kStoreDuplicateKey, ix.key_number);
+        }
+    }
+    if (int rc = reserve_nodes(d, inserting)) return fail(rc, fn);
+    if (int rc = mark_all_changed(d)) return fail(rc, fn);
+
+    std::int32_t new_le = d.le, new_pe = d.pe;
+    bool written = false;
+    if (!reuse) {
+        new_le = pos + d.reclen - 1;
+        if (new_le > d.pe) {
+            std::int64_t pe = std::max<std::int64_t>(static_cast<std::int64_t>(d.pe) + std::max(d.ext, 0), new_le);
+            if (pe > 0x7FFFFFFFLL) pe = new_le;
+            // One write from the new slot to the new physical end: the
+            // record, then the added space with 0xFF at each slot start.
+            // The new slot begins at or before the old physical end + 1.
+            d.grow.assign(static_cast<std::size_t>(pe - pos + 1), 0);
+            std::memcpy(d.grow.data(), rec, static_cast<std::size_t>(d.reclen));
+            for (std::int64_t q = static_cast<std::int64_t>(pos) + d.reclen; q <= pe; q += d.reclen)
+                d.grow[static_cast<std::size_t>(q - pos)] = L::kDeletedMark;
+            if (int rc = write_full(*d.io, d.handle, d.grow.data(), d.grow.size(), pos)) return fail(rc, fn);
+            new_pe = static_cast<std::int32_t>(pe);
+            written = true;
+        }
+    }
+    for (std::size_t k = 0; k < nk; ++k)
+        if (inserting[k])
+            if (int rc = bt_insert(*d.indexes[k], keys[k], pos)) return damage(d, rc, d.indexes[k]->key_number);
+    if (int rc = flush_indexes(d)) return damage(d, rc, fn);
+
+    std::uint8_t h[L::kHeaderSize];
+    if (reuse) {
+        put_data_header(d, h, d.active + 1, next_head, d.le, d.pe);
+        const JournalEntry e[2] = {{pos, d.reclen, d.old.data()}, {0, L::kHeaderSize, d.header}};
+        if (int rc = journal_write(d, e, 2)) return damage(d, rc, fn);
+        if (int rc = write_full(*d.io, d.handle, rec, static_cast<std::size_t>(d.reclen), pos))
+            return damage(d, rc, fn);
+        if (int rc = write_full(*d.io, d.handle, h, sizeof h, 0)) return damage(d, rc, fn);
+        if (int rc = journal_clear(d)) return damage(d, rc, fn);
+    } else {
+        put_data_header(d, h, d.active + 1, d.first_deleted, new_le, new_pe);
+        if (!written)
+            if (int rc = write_full(*d.io, d.handle, rec, static_cast<std::size_t>(d.reclen), pos))
+                return damage(d, rc, fn);
+        if (int rc = write_full(*d.io, d.handle, h, sizeof h, 0)) return damage(d, rc, fn);
+    }
+    std::memcpy(d.header, h, sizeof h);
+    d.active += 1;
+    d.first_deleted = L::get_i32(h + L::kHdrFirstDeleted);
+    d.le = new_le;
+    d.pe = new_pe;
+    cache_written(d, pos, rec, d.reclen, true);
+    d.cur_pos = pos;
+    d.cur_key = -1;
+    d.cur_deleted = false;
+    d.hint_ix = nullptr;
+    return ok();
+}
+
+int rewrite_record(DataFile& d, const std::uint8_t* rec) {
+    const int fn = d.number;
+    if (d.cur_pos == 0) return fail(29, fn);
+    if (d.cur_deleted) return fail(kStoreCurrentDeleted, fn);
+    const std::int32_t pos = d.cur_pos;
+    const std::size_t nk = d.indexes.size();
+    if (nk > kMaxKeysPerFile) return fail(kStoreHeaderMismatch, fn);
+    const std::uint8_t* cur;
+    if (int rc = rec_get(d, pos, &cur)) return fail(rc, fn);
+    std::memcpy(d.old.data(), cur, static_cast<std::size_t>(d.reclen));
+    std::uint8_t old_keys[kMaxKeysPerFile][kMaxKeyBytes];
+    std::uint8_t new_keys[kMaxKeysPerFile][kMaxKeyBytes];
+    bool had[kMaxKeysPerFile], has[kMaxKeysPerFile], moved[kMaxKeysPerFile], inserting[kMaxKeysPerFile];
+    for (std::size_t k = 0; k < nk; ++k) {
+        Index& ix = *d.indexes[k];
+        had[k] = !build_key(ix, d.old.data(), pos, old_keys[k]);
+        has[k] = !build_key(ix, rec, pos, new_keys[k]);
+        moved[k] = had[k] != has[k] || (has[k] && !same_key(ix, old_keys[k], new_keys[k]));
+        inserting[k] = moved[k] && has[k];
+        if (inserting[k]) {
+            bool clash;
+            if (int rc = unique_clash(ix, new_keys[k], pos, &clash)) return fail(rc, ix.key_number);
+            if (clash) return fail(kStoreDuplicateKey, ix.key_number);
+        }
+    }
+    if (int rc = reserve_nodes(d, inserting)) return fail(rc, fn);
+    if (int rc = mark_all_changed(d)) return fail(rc, fn);
+    for (std::size_t k = 0; k < nk; ++k) {
+        if (!moved[k]) continue;
+        Index& ix = *d.indexes[k];
+        if (had[k])
+            if (int rc = bt_delete(ix, old_keys[k], pos)) return damage(d, rc, ix.key_number);
+        if (has[k])
+            if (int rc = bt_insert(ix, new_keys[k], pos)) return damage(d, rc, ix.key_number);
+    }
+    if (int rc = flush_indexes(d)) return damage(d, rc, fn);
+    const JournalEntry e[1] = {{pos, d.reclen, d.old.data()}};
+    if (int rc = journal_write(d, e, 1)) return damage(d, rc, fn);
+    if (int rc = write_full(*d.io, d.handle, rec, static_cast<std::size_t>(d.reclen), pos)) return damage(d, rc, fn);
+    if (int rc = journal_clear(d)) return damage(d, rc, fn);
+    cache_written(d, pos, rec, d.reclen, true);
+    return ok();
+}
+
+int delete_record(DataFile& d) {
+    const int fn = d.number;
+    if (d.cur_pos == 0) return fail(29, fn);
+    const std::int32_t pos = d.cur_pos;
+    if (d.cur_deleted || pos == d.first_deleted) return fail(32, fn);
+    const std::size_t nk = d.indexes.size();
+    if (nk > kMaxKeysPerFile) return fail(kStoreHeaderMismatch, fn);
+    const std::uint8_t* cur;
+    if (int rc = rec_get(d, pos, &cur)) return fail(rc, fn);
+    std::memcpy(d.image.data(), cur, static_cast<std::size_t>(d.reclen));
+    std::uint8_t keys[kMaxKeysPerFile][kMaxKeyBytes];
+    bool had[kMaxKeysPerFile];
+    for (std::size_t k = 0; k < nk; ++k) had[k] = !build_key(*d.indexes[k], d.image.data(), pos, keys[k]);
+    if (int rc = mark_all_changed(d)) return fail(rc, fn);
+    for (std::size_t k = 0; k < nk; ++k)
+        if (had[k])
+            if (int rc = bt_delete(*d.indexes[k], keys[k], pos)) return damage(d, rc, d.indexes[k]->key_number);
+    if (int rc = flush_indexes(d)) return damage(d, rc, fn);
+    std::uint8_t h[L::kHeaderSize];
+    put_data_header(d, h, d.active - 1, pos, d.le, d.pe);
+    std::uint8_t mark[5];
+    mark[0] = L::kDeletedMark;
+    L::put_i32(mark + 1, d.first_deleted);
+    const JournalEntry e[2] = {{pos, 5, d.image.data()}, {0, L::kHeaderSize, d.header}};
+    if (int rc = journal_write(d, e, 2)) return damage(d, rc, fn);
+    if (int rc = write_full(*d.io, d.handle, mark, sizeof mark, pos)) return damage(d, rc, fn);
+    if (int rc = write_full(*d.io, d.handle, h, sizeof h, 0)) return damage(d, rc, fn);
+    if (int rc = journal_clear(d)) return damage(d, rc, fn);
+    std::memcpy(d.header, h, sizeof h);
+    d.active -= 1;
+    d.first_deleted = pos;
+    cache_written(d, pos, mark, 5, false);
+    d.cur_deleted = true;
+    d.hint_ix = nullptr;
+    return ok();
+}
+
+// Is the record at pos live (not in the deleted chain)?
+int is_live(DataFile& d, std::int32_t pos, bool* live) {
+    const std::uint8_t* r;
+    if (int rc = rec_get(d, pos, &r)) return rc;
+    std::memcpy(d.old.data(), r, static_cast<std::size_t>(d.reclen));
+    for (Index* ix : d.indexes) {
+        std::uint8_t key[kMaxKeyBytes];
+        if (build_key(*ix, d.old.data(), pos, key)) continue;
+        Cursor c;
+        if (int rc = bt_seek(*ix, key, false, &c)) return rc;
+        *live = c.leaf != 0 && same_key(*ix, bt_key(*ix, c), key) && bt_pos(*ix, c) == pos;
+        return 0;
+    }
+    std::int64_t guard = (static_cast<std::int64_t>(d.le) + 1 - d.first_slot) / d.reclen + 1;
+    *live = true;
+    for (std::int32_t at = d.first_deleted; at != 0 && guard-- > 0;) {
+        if (at == pos) {
+            *live = false;
+            return 0;
+        }
+        if (check_pos(d, at) != 0) return 31;
+        std::uint8_t link[5];
+        if (int rc = read_full(*d.io, d.handle, link, sizeof link, at)) return rc;
+        if (link[0] != L::kDeletedMark) return 31;
+        at = L::get_i32(link + 1);
+    }
+    return 0;
+}
+
+} // namespace
+
+int store_open(const char* par_file) {
+    if (g.open) return fail(kStoreNotOpen, 0);
+    g = Store{};
+    g.io = &db::store_io();
+    db::ParamSpec spec;
+    int fil = 0;
+    if (int rc = db::read_params(par_file, &spec, &fil)) {
+        g = Store{};
+        return fail(rc, fil);
+    }
+    const long long limit = static_cast<long long>(spec.node_sectors) * 128;
+    const int node_limit = static_cast<int>(std::clamp<long long>(limit, 0, 0x7FFF));
+    try {
+        for (const db::DataFileSpec& ds : spec.data_files) {
+            if (int rc = open_data_file(ds, node_limit, &fil)) {
+                close_handles(false);
+                return fail(rc, fil);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        close_handles(false);
+        return fail(kStoreNoMemory, fil);
+    }
+    g.open = true;
+    return ok();
+}
+
+int store_close() {
+    if (!g.open) return fail(kStoreNotOpen, 0);
+    int rc = 0, fil = 0;
+    for (auto& d : g.datas) {
+        if (!d->changed || d->damaged) continue;
+        for (IndexFile* f : d->index_files) {
+            if (!f->changed) continue;
+            for (std::size_t at = L::kHdrStateFlag; at < f->headers.size(); at += L::kHeaderSize)
+                f->headers[at] = L::kStateClosed;
+            if (write_full(*g.io, f->handle, f->headers.data(), f->headers.size(), 0) != 0) {
+                rc = kStoreWriteFailed;
+                fil = f->members[0]->key_number;
+            }
+        }
+        d->header[L::kHdrStateFlag] = L::kStateClosed;
+        if (write_full(*g.io, d->handle, d->header, L::kHeaderSize, 0) != 0) {
+            rc = kStoreWriteFailed;
+            fil = d->number;
+        }
+    }
+    close_handles(true);
+    return rc ? fail(rc, fil) : ok();
+}
+
+bool store_is_open() { return g.open; }
+
+void store_abandon() {
+    if (g.io != nullptr) close_handles(false);
+    g = Store{};
+}
+
+int ADDREC(int datfile, const void* record) {
+    DataFile* d;
+    if (int rc = data_of(datfile, &d)) return rc;
+    if (record == nullptr) return fail(kStoreBadArgument, datfile);
+    return guarded([&] { return add_record(*d, static_cast<const std::uint8_t*>(record)); }, datfile);
+}
+
+int RWTREC(int datfile, const void* record) {
+    DataFile* d;
+    if (int rc = data_of(datfile, &d)) return rc;
+    if (record == nullptr) return fail(kStoreBadArgument, datfile);
+    return guarded([&] { return rewrite_record(*d, static_cast<const std::uint8_t*>(record)); }, datfile);
+}
+
+int DELREC(int datfile) {
+    DataFile* d;
+    if (int rc = data_of(datfile, &d)) return rc;
+    return guarded([&] { return delete_record(*d); }, datfile);
+}
+
+int RRDREC(int datfile, void* buffer) {
+    DataFile* d;
+    if (int rc = data_of(datfile, &d)) return rc;
+    if (buffer == nullptr) return fail(kStoreBadArgument, datfile);
+    if (d->cur_pos == 0) return fail(29, datfile);
+    if (d->cur_deleted) return fail(kStoreCurrentDeleted, datfile);
+    return guarded(
+        [&] {
+            const std::uint8_t* r;
+            if (int rc = rec_get(*d, d->cur_pos, &r)) return fail(rc, datfile);
+            std::memcpy(buffer, r, static_cast<std::size_t>(d->reclen));
+            return ok();
+        },
+        datfile);
+}
+
+int store_first(int key, void* buffer) {
+    Index* ix;
+    if (int rc = index_of(key, &ix)) return rc;
+    if (buffer == nullptr) return fail(kStoreBadArgument, key);
+    return guarded(
+        [&] {
+            Cursor c;
+            if (int rc = bt_first(*ix, &c)) return fail(rc, key);
+            if (c.leaf == 0) return fail(kStoreNoRecord, key);
+            return deliver(*ix, c, buffer, key);
+        },
+        key);
+}
+
+int store_last(int key, void* buffer) {
+    Index* ix;
+    if (int rc = index_of(key, &ix)) return rc;
+    if (buffer == nullptr) return fail(kStoreBadArgument, key);
+    return guarded(
+        [&] {
+            Cursor c;
+            if (int rc = bt_last(*ix, &c)) return fail(rc, key);
+            if (c.leaf == 0) return fail(kStoreNoRecord, key);
+            return deliver(*ix, c, buffer, key);
+        },
+        key);
+}
+
+static int step_read(int key, void* buffer, bool forward, bool in_set) {
+    Index* ix;
+    if (int rc = index_of(key, &ix)) return rc;
+    if (buffer == nullptr) return fail(kStoreBadArgument, key);
+    if (in_set && ix->set_length < 0) return fail(kStoreNoRecord, key);
+    return guarded(
+        [&] {
+            Cursor c;
+            if (int rc = step(*ix, forward, &c)) return fail(rc, key);
+            if (c.leaf == 0) return fail(kStoreNoRecord, key);
+            if (in_set && std::memcmp(bt_key(*ix, c), ix->set_value, static_cast<std::size_t>(ix->set_length)) != 0)
+                return fail(kStoreNoRecord, key);
+            return deliver(*ix, c, buffer, key);
+        },
+        key);
+}
+
+int store_next(int key, void* buffer) { return step_read(key, buffer, true, false); }
+int store_previous(int key, void* buffer) { return step_read(key, buffer, false, false); }
+int store_next_in_set(int key, void* buffer) { return step_read(key, buffer, true, true); }
+
+namespace {
+
+enum class Find { kEqual, kGe, kLe };
+
+int find(int key, const void* value, void* buffer, Find how) {
+    Index* ix;
+    if (int rc = index_of(key, &ix)) return rc;
+    if (buffer == nullptr || value == nullptr) return fail(kStoreBadArgument, key);
+    return guarded(
+        [&] {
+            std::uint8_t k[kMaxKeyBytes];
+            search_key(*ix, value, ix->value_length, how == Find::kLe, k);
+            Cursor c;
+            if (how == Find::kLe) {
+                if (int rc = bt_seek(*ix, k, true, &c)) return fail(rc, key);
+                const int rc = c.leaf == 0 ? bt_last(*ix, &c) : bt_prev(*ix, &c);
+                if (rc) return fail(rc, key);
+            } else if (int rc = bt_seek(*ix, k, false, &c)) {
+                return fail(rc, key);
+            }
+            if (c.leaf == 0) return fail(kStoreNoRecord, key);
+            if (how == Find::kEqual &&
+                std::memcmp(bt_key(*ix, c), value, static_cast<std::size_t>(ix->value_length)) != 0)
+                return fail(kStoreNoRecord, key);
+            return deliver(*ix, c, buffer, key);
+        },
+        key);
+}
+
+} // namespace
+
+int store_find_equal(int key, const void* key_value, void* buffer) {
+    return find(key, key_value, buffer, Find::kEqual);
+}
+int store_find_ge(int key, const void* key_value, void* buffer) { return find(key, key_value, buffer, Find::kGe); }
+int store_find_le(int key, const void* key_value, void* buffer) { return find(key, key_value, buffer, Find::kLe); }
+
+int store_first_in_set(int key, const void* key_value, void* buffer, int length) {
+    Index* ix;
+    if (int rc = index_of(key, &ix)) return rc;
+    if (buffer == nullptr || key_value == nullptr || length < 0) return fail(kStoreBadArgument, key);
+    const int len = std::min(length, ix->value_length);
+    return guarded(
+        [&] {
+            std::uint8_t k[kMaxKeyBytes];
+            search_key(*ix, key_value, len, false, k);
+            Cursor c;
+            if (int rc = bt_seek(*ix, k, false, &c)) return fail(rc, key);
+            if (c.leaf == 0 || std::memcmp(bt_key(*ix, c), key_value, static_cast<std::size_t>(len)) != 0)
+                return fail(kStoreNoRecord, key);
+            ix->set_length = len;
+            std::memcpy(ix->set_value, key_value, static_cast<std::size_t>(len));
+            return deliver(*ix, c, buffer, key);
+        },
+        key);
+}
+
+std::int32_t LSTKEY(int key, void* key_value) {
+    Index* ix;
+    if (index_of(key, &ix) != 0) return 0;
+    if (key_value == nullptr) {
+        fail(kStoreBadArgument, key);
+        return 0;
+    }
+    std::int32_t pos = 0;
+    guarded(
+        [&] {
+            Cursor c;
+            if (int rc = bt_last(*ix, &c)) return fail(rc, key);
+            if (c.leaf == 0) return fail(kStoreNoRecord, key);
+            std::memcpy(key_value, bt_key(*ix, c), static_cast<std::size_t>(ix->value_length));
+            pos = bt_pos(*ix, c);
+            return ok();
+        },
+        key);
+    return pos;
+}
+
+int store_key_value(int key, void* key_value) {
+    Index* ix;
+    if (!g.open) return fail(kStoreNotOpen, key);
+    if (key < 0 || key >= kMaxNumbers || g.by_key[key] == nullptr) return fail(22, key);
+    ix = g.by_key[key];
+    if (key_value == nullptr) return fail(kStoreBadArgument, key);
+    auto* v = static_cast<std::uint8_t*>(key_value);
+    int at = 0;
+    for (const db::Segment& s : ix->spec.segments) {
+        if (s.mode & 1) std::reverse(v + at, v + at + s.length);
+        if (s.mode >= 2)
+            for (int k = 0; k < s.length; ++k)
+                if (v[at + k] >= 'a' && v[at + k] <= 'z') v[at + k] = static_cast<std::uint8_t>(v[at + k] - 'a' + 'A');
+        at += s.length;
+    }
+    return ok();
+}
+
+int store_save_current(int datfile, StoreSavedState* saved) {
+    DataFile* d;
+    if (int rc = data_of(datfile, &d)) return rc;
+    if (saved == nullptr) return fail(kStoreBadArgument, datfile);
+    saved->datfile = datfile;
+    saved->position = d->cur_deleted ? 0 : d->cur_pos;
+    saved->key = d->cur_key;
+    saved->buffer = d->last_buffer;
+    return ok();
+}
+
+int store_restore_current(int datfile, const StoreSavedState* saved) {
+    DataFile* d;
+    if (int rc = data_of(datfile, &d)) return rc;
+    if (saved == nullptr || saved->datfile != datfile) return fail(kStoreBadArgument, datfile);
+    if (saved->position == 0) {
+        d->cur_pos = 0;
+        d->cur_key = saved->key;
+        d->cur_deleted = false;
+        d->last_buffer = saved->buffer;
+        d->hint_ix = nullptr;
+        return ok();
+    }
+    return guarded(
+        [&] {
+            bool live = false;
+            if (int rc = is_live(*d, saved->position, &live)) return fail(rc, datfile);
+            if (!live) return fail(kStoreCurrentDeleted, datfile);
+            d->cur_pos = saved->position;
+            d->cur_key = saved->key;
+            d->cur_deleted = false;
+            d->last_buffer = saved->buffer;
+            d->hint_ix = nullptr;
+            return ok();
+        },
+        datfile);
+}
+
+int store_record_length(int datfile) {
+    if (!g.open || datfile < 0 || datfile >= kMaxNumbers || g.by_file[datfile] == nullptr) return 0;
+    return g.by_file[datfile]->reclen;
+}
+
+int store_key_length(int key) {
+    if (!g.open || key < 0 || key >= kMaxNumbers || g.by_key[key] == nullptr) return 0;
+    return g.by_key[key]->value_length;
+}
+
+int store_key_datfile(int key) {
+    if (!g.open || key < 0 || key >= kMaxNumbers || g.by_key[key] == nullptr) return -1;
+    return g.by_key[key]->data->number;
+}
+
+std::int32_t store_current_position(int datfile) {
+    if (!g.open || datfile < 0 || datfile >= kMaxNumbers || g.by_file[datfile] == nullptr) return 0;
+    const DataFile& d = *g.by_file[datfile];
+    return d.cur_deleted ? 0 : d.cur_pos;
+}

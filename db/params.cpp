@@ -103,7 +103,7 @@ struct Parser {
     int read_segments(IndexSpec* ix, int segment_count) {
         if (segment_count < 0 || segment_count > kMaxSegments)
             return fail(kErrTooManySegments, ix->key_number);
-        int sum = 0;
+        long long sum = 0; // wide: lengths come from the file and may be anything
         for (int s = 0; s < segment_count; ++s) {
             Segment seg;
             if (!items.number(&seg.offset) || !items.number(&seg.length) || !items.number(&seg.mode))
@@ -111,7 +111,8 @@ struct Parser {
             ix->segments.push_back(seg);
             sum += seg.length;
         }
-        const int wanted = ix->duplicates ? ix->key_length - 4 : ix->key_length;
+        const long long wanted =
+            ix->duplicates ? static_cast<long long>(ix->key_length) - 4 : ix->key_length;
         if (sum != wanted) return fail(kErrSegmentLengths, ix->key_number);
         return 0;
     }

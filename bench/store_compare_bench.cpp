@@ -40,9 +40,6 @@ void run_engine(Engine which, const Plan& plan, const char* dir, EngineResult* r
     const auto t0 = std::chrono::steady_clock::now();
     switch (which) {
     case kStore: {
-#if !FQ_BENCH_HAVE_STORE
-        return set_error(r, "the store is not built yet");
-#else
         // The store works on the data set of the current directory.
         if (chdir(dir) != 0) return set_error(r, "chdir: " + std::string(std::strerror(errno)));
         if (db::create_program_data_set() != 0) return set_error(r, "create_program_data_set failed");
@@ -51,7 +48,6 @@ void run_engine(Engine which, const Plan& plan, const char* dir, EngineResult* r
         r->open_seconds = bench::seconds_since(t0);
         bench::run_workload(e, plan, r);
         break;
-#endif
     }
     case kLmdb: {
         bench::LmdbEngine e;
@@ -279,6 +275,11 @@ int main(int argc, char** argv) {
     std::printf("%-18s %12ld %12ld %12ld   (an idle child: %ld)\n", "peak RSS (KiB)",
                 runs[kStore].max_rss_kb, runs[kLmdb].max_rss_kb, runs[kSqlite].max_rss_kb,
                 baseline.max_rss_kb);
+    std::printf("%-18s %12ld %12ld %12ld\n", "  anon at end", runs[kStore].result.rss_anon_kb,
+                runs[kLmdb].result.rss_anon_kb, runs[kSqlite].result.rss_anon_kb);
+    std::printf("%-18s %12ld %12ld %12ld   (LMDB's map is read in place)\n", "  file at end",
+                runs[kStore].result.rss_file_kb, runs[kLmdb].result.rss_file_kb,
+                runs[kSqlite].result.rss_file_kb);
     std::printf("%-18s %12.1f %12.1f %12.1f\n", "files (MiB)", runs[kStore].disk_bytes / 1048576.0,
                 runs[kLmdb].disk_bytes / 1048576.0, runs[kSqlite].disk_bytes / 1048576.0);
 

@@ -245,7 +245,6 @@ private:
     bool read_only_ = false;
 };
 
-#if FQ_BENCH_HAVE_STORE
 // ----------------------------------------------------- the keyed-file store --
 // The program's own data set in the run's folder; the data file and keys
 // are the golfer file 5 with keys 6, 7 and 8.
@@ -285,9 +284,19 @@ private:
     }
 };
 
-#endif
-
 // ------------------------------------------------------------ the driver --
+// The resident anonymous and file-backed memory of this process now.
+inline void read_rss(long* anon_kb, long* file_kb) {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr) return;
+    char line[256];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        std::sscanf(line, "RssAnon: %ld", anon_kb);
+        std::sscanf(line, "RssFile: %ld", file_kb);
+    }
+    std::fclose(f);
+}
+
 inline double seconds_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -356,6 +365,7 @@ void run_workload(Engine& e, const Plan& plan, EngineResult* r) {
         walk(8, &r->final_count, &r->final_sum);
         good = e.commit(kWalk);
     }
+    read_rss(&r->rss_anon_kb, &r->rss_file_kb);
     const auto t0 = clock::now();
     good = e.close() && good;
     r->close_seconds = seconds_since(t0);

@@ -12,14 +12,6 @@
 
 #include "db/layout.h"
 
-// TEMPORARY while the store is being written: build without it until its
-// sources exist.
-#if __has_include("db/store.cpp") && __has_include("db/dataset.cpp")
-#define FQ_BENCH_HAVE_STORE 1
-#else
-#define FQ_BENCH_HAVE_STORE 0
-#endif
-
 namespace bench {
 
 inline constexpr int kRecordSize = 1344;
@@ -217,6 +209,8 @@ struct EngineResult {
     std::uint64_t final_sum = 0;
     double open_seconds = 0;              // open or create, before the adds
     double close_seconds = 0;
+    long rss_anon_kb = 0;                 // resident just before the close
+    long rss_file_kb = 0;                 // (file pages: mapped files)
 };
 
 } // namespace bench

@@ -280,6 +280,9 @@ struct Rebuilder {
         const int old_state = h[L::kHdrStateFlag];
         const std::int32_t old_active = L::get_i32(h + L::kHdrActive);
         const std::int32_t old_pe = L::get_i32(h + L::kHdrPhysicalEnd);
+        const int extension = L::get_i16(h + L::kHdrExtensionSize);
+        const int mode = L::get_i16(h + L::kHdrFileMode);
+        h = nullptr; // the image may move when the file is extended
 
         // Mark the file changed first: until the header is written back at
         // the end, the store refuses it.
@@ -351,8 +354,7 @@ struct Rebuilder {
         if (old_state != L::kStateClosed)
             did.push_back("state flag " + num(old_state) + " -> 0");
         std::uint8_t header[L::kHeaderSize];
-        integrity::put_data_header(header, rl, L::get_i16(h + L::kHdrExtensionSize),
-                                   L::get_i16(h + L::kHdrFileMode), L::kStateClosed, active,
+        integrity::put_data_header(header, rl, extension, mode, L::kStateClosed, active,
                                    first_deleted, scan.logical_end, pe);
         if (!write_all(io, fh.get(), header, sizeof header, 0) || io.sync(fh.get()) != 0)
             return fail(name, "header cannot be written");

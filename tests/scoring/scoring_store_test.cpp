@@ -54,8 +54,7 @@ TEST_F(WeekTournamentTest, LatestEndingInTheEightDaysUpToTheWeeksLastDay) {
     const T schedule[] = {
         {1, 91, 1, 6, "P 01/06"},   {1, 91, 1, 13, "P 01/13"}, {1, 91, 1, 17, "P 01/17"},
         {1, 91, 1, 20, "P 01/20"},  {1, 91, 1, 28, "P 01/28"}, {2, 90, 12, 30, "L 90/12/30"},
-        {2, 91, 2, 3, "L 02/03"},   {3, 92, 3, 4, "S 92/03/04"}, {3, 0, 3, 3, "S 00/03/03"},
-        {3, 0, 3, 4, "S 00/03/04x"},
+        {2, 91, 2, 3, "L 02/03"},   {3, 92, 3, 4, "S 92/03/04"},
     };
     for (const T& t : schedule) {
         ASSERT_EQ(db::add_record(db::kTournamentFile, make_tournament(t.tour, t.y, t.m, t.d, 1, t.name)), 0);
@@ -75,10 +74,6 @@ TEST_F(WeekTournamentTest, LatestEndingInTheEightDaysUpToTheWeeksLastDay) {
         // 1992 is a leap year: day 63 is March 3, so 92/03/04 has not ended yet.
         {1992, 9, 3, ""},
         {1992, 10, 3, "S 92/03/04"},
-        // 1900 is not a leap year (day 63 is March 4), while the two-digit year
-        // 00 is tested as one: 00/03/03 is day 63 = 7 * 10 - 7.
-        {1900, 9, 3, "S 00/03/04x"},
-        {1900, 10, 3, "S 00/03/04x"},
     };
     for (const WeekCase& c : cases) {
         season_year = static_cast<std::int16_t>(c.season);
@@ -94,13 +89,19 @@ TEST_F(WeekTournamentTest, LatestEndingInTheEightDaysUpToTheWeeksLastDay) {
     }
 }
 
-TEST_F(WeekTournamentTest, TwoDigitLeapYearDecidesTheTestOfTheTournamentFound) {
+TEST_F(WeekTournamentTest, LeapRuleOnTheFullYearForTheDateOnTheTwoDigitYearForTheTest) {
     TempDataSet data;
+    ASSERT_EQ(db::add_record(db::kTournamentFile, make_tournament(1, 0, 3, 3, 1, "P 00/03/03")), 0);
+    ASSERT_EQ(db::add_record(db::kTournamentFile, make_tournament(1, 0, 3, 4, 1, "P 00/03/04")), 0);
     ASSERT_EQ(db::add_record(db::kTournamentFile, make_tournament(3, 0, 3, 3, 1, "S 00/03/03")), 0);
     season_year = 1900;
     db::TournamentRecord t;
-    // Week 10 of 1900 ends on March 11; 00/03/03 is day 63 under the leap rule
-    // on 00 (divisible by 400), exactly 7 * 10 - 7.
+    // 1900 is no leap year: week 9 ends on day 63, March 4 (in a leap year it
+    // would be March 3).
+    find_week_tournament(9, 1, &t);
+    EXPECT_STREQ(t.name, "P 00/03/04");
+    // The two-digit year 00 is divisible by 400, so 00/03/03 is day 63 of its
+    // year, exactly 7 * 10 - 7: still week 10's, not week 11's.
     find_week_tournament(10, 3, &t);
     EXPECT_EQ(t.tour, 3);
     find_week_tournament(11, 3, &t);

@@ -122,7 +122,7 @@ TEST_F(E2eSetWeek, ShowsTheWeeksTournamentsAsksAgainOutsideTheSeasonAndSavesOnEs
     EXPECT_EQ(pane.wait_exit(), 0) << pane.capture();
 }
 
-TEST_F(E2eSetWeek, SigtermWhileTheStoreIsOpenLeavesTheDataSetClosed) {
+TEST_F(E2eSetWeek, SigtermDuringSetWeekRestoresTheTerminalAndLeavesTheDataSetSound) {
     Pane pane;
     make_data_set(pane);
     open_set_week(pane);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "db/dataset.h"
+#include "db/store.h"
 #include "shell/printer_profile.h"
 #include "shell/startup.h"
 #include "shell/week.h"
@@ -100,6 +102,22 @@ TEST_F(ShellScreen, StartUpReadsWeekFileAndPrinterProfile) {
     expect_text_at(23, 28, 13, "The Current Week is: 07");
     EXPECT_EQ(printer_profile.normal_pitch.length, 2);
     EXPECT_EQ(printer_profile.normal_pitch.bytes[1], 1);
+}
+
+// The program's exit hook (run on kit_exit and on SIGHUP/SIGTERM) closes a
+// store that a screen left open.
+TEST_F(ShellScreen, EveryWayOutClosesAnOpenStore) {
+    ASSERT_EQ(db::create_program_data_set(), 0);
+    start_up();
+    ASSERT_EQ(store_open("golf.par"), 0);
+    try {
+        kit_exit(0);
+    } catch (const ui::KitExit& e) {
+        EXPECT_EQ(e.code, 0);
+    }
+    EXPECT_FALSE(store_is_open());
+    close_store_on_exit(); // and with no store open it does nothing
+    EXPECT_FALSE(store_is_open());
 }
 
 // Builds the menu with handlers that note the action they stand for.

@@ -969,7 +969,7 @@ int run_import(int argc, char** argv) {
                      isam_err, isam_fil);
         return 1;
     }
-    std::printf("import: %zu %s rows imported from %s\n", table.rows().size(), argv[1], path);
+    std::printf("import: %zu rows of %s imported from %s\n", table.rows().size(), argv[1], path);
     return 0;
 }
 

@@ -67,6 +67,9 @@ ToolRun run_in(const fs::path& dir, const std::string& command) {
     r.err = read_text(err);
     fs::remove(out);
     fs::remove(err);
+    // Under the sanitizer build a refusal must be a clean one too.
+    for (const char* fault : {"AddressSanitizer", "LeakSanitizer", "runtime error:"})
+        EXPECT_EQ(r.err.find(fault), std::string::npos) << command << "\n" << r.err;
     return r;
 }
 ToolRun tool(const fs::path& dir, const std::string& args) { return run_in(dir, "'" + kTool + "' " + args); }

@@ -1,0 +1,99 @@
+// The decoding of terminal bytes into the kit's key codes.
+#include "ui/keys.h"
+#include "ui/kit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// All keys of a byte string, as the terminal backend takes them: decode,
+// and once the bytes run out treat what is left as complete.
+std::vector<int> keys_of(std::string bytes) {
+    std::vector<int> out;
+    while (!bytes.empty()) {
+        ui::KeyDecode d = ui::decode_key(bytes, false);
+        if (d.used == 0) d = ui::decode_key(bytes, true);
+        bytes.erase(0, d.used);
+        if (d.key) out.push_back(d.key);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(KeyDecode, TerminalSequencesToPcKeys) {
+    struct Case {
+        std::string bytes;
+        int key;
+    };
+    const std::vector<Case> cases = {
+        {"a", 'a'},
+        {"\r", kKeyEnter},
+        {"\n", kKeyCtrlEnter}, // Ctrl-J (and Ctrl-Enter where it sends LF)
+        {"\x1b[13;5u", kKeyCtrlEnter},
+        {"\x1b[27;5;13~", kKeyCtrlEnter},
+        {"\x1b[21~", kKeyCtrlEnter}, // F10
+        {"\x1b[13u", kKeyEnter},
+        {"\x1b[13;2u", kKeyEnter},
+        {"\t", kKeyTab},
+        {"\x1b[Z", kKeyShiftTab},
+        {"\x1b[9;2u", kKeyShiftTab},
+        {"\x7f", kKeyBackspace},
+        {"\x08", kKeyBackspace},
+        {"\x1b[A", kKeyUp},
+        {"\x1b[B", kKeyDown},
+        {"\x1b[C", kKeyRight},
+        {"\x1b[D", kKeyLeft},
+        {"\x1bOA", kKeyUp}, // application cursor mode
+        {"\x1b[1;5A", kKeyUp},
+        {"\x1b[H", kKeyHome},
+        {"\x1b[F", kKeyEnd},
+        {"\x1bOH", kKeyHome},
+        {"\x1b[1~", kKeyHome},
+        {"\x1b[4~", kKeyEnd},
+        {"\x1b[7~", kKeyHome},
+        {"\x1b[8~", kKeyEnd},
+        {"\x1b[2~", kKeyIns},
+        {"\x1b[3~", kKeyDel},
+        {"\x1b[5~", kKeyPgUp},
+        {"\x1b[6~", kKeyPgDn},
+        {"\x1bOP", kKeyF1},
+        {"\x1b[11~", kKeyF1},
+        {"\x1b[[A", kKeyF1}, // Linux console
+        {"\x1b[15~", 0x3F00},  // F5
+        {"\x1b[20~", 0x4300},  // F9
+        {"\x1bOM", kKeyEnter}, // keypad Enter
+        {"\xc3\xa9", 0x82},    // é, as code page 437 has it
+        {"\xe2\x95\x90", 0xCD},
+    };
+    for (const Case& c : cases) {
+        ui::KeyDecode d = ui::decode_key(c.bytes, false);
+        EXPECT_EQ(d.key, c.key) << "bytes of case " << &c - cases.data();
+        EXPECT_EQ(d.used, c.bytes.size()) << "bytes of case " << &c - cases.data();
+    }
+}
+
+TEST(KeyDecode, EscAloneAndCutOffSequences) {
+    // A lone ESC waits for more, unless nothing more comes.
+    EXPECT_EQ(ui::decode_key("\x1b", false).used, 0u);
+    EXPECT_EQ(ui::decode_key("\x1b", true).key, kKeyEsc);
+    EXPECT_EQ(ui::decode_key("\x1b[1", false).used, 0u);
+    EXPECT_EQ(ui::decode_key("\x1b[1", true).key, 0); // dropped, not typed
+    EXPECT_EQ(ui::decode_key("\xc3", false).used, 0u);
+    // Esc typed just before another key stays Esc, then the key.
+    EXPECT_EQ(keys_of("\x1bq"), (std::vector<int>{kKeyEsc, 'q'}));
+    EXPECT_EQ(keys_of("\x1b\x1b[A"), (std::vector<int>{kKeyEsc, kKeyUp}));
+    // Several keys in one read.
+    EXPECT_EQ(keys_of("ab\x1b[B\r\x1b[13;5u"),
+              (std::vector<int>{'a', 'b', kKeyDown, kKeyEnter, kKeyCtrlEnter}));
+    // Unknown sequences and characters code page 437 lacks make no key.
+    EXPECT_EQ(keys_of("\x1b[99~x"), std::vector<int>{'x'});
+    EXPECT_EQ(keys_of("\xe2\x82\xac"), std::vector<int>{}); // the euro sign
+    EXPECT_EQ(keys_of("\xe2\x98\xba"), std::vector<int>{}); // a smiley is no Ctrl-A
+    EXPECT_EQ(keys_of("\xff"), std::vector<int>{});
+    // An endless parameter string ends without reading past its bytes.
+    EXPECT_EQ(keys_of("\x1b[" + std::string(100, '1') + "~z").back(), 'z');
+}

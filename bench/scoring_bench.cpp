@@ -13,6 +13,7 @@
 // At the end the ratio of the two mean times is printed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -38,7 +39,7 @@ constexpr int kSlots = 10;
 
 void set_text(char* field, std::size_t size, const char* text) {
     std::memset(field, 0, size);
-    std::strncpy(field, text, size - 1);
+    std::memcpy(field, text, std::min(std::strlen(text), size - 1));
 }
 
 bool add_or_report(int rc, const char* what) {
@@ -196,8 +197,48 @@ void BM_ReadEveryGolfer(benchmark::State& state) {
     state.counters["golfers"] = benchmark::Counter(static_cast<double>(read), benchmark::Counter::kAvgIterations);
 }
 
+// The retrieval alone (it opens and closes the store).
+void BM_RetrieveWeekResults(benchmark::State& state) {
+    if (data_set == nullptr || !data_set->ok()) {
+        state.SkipWithError("data set not built");
+        return;
+    }
+    season_year = 1991;
+    CurrentWeek = kWeek;
+    for (auto _ : state) {
+        if (retrieve_week_results() != 1) {
+            state.SkipWithError("retrieval failed");
+            break;
+        }
+    }
+}
+
+// The read of the golfer file with the store's opening and closing around it,
+// as a run that starts from a closed store pays them.
+void BM_ReadEveryGolferOpenClose(benchmark::State& state) {
+    if (data_set == nullptr || !data_set->ok()) {
+        state.SkipWithError("data set not built");
+        return;
+    }
+    db::GolferBytes bytes{};
+    for (auto _ : state) {
+        if (store_open("golf.par") != 0) {
+            state.SkipWithError("store_open failed");
+            break;
+        }
+        int rc = store_first(db::kKeyGolferId, bytes.data());
+        while (rc == 0) {
+            benchmark::DoNotOptimize(bytes.data());
+            rc = store_next(db::kKeyGolferId, bytes.data());
+        }
+        store_close();
+    }
+}
+
 BENCHMARK(BM_ScoringRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RetrieveWeekResults)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEveryGolfer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEveryGolferOpenClose)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's mean real time per iteration for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -234,9 +275,14 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double run = reporter.mean("BM_ScoringRun");
     const double read = reporter.mean("BM_ReadEveryGolfer");
+    const double read_cold = reporter.mean("BM_ReadEveryGolferOpenClose");
     if (run > 0 && read > 0) {
-        std::printf("scoring run %.3f ms, golfer file read %.3f ms, ratio %.2f\n", run * 1e3,
-                    read * 1e3, run / read);
+        std::printf("scoring run %.3f ms, golfer file read %.3f ms (store open), ratio %.2f\n",
+                    run * 1e3, read * 1e3, run / read);
+    }
+    if (run > 0 && read_cold > 0) {
+        std::printf("scoring run %.3f ms, golfer file read with open and close %.3f ms, ratio %.2f\n",
+                    run * 1e3, read_cold * 1e3, run / read_cold);
     }
     data_set = nullptr;
     benchmark::Shutdown();

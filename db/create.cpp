@@ -78,10 +78,11 @@ int check_index(const IndexSpec& ix, int node_size, int record_length) {
     if (ix.duplicates && ix.key_length <= 4) return kStoreBadSpec;
     const IndexHeaderLimits lim = index_header_limits(node_size, ix.key_length, ix.key_type, ix.duplicates);
     if (lim.nonleaf_entries < 3 || lim.leaf_entries < 3) return kStoreBadSpec;
-    int sum = 0;
+    long long sum = 0;
     for (const Segment& s : ix.segments) {
         if (s.mode < 0 || s.mode > 3) return kStoreSegmentModeUnsupported;
-        if (s.offset < 0 || s.length <= 0 || s.offset + s.length > record_length) return kStoreHeaderMismatch;
+        if (s.offset < 0 || s.length <= 0 || static_cast<long long>(s.offset) + s.length > record_length)
+            return kStoreHeaderMismatch;
         sum += s.length;
     }
     if (sum != (ix.duplicates ? ix.key_length - 4 : ix.key_length)) return kStoreBadSpec;

@@ -43,13 +43,15 @@ void set_text(char* field, std::size_t size, const char* text) {
 }
 
 bool add_or_report(int rc, const char* what) {
-    if (rc != 0) std::fprintf(stderr, "scoring_bench: adding %s failed (%d %d)\n", what, isam_err, isam_fil);
+    if (rc != 0)
+        std::fprintf(stderr, "scoring_bench: adding %s failed (%d %d)\n", what, isam_err, isam_fil);
     return rc == 0;
 }
 
 // Builds the data set in the current directory; the store is closed after.
 bool build_data_set() {
-    if (db::create_program_data_set() != 0 || store_open("golf.par") != 0) return false;
+    if (db::create_program_data_set() != 0 || store_open("golf.par") != 0)
+        return false;
     for (int tour = 1; tour <= 3; ++tour) {
         db::TournamentRecord t;
         t.tour = static_cast<std::int16_t>(tour);
@@ -58,7 +60,8 @@ bool build_data_set() {
         t.rounds = 4;
         t.tournament_type = tour == 2 ? 2 : 1;
         set_text(t.name, sizeof t.name, "Bench Open");
-        if (!add_or_report(db::add_record(db::kTournamentFile, t), "a tournament")) return false;
+        if (!add_or_report(db::add_record(db::kTournamentFile, t), "a tournament"))
+            return false;
     }
     unsigned seed = 12345;
     auto next = [&seed]() {
@@ -82,7 +85,8 @@ bool build_data_set() {
                 }
                 g.money_by_week[kWeek] = static_cast<std::int32_t>(next() % 200) * 1000;
             }
-            if (!add_or_report(db::add_record(db::kGolferFile, g), "a golfer")) return false;
+            if (!add_or_report(db::add_record(db::kGolferFile, g), "a golfer"))
+                return false;
         }
     }
     db::LeagueRecord league;
@@ -96,8 +100,10 @@ bool build_data_set() {
     league.top_three_finishers = league.top_ten_finishers = league.weekly_money_won = 1;
     league.weekly_scoring_avg = league.major_tour_double_pts = league.bonus_points = 1;
     league.penalty_points_if_cut = league.penalty_pts_on_trades = 1;
-    for (int i = 0; i < kTeams; ++i) league.owner_ids[i] = i + 1;
-    if (!add_or_report(db::add_record(db::kLeagueFile, league), "the league")) return false;
+    for (int i = 0; i < kTeams; ++i)
+        league.owner_ids[i] = i + 1;
+    if (!add_or_report(db::add_record(db::kLeagueFile, league), "the league"))
+        return false;
     for (int i = 0; i < kTeams; ++i) {
         db::OwnerRecord o;
         o.owner_id = i + 1;
@@ -111,37 +117,48 @@ bool build_data_set() {
         for (int s = 0; s < kSlots; ++s) {
             const int tour = s < 4 ? 0 : s < 7 ? 1 : 2;
             const int golfer = tour * kGolfersPerTour + (i * kSlots + s) * 7 % kGolfersPerTour + 1;
-            for (int w = 0; w <= kWeek; ++w) o.roster[s][w] = static_cast<std::int16_t>(golfer);
-            if (s == 0) o.roster[s][kWeek - 1] = static_cast<std::int16_t>(golfer + 1); // a trade
+            for (int w = 0; w <= kWeek; ++w)
+                o.roster[s][w] = static_cast<std::int16_t>(golfer);
+            if (s == 0)
+                o.roster[s][kWeek - 1] = static_cast<std::int16_t>(golfer + 1); // a trade
         }
-        for (int w = 1; w < kWeek; ++w) o.points_by_week[w] = static_cast<std::int16_t>(10 * w + i);
-        if (!add_or_report(db::add_record(db::kOwnerFile, o), "an owner")) return false;
+        for (int w = 1; w < kWeek; ++w)
+            o.points_by_week[w] = static_cast<std::int16_t>(10 * w + i);
+        if (!add_or_report(db::add_record(db::kOwnerFile, o), "an owner"))
+            return false;
     }
     return store_close() == 0;
 }
 
 class BenchDataSet {
-public:
+  public:
     BenchDataSet() {
         char cwd[4096];
-        if (getcwd(cwd, sizeof cwd) != nullptr) old_ = cwd;
-        std::string pattern = (std::filesystem::temp_directory_path() / "fq_scoring_bench_XXXXXX").string();
+        if (getcwd(cwd, sizeof cwd) != nullptr)
+            old_ = cwd;
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "fq_scoring_bench_XXXXXX").string();
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
-        if (mkdtemp(buf.data()) == nullptr) return;
+        if (mkdtemp(buf.data()) == nullptr)
+            return;
         dir_ = buf.data();
-        if (chdir(dir_.c_str()) != 0) return;
+        if (chdir(dir_.c_str()) != 0)
+            return;
         ok_ = build_data_set();
     }
     ~BenchDataSet() {
-        if (store_is_open()) store_close();
-        if (!old_.empty() && chdir(old_.c_str()) != 0) std::perror("chdir");
+        if (store_is_open())
+            store_close();
+        if (!old_.empty() && chdir(old_.c_str()) != 0)
+            std::perror("chdir");
         std::error_code ec;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+        if (!dir_.empty())
+            std::filesystem::remove_all(dir_, ec);
     }
     bool ok() const { return ok_; }
 
-private:
+  private:
     std::string dir_, old_;
     bool ok_ = false;
 };
@@ -172,10 +189,11 @@ void BM_ScoringRun(benchmark::State& state) {
         store_close();
         stored += league_week.team_count();
     }
-    state.counters["teams_stored"] = benchmark::Counter(static_cast<double>(stored), benchmark::Counter::kAvgIterations);
-    state.counters["finishers"] = static_cast<double>(week_results.finishers[0].size() +
-                                                       week_results.finishers[1].size() +
-                                                       week_results.finishers[2].size());
+    state.counters["teams_stored"] =
+        benchmark::Counter(static_cast<double>(stored), benchmark::Counter::kAvgIterations);
+    state.counters["finishers"] =
+        static_cast<double>(week_results.finishers[0].size() + week_results.finishers[1].size() +
+                            week_results.finishers[2].size());
 }
 
 void BM_ReadEveryGolfer(benchmark::State& state) {
@@ -194,7 +212,8 @@ void BM_ReadEveryGolfer(benchmark::State& state) {
         }
     }
     store_close();
-    state.counters["golfers"] = benchmark::Counter(static_cast<double>(read), benchmark::Counter::kAvgIterations);
+    state.counters["golfers"] =
+        benchmark::Counter(static_cast<double>(read), benchmark::Counter::kAvgIterations);
 }
 
 // The retrieval alone (it opens and closes the store).
@@ -242,11 +261,12 @@ BENCHMARK(BM_ReadEveryGolferOpenClose)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's mean real time per iteration for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred) {
-                mean_[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+                mean_[r.benchmark_name()] =
+                    r.real_accumulated_time / static_cast<double>(r.iterations);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -256,7 +276,7 @@ public:
         return it == mean_.end() ? 0.0 : it->second;
     }
 
-private:
+  private:
     std::map<std::string, double> mean_;
 };
 
@@ -281,8 +301,9 @@ int main(int argc, char** argv) {
                     run * 1e3, read * 1e3, run / read);
     }
     if (run > 0 && read_cold > 0) {
-        std::printf("scoring run %.3f ms, golfer file read with open and close %.3f ms, ratio %.2f\n",
-                    run * 1e3, read_cold * 1e3, run / read_cold);
+        std::printf(
+            "scoring run %.3f ms, golfer file read with open and close %.3f ms, ratio %.2f\n",
+            run * 1e3, read_cold * 1e3, run / read_cold);
     }
     data_set = nullptr;
     benchmark::Shutdown();

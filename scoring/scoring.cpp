@@ -21,11 +21,17 @@ constexpr int kFirstPlacePoints[db::kMaxTeams + 1] = {0, 0, 4, 4, 6, 6, 8, 9, 12
 constexpr int kSecondPlacePoints[db::kMaxTeams + 1] = {0, 0, 3, 3, 4, 4, 4, 6, 8, 10, 12, 14, 16};
 constexpr int kThirdPlacePoints[db::kMaxTeams + 1] = {0, 0, 1, 1, 2, 2, 2, 3, 4, 5, 6, 7, 8};
 
-bool week_in_range(int week) { return week >= 0 && week < db::kWeeks; }
+bool week_in_range(int week) {
+    return week >= 0 && week < db::kWeeks;
+}
 
-int clamp_teams(int n) { return std::clamp(n, 0, db::kMaxTeams); }
+int clamp_teams(int n) {
+    return std::clamp(n, 0, db::kMaxTeams);
+}
 
-std::int16_t to_points(long value) { return static_cast<std::int16_t>(value); }
+std::int16_t to_points(long value) {
+    return static_cast<std::int16_t>(value);
+}
 
 // Owners' last names, byte by byte over the field.
 int compare_last_names(const db::OwnerRecord& a, const db::OwnerRecord& b) {
@@ -39,8 +45,10 @@ template <class Before> std::vector<int> rank_teams(const LeagueWeek& lw, Before
     std::vector<int> order(static_cast<std::size_t>(lw.team_count()));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        if (before(a, b)) return true;
-        if (before(b, a)) return false;
+        if (before(a, b))
+            return true;
+        if (before(b, a))
+            return false;
         return compare_last_names(lw.teams[a], lw.teams[b]) < 0;
     });
     return order;
@@ -75,16 +83,22 @@ void score_pairs(const LeagueWeek& lw, const std::vector<int>& ranking, int mult
 
 bool plays_tour(const db::LeagueRecord& league, int tour_index) {
     switch (tour_index) {
-    case 0: return league.pga_golfers != 0;
-    case 1: return league.lpga_golfers != 0;
-    case 2: return league.senior_golfers != 0;
-    default: return false;
+    case 0:
+        return league.pga_golfers != 0;
+    case 1:
+        return league.lpga_golfers != 0;
+    case 2:
+        return league.senior_golfers != 0;
+    default:
+        return false;
     }
 }
 
 } // namespace
 
-int LeagueWeek::team_count() const { return clamp_teams(league.teams_in_league); }
+int LeagueWeek::team_count() const {
+    return clamp_teams(league.teams_in_league);
+}
 
 int LeagueWeek::slot_count() const {
     return std::clamp(static_cast<int>(league.golfers_per_team), 0, db::kRosterSlots);
@@ -106,12 +120,19 @@ int penalty_unit(const db::LeagueRecord& league, const WeekResults& results) {
     return week_multiplier(league, results) == 20 ? -40 : -20;
 }
 
-int first_place_points(int n) { return kFirstPlacePoints[clamp_teams(n)]; }
-int second_place_points(int n) { return kSecondPlacePoints[clamp_teams(n)]; }
-int third_place_points(int n) { return kThirdPlacePoints[clamp_teams(n)]; }
+int first_place_points(int n) {
+    return kFirstPlacePoints[clamp_teams(n)];
+}
+int second_place_points(int n) {
+    return kSecondPlacePoints[clamp_teams(n)];
+}
+int third_place_points(int n) {
+    return kThirdPlacePoints[clamp_teams(n)];
+}
 
 bool slot_traded(const db::OwnerRecord& team, int slot, int week) {
-    if (week < 1 || week >= db::kWeeks || slot < 0 || slot >= db::kRosterSlots) return false;
+    if (week < 1 || week >= db::kWeeks || slot < 0 || slot >= db::kRosterSlots)
+        return false;
     const std::int16_t last_week = team.roster[slot][week - 1];
     return last_week != 0 && last_week != team.roster[slot][week];
 }
@@ -120,7 +141,8 @@ int season_trades(const db::OwnerRecord& team, int week) {
     int trades = 0;
     for (int w = 1; w <= week && w < db::kWeeks; ++w) {
         for (int slot = 0; slot < db::kRosterSlots; ++slot) {
-            if (slot_traded(team, slot, w)) ++trades;
+            if (slot_traded(team, slot, w))
+                ++trades;
         }
     }
     return trades;
@@ -135,7 +157,8 @@ void start_league_week(LeagueWeek* lw, const db::OwnerRecord& reporting_team, in
 }
 
 void assign_score_owners(LeagueWeek* lw) {
-    for (int i = 0; i < db::kMaxTeams; ++i) lw->scores[i].owner_id = lw->teams[i].owner_id;
+    for (int i = 0; i < db::kMaxTeams; ++i)
+        lw->scores[i].owner_id = lw->teams[i].owner_id;
 }
 
 int find_golfer_week_result(const WeekResults& results, std::int16_t golfer_id,
@@ -165,11 +188,13 @@ int find_golfer_week_result(const WeekResults& results, std::int16_t golfer_id,
             }
         }
     }
-    if (!store_is_open()) return 0;
+    if (!store_is_open())
+        return 0;
     auto key = db::golfer_key_id(golfer_id);
     store_key_value(db::kKeyGolferId, key.data());
     db::GolferRecord golfer;
-    if (db::find_equal(db::kKeyGolferId, key.data(), &golfer) != 0) return 0;
+    if (db::find_equal(db::kKeyGolferId, key.data(), &golfer) != 0)
+        return 0;
     GolferWeekResult r;
     r.golfer_id = golfer.golfer_id;
     std::memcpy(r.last_name, golfer.last_name, sizeof r.last_name);
@@ -183,7 +208,8 @@ int find_golfer_week_result(const WeekResults& results, std::int16_t golfer_id,
 }
 
 int load_league_week(LeagueWeek* lw, const WeekResults& results, int status_win) {
-    if (!week_in_range(lw->week)) return 0;
+    if (!week_in_range(lw->week))
+        return 0;
     const db::OwnerRecord& reporting = lw->teams[0];
     auto league_key = db::league_key_id(reporting.league_id);
     store_key_value(db::kKeyLeagueId, league_key.data());
@@ -202,10 +228,12 @@ int load_league_week(LeagueWeek* lw, const WeekResults& results, int status_win)
     int next = 1;
     for (int e = 0; e < n; ++e) {
         const std::int32_t id = lw->league.owner_ids[e];
-        if (id == reporting.owner_id) continue;
+        if (id == reporting.owner_id)
+            continue;
         // A league whose owner_ids do not list the reporting team names one
         // team more than the table holds room for when it is full.
-        if (next >= db::kMaxTeams) break;
+        if (next >= db::kMaxTeams)
+            break;
         auto owner_key = db::owner_key_id(id);
         store_key_value(db::kKeyOwnerId, owner_key.data());
         if (db::find_equal(db::kKeyOwnerId, owner_key.data(), &lw->teams[next]) != 0) {
@@ -218,12 +246,14 @@ int load_league_week(LeagueWeek* lw, const WeekResults& results, int status_win)
     }
     store_restore_current(db::kOwnerFile, &saved);
 
-    if (fill_team_results(lw, results, status_win) == 0) failed = true;
+    if (fill_team_results(lw, results, status_win) == 0)
+        failed = true;
     return failed ? 0 : 1;
 }
 
 int fill_team_results(LeagueWeek* lw, const WeekResults& results, int status_win) {
-    if (!week_in_range(lw->week)) return 0;
+    if (!week_in_range(lw->week))
+        return 0;
     const int n = lw->team_count();
     const int slots = lw->slot_count();
     bool failed = false;
@@ -234,26 +264,31 @@ int fill_team_results(LeagueWeek* lw, const WeekResults& results, int status_win
             GolferWeekResult& r = lw->results[i][j];
             r = GolferWeekResult{};
             const std::int16_t golfer_id = lw->teams[i].roster[j][lw->week];
-            if (golfer_id == 0) continue;
+            if (golfer_id == 0)
+                continue;
             if (find_golfer_week_result(results, golfer_id, &r) == 0) {
                 show_scoring_failure(status_win, 1, "Can't find golfer %d on team %ld", golfer_id,
                                      static_cast<long>(lw->teams[i].owner_id));
                 failed = true;
             }
-            if (r.round_strokes[0] == -1) ++lw->scores[i].cut_points;
-            if (r.round_strokes[0] > 0) ++lw->scores[i].finisher_count;
+            if (r.round_strokes[0] == -1)
+                ++lw->scores[i].cut_points;
+            if (r.round_strokes[0] > 0)
+                ++lw->scores[i].finisher_count;
         }
     }
     return failed ? 0 : 1;
 }
 
 void count_trades_this_week(LeagueWeek* lw) {
-    if (lw->week < 1 || !week_in_range(lw->week)) return;
+    if (lw->week < 1 || !week_in_range(lw->week))
+        return;
     const int slots = lw->slot_count();
     for (int i = 0; i < lw->team_count(); ++i) {
         int trades = 0;
         for (int j = 0; j < slots; ++j) {
-            if (slot_traded(lw->teams[i], j, lw->week)) ++trades;
+            if (slot_traded(lw->teams[i], j, lw->week))
+                ++trades;
         }
         lw->trades[i] = static_cast<std::int16_t>(trades);
         lw->scores[i].trade_points = static_cast<std::int16_t>(trades);
@@ -264,7 +299,8 @@ void count_trades_this_week(LeagueWeek* lw) {
 
 void score_top_three(LeagueWeek* lw, const WeekResults& results) {
     lw->top_three_notes.clear();
-    if (!week_in_range(lw->week)) return;
+    if (!week_in_range(lw->week))
+        return;
     const int n = lw->team_count();
     const int slots = lw->slot_count();
     const int multiplier = week_multiplier(lw->league, results);
@@ -278,7 +314,8 @@ void score_top_three(LeagueWeek* lw, const WeekResults& results) {
         std::size_t group_size = list.size();
         if (list.size() > 2) {
             std::size_t k = 2;
-            while (k + 1 < list.size() && list[k + 1].place == list[k].place) ++k;
+            while (k + 1 < list.size() && list[k + 1].place == list[k].place)
+                ++k;
             group_size = k + 1;
         }
 
@@ -286,9 +323,11 @@ void score_top_three(LeagueWeek* lw, const WeekResults& results) {
         for (int i = 0; i < n; ++i) {
             for (int j = 0; j < slots; ++j) {
                 const std::int16_t golfer_id = lw->teams[i].roster[j][lw->week];
-                if (golfer_id == 0) continue;
+                if (golfer_id == 0)
+                    continue;
                 for (std::size_t g = 0; g < group_size; ++g) {
-                    if (list[g].golfer_id != golfer_id) continue;
+                    if (list[g].golfer_id != golfer_id)
+                        continue;
                     TopThreeNote note;
                     note.tour_index = p;
                     note.place = list[g].place;
@@ -302,7 +341,8 @@ void score_top_three(LeagueWeek* lw, const WeekResults& results) {
         }
         std::stable_sort(notes.begin(), notes.end(),
                          [](const TopThreeNote& a, const TopThreeNote& b) {
-                             if (a.place != b.place) return a.place < b.place;
+                             if (a.place != b.place)
+                                 return a.place < b.place;
                              return a.golfer_id < b.golfer_id;
                          });
 
@@ -311,8 +351,9 @@ void score_top_three(LeagueWeek* lw, const WeekResults& results) {
         std::vector<std::int16_t> seconds;
         std::vector<std::int16_t> thirds;
         for (const TopThreeNote& note : notes) {
-            std::vector<std::int16_t>* seen =
-                note.place == 2 ? &seconds : note.place == 3 ? &thirds : nullptr;
+            std::vector<std::int16_t>* seen = note.place == 2   ? &seconds
+                                              : note.place == 3 ? &thirds
+                                                                : nullptr;
             if (seen != nullptr &&
                 std::find(seen->begin(), seen->end(), note.golfer_id) == seen->end()) {
                 seen->push_back(note.golfer_id);
@@ -327,8 +368,9 @@ void score_top_three(LeagueWeek* lw, const WeekResults& results) {
             if (note.place == 1) {
                 points = first_place_points(n) * multiplier;
             } else if (note.place == 2) {
-                points = p2 <= 1 ? second_place_points(n) * multiplier
-                                 : (second_place_points(n) + third_place_points(n)) * multiplier / p2;
+                points = p2 <= 1
+                             ? second_place_points(n) * multiplier
+                             : (second_place_points(n) + third_place_points(n)) * multiplier / p2;
             } else if (note.place == 3 && p2 <= 1) {
                 points = third_place_points(n) * multiplier / p3;
             } else {
@@ -339,7 +381,8 @@ void score_top_three(LeagueWeek* lw, const WeekResults& results) {
             lw->top_three_notes.push_back(note);
         }
     }
-    for (int i = 0; i < n; ++i) lw->scores[i].top_three_points = to_points(team_points[i]);
+    for (int i = 0; i < n; ++i)
+        lw->scores[i].top_three_points = to_points(team_points[i]);
 }
 
 void score_money(LeagueWeek* lw, const WeekResults& results) {
@@ -347,14 +390,17 @@ void score_money(LeagueWeek* lw, const WeekResults& results) {
     const int slots = lw->slot_count();
     for (int i = 0; i < n; ++i) {
         std::int64_t money = 0;
-        for (int j = 0; j < slots; ++j) money += lw->results[i][j].money;
+        for (int j = 0; j < slots; ++j)
+            money += lw->results[i][j].money;
         lw->team_money[i] = money;
     }
     lw->money_ranking =
         rank_teams(*lw, [lw](int a, int b) { return lw->team_money[a] > lw->team_money[b]; });
-    for (int i = 0; i < n; ++i) lw->scores[i].money_points = 0;
-    score_pairs(*lw, lw->money_ranking, week_multiplier(lw->league, results),
-                [lw](int team) { return lw->team_money[team]; }, &TeamWeekScore::money_points, lw);
+    for (int i = 0; i < n; ++i)
+        lw->scores[i].money_points = 0;
+    score_pairs(
+        *lw, lw->money_ranking, week_multiplier(lw->league, results),
+        [lw](int team) { return lw->team_money[team]; }, &TeamWeekScore::money_points, lw);
 }
 
 void score_average(LeagueWeek* lw, const WeekResults& results) {
@@ -365,7 +411,8 @@ void score_average(LeagueWeek* lw, const WeekResults& results) {
         int rounds = 0;
         for (int j = 0; j < slots; ++j) {
             const GolferWeekResult& r = lw->results[i][j];
-            if (r.total_strokes <= 0) continue;
+            if (r.total_strokes <= 0)
+                continue;
             for (int round = 0; round < db::kRounds; ++round) {
                 if (r.round_strokes[round] > 0) {
                     strokes += r.round_strokes[round];
@@ -379,13 +426,15 @@ void score_average(LeagueWeek* lw, const WeekResults& results) {
     lw->average_ranking = rank_teams(*lw, [lw](int a, int b) {
         const double x = lw->team_average[a];
         const double y = lw->team_average[b];
-        if (x == 0.0 || y == 0.0) return x != 0.0 && y == 0.0;
+        if (x == 0.0 || y == 0.0)
+            return x != 0.0 && y == 0.0;
         return x < y;
     });
-    for (int i = 0; i < n; ++i) lw->scores[i].average_points = 0;
-    score_pairs(*lw, lw->average_ranking, week_multiplier(lw->league, results),
-                [lw](int team) { return lw->team_average[team]; }, &TeamWeekScore::average_points,
-                lw);
+    for (int i = 0; i < n; ++i)
+        lw->scores[i].average_points = 0;
+    score_pairs(
+        *lw, lw->average_ranking, week_multiplier(lw->league, results),
+        [lw](int team) { return lw->team_average[team]; }, &TeamWeekScore::average_points, lw);
 }
 
 void score_top_ten(LeagueWeek* lw, const WeekResults& results) {
@@ -409,14 +458,16 @@ void score_top_ten(LeagueWeek* lw, const WeekResults& results) {
             return lw->top_ten_count[a] > lw->top_ten_count[b];
         return lw->top_ten_sum[a] > lw->top_ten_sum[b];
     });
-    for (int i = 0; i < n; ++i) lw->scores[i].top_ten_points = 0;
+    for (int i = 0; i < n; ++i)
+        lw->scores[i].top_ten_points = 0;
 
     const int multiplier = week_multiplier(lw->league, results);
     const std::vector<int>& ranking = lw->top_ten_ranking;
     int i = 0;
     while (i < n) {
         const int team = ranking[static_cast<std::size_t>(i)];
-        if (lw->top_ten_count[team] == 0) break; // it and every team after it score nothing
+        if (lw->top_ten_count[team] == 0)
+            break; // it and every team after it score nothing
         int g = 1;
         while (i + g < n) {
             const int other = ranking[static_cast<std::size_t>(i + g)];
@@ -427,7 +478,8 @@ void score_top_ten(LeagueWeek* lw, const WeekResults& results) {
             ++g;
         }
         long positions = 0;
-        for (int m = 0; m < g; ++m) positions += n - (i + m);
+        for (int m = 0; m < g; ++m)
+            positions += n - (i + m);
         const std::int16_t points = to_points(positions * multiplier / g);
         for (int m = 0; m < g; ++m) {
             lw->scores[ranking[static_cast<std::size_t>(i + m)]].top_ten_points = points;
@@ -444,10 +496,12 @@ void score_bonus(LeagueWeek* lw, const WeekResults& results) {
         long points = 0;
         for (int j = 0; j < slots; ++j) {
             const GolferWeekResult& r = lw->results[i][j];
-            if (r.total_strokes <= 0) continue;
+            if (r.total_strokes <= 0)
+                continue;
             for (int round = 0; round < db::kRounds; ++round) {
                 const int score = r.round_strokes[round];
-                if (score == 0 || score > 65) continue;
+                if (score == 0 || score > 65)
+                    continue;
                 points += multiplier;
                 // A low last round counts twice.
                 if (round == db::kRounds - 1 || r.round_strokes[round + 1] == 0) {
@@ -480,8 +534,10 @@ void score_penalties(LeagueWeek* lw, const WeekResults& results) {
             int finishers = 0;
             for (int j = 0; j < slots; ++j) {
                 const int round1 = lw->results[i][j].round_strokes[0];
-                if (round1 == -1) ++cuts;
-                if (round1 > 1) ++finishers;
+                if (round1 == -1)
+                    ++cuts;
+                if (round1 > 1)
+                    ++finishers;
             }
             // The unit is negative: each cut costs it, each finisher gains it.
             lw->scores[i].cut_points = to_points(unit * cuts - unit * finishers);
@@ -498,7 +554,8 @@ void score_penalties(LeagueWeek* lw, const WeekResults& results) {
 // ---- totals and storing ---------------------------------------------------------
 
 void total_week(LeagueWeek* lw) {
-    if (!week_in_range(lw->week)) return;
+    if (!week_in_range(lw->week))
+        return;
     const int n = lw->team_count();
     // With both penalty categories off the counts left in cut_points and
     // trade_points while loading and counting trades are no points.
@@ -507,23 +564,26 @@ void total_week(LeagueWeek* lw) {
         const TeamWeekScore& s = lw->scores[i];
         long points = s.top_three_points + s.money_points + s.average_points + s.top_ten_points +
                       s.bonus_round_points;
-        if (penalties) points += s.trade_points + s.cut_points;
+        if (penalties)
+            points += s.trade_points + s.cut_points;
         lw->week_points[i] = to_points(points);
         lw->teams[i].points_by_week[lw->week] = lw->week_points[i];
         // Weeks 1 to this week - 1 as stored, and this week; week 0 counts
         // only in its own season total.
         std::int32_t season = lw->week_points[i];
-        for (int w = 1; w < lw->week; ++w) season += lw->teams[i].points_by_week[w];
+        for (int w = 1; w < lw->week; ++w)
+            season += lw->teams[i].points_by_week[w];
         lw->season_points[i] = season;
     }
-    lw->standings = rank_teams(
-        *lw, [lw](int a, int b) { return lw->season_points[a] > lw->season_points[b]; });
+    lw->standings =
+        rank_teams(*lw, [lw](int a, int b) { return lw->season_points[a] > lw->season_points[b]; });
     lw->week_ranking =
         rank_teams(*lw, [lw](int a, int b) { return lw->week_points[a] > lw->week_points[b]; });
 }
 
 int store_week_points(LeagueWeek* lw, int status_win) {
-    if (!week_in_range(lw->week)) return 0;
+    if (!week_in_range(lw->week))
+        return 0;
     bool all_stored = true;
     StoreSavedState saved;
     store_save_current(db::kOwnerFile, &saved);
@@ -558,8 +618,7 @@ int store_week_points(LeagueWeek* lw, int status_win) {
 }
 
 int score_league_week(LeagueWeek* lw, const WeekResults& results,
-                      const db::OwnerRecord& reporting_team, int week, bool store,
-                      int status_win) {
+                      const db::OwnerRecord& reporting_team, int week, bool store, int status_win) {
     start_league_week(lw, reporting_team, week);
     if (!week_in_range(week) || load_league_week(lw, results, status_win) == 0) {
         show_scoring_failure(status_win, 2, "Error Geting Leage data for team %ld",
@@ -570,14 +629,21 @@ int score_league_week(LeagueWeek* lw, const WeekResults& results,
     assign_score_owners(lw);
     count_trades_this_week(lw);
     const db::LeagueRecord& league = lw->league;
-    if (league.top_three_finishers != 0) score_top_three(lw, results);
-    if (league.weekly_money_won != 0) score_money(lw, results);
-    if (league.weekly_scoring_avg != 0) score_average(lw, results);
-    if (league.top_ten_finishers != 0) score_top_ten(lw, results);
-    if (league.bonus_points != 0) score_bonus(lw, results);
-    if (penalties_on(league)) score_penalties(lw, results);
+    if (league.top_three_finishers != 0)
+        score_top_three(lw, results);
+    if (league.weekly_money_won != 0)
+        score_money(lw, results);
+    if (league.weekly_scoring_avg != 0)
+        score_average(lw, results);
+    if (league.top_ten_finishers != 0)
+        score_top_ten(lw, results);
+    if (league.bonus_points != 0)
+        score_bonus(lw, results);
+    if (penalties_on(league))
+        score_penalties(lw, results);
     total_week(lw);
-    if (store) store_week_points(lw, status_win);
+    if (store)
+        store_week_points(lw, status_win);
     return 1;
 }
 
@@ -586,13 +652,33 @@ int score_league_week(LeagueWeek* lw, const WeekResults& results,
 int find_golfer_week_result(std::int16_t golfer_id, GolferWeekResult* result) {
     return find_golfer_week_result(week_results, golfer_id, result);
 }
-int load_league_week() { return load_league_week(&league_week, week_results, scoring_status_window); }
-void count_trades_this_week() { count_trades_this_week(&league_week); }
-void score_top_three() { score_top_three(&league_week, week_results); }
-void score_money() { score_money(&league_week, week_results); }
-void score_average() { score_average(&league_week, week_results); }
-void score_top_ten() { score_top_ten(&league_week, week_results); }
-void score_bonus() { score_bonus(&league_week, week_results); }
-void score_penalties() { score_penalties(&league_week, week_results); }
-void total_week() { total_week(&league_week); }
-int store_week_points() { return store_week_points(&league_week, scoring_status_window); }
+int load_league_week() {
+    return load_league_week(&league_week, week_results, scoring_status_window);
+}
+void count_trades_this_week() {
+    count_trades_this_week(&league_week);
+}
+void score_top_three() {
+    score_top_three(&league_week, week_results);
+}
+void score_money() {
+    score_money(&league_week, week_results);
+}
+void score_average() {
+    score_average(&league_week, week_results);
+}
+void score_top_ten() {
+    score_top_ten(&league_week, week_results);
+}
+void score_bonus() {
+    score_bonus(&league_week, week_results);
+}
+void score_penalties() {
+    score_penalties(&league_week, week_results);
+}
+void total_week() {
+    total_week(&league_week);
+}
+int store_week_points() {
+    return store_week_points(&league_week, scoring_status_window);
+}

@@ -52,7 +52,7 @@ struct TopThreeNote {
     std::int16_t place = 0; // 1, 2 or 3
     std::int16_t golfer_id = 0;
     std::int32_t owner_id = 0;
-    int team = 0;           // index into LeagueWeek::teams
+    int team = 0; // index into LeagueWeek::teams
     std::int16_t points = 0;
     // False for the thirds after two or more owned golfers tied second: they
     // score nothing and print no line.
@@ -162,8 +162,7 @@ int store_week_points(LeagueWeek* lw, int status_win);
 // loaded ("Error Geting Leage data for team %d" shown, a key read), and then
 // nothing is stored.
 int score_league_week(LeagueWeek* lw, const WeekResults& results,
-                      const db::OwnerRecord& reporting_team, int week, bool store,
-                      int status_win);
+                      const db::OwnerRecord& reporting_team, int week, bool store, int status_win);
 
 // ---- the same on the program-wide state ------------------------------------
 int find_golfer_week_result(std::int16_t golfer_id, GolferWeekResult* result);

@@ -45,7 +45,8 @@ CutEntry make_cut_entry(const db::GolferRecord& golfer, int tour_index) {
 // The run's status window of the retrieval: 5 by 40 at row 12, column 22.
 int open_retrieval_window() {
     const int win = win_create(5, 40, kAttrLabel, true);
-    if (win < 0) return 0;
+    if (win < 0)
+        return 0;
     win_move(win, 12, 22);
     win_set_border(win, kAttrLabel, kWindowBox);
     win_show(win, true, true);
@@ -63,7 +64,8 @@ void read_tour_golfers(int win, int week, int p, WeekResults* results) {
     int rc = store_first_in_set(db::kKeyGolferTourName, key.data(), bytes.data(), 2);
     while (rc == 0) {
         db::decode(bytes.data(), &golfer);
-        if (win > 0) win_printf(win, 4, 9, kAttrLabel, "%-18.15s", golfer.last_name);
+        if (win > 0)
+            win_printf(win, 4, 9, kAttrLabel, "%-18.15s", golfer.last_name);
         const std::int16_t round1 = golfer.round_scores[0][week];
         if (round1 == -1) {
             results->cuts[p].push_back(make_cut_entry(golfer, p));
@@ -106,8 +108,10 @@ GolferWeekResult make_finisher(const db::GolferRecord& golfer, int week, int tou
 }
 
 int compare_finishers(const GolferWeekResult& a, const GolferWeekResult& b) {
-    if (a.total_strokes != b.total_strokes) return a.total_strokes < b.total_strokes ? -1 : 1;
-    if (a.money != b.money) return a.money > b.money ? -1 : 1;
+    if (a.total_strokes != b.total_strokes)
+        return a.total_strokes < b.total_strokes ? -1 : 1;
+    if (a.money != b.money)
+        return a.money > b.money ? -1 : 1;
     return std::strncmp(a.last_name, b.last_name, sizeof a.last_name);
 }
 
@@ -128,7 +132,9 @@ void sort_and_place_finishers(std::vector<GolferWeekResult>* finishers) {
     }
 }
 
-int retrieve_week_results() { return retrieve_week_results(CurrentWeek, &week_results); }
+int retrieve_week_results() {
+    return retrieve_week_results(CurrentWeek, &week_results);
+}
 
 int retrieve_week_results(int week, WeekResults* results) {
     const int win = open_retrieval_window();
@@ -137,14 +143,16 @@ int retrieve_week_results(int week, WeekResults* results) {
         show_scoring_failure(win, 2, "Week %d is not a week of the season", week);
         key_read();
         results->clear();
-        if (win > 0) win_destroy(win, 0);
+        if (win > 0)
+            win_destroy(win, 0);
         return 0;
     }
     if (store_open("golf.par") != 0) {
         show_scoring_failure(win, 2, "Can't open ISAM files !");
         key_read();
         results->clear();
-        if (win > 0) win_destroy(win, 0);
+        if (win > 0)
+            win_destroy(win, 0);
         return 0;
     }
 
@@ -162,23 +170,30 @@ int retrieve_week_results(int week, WeekResults* results) {
         }
     }
 
-    if (win > 0) win_puts(win, 3, 2, kAttrInfo, "Retrieving Golfers Scores .....");
+    if (win > 0)
+        win_puts(win, 3, 2, kAttrInfo, "Retrieving Golfers Scores .....");
     for (int p = 0; p < kTourCount; ++p) {
-        if (win > 0) win_printf(win, 4, 2, kAttrLabel, "%s", tour_name(p));
-        if (results->has_tournament(p)) read_tour_golfers(win, week, p, results);
+        if (win > 0)
+            win_printf(win, 4, 2, kAttrLabel, "%s", tour_name(p));
+        if (results->has_tournament(p))
+            read_tour_golfers(win, week, p, results);
     }
 
     for (int p = 0; p < kTourCount; ++p) {
-        if (win > 0) win_printf(win, 4, 2, kAttrLabel, "Sorting %s ........", tour_name(p));
+        if (win > 0)
+            win_printf(win, 4, 2, kAttrLabel, "Sorting %s ........", tour_name(p));
         sort_and_place_finishers(&results->finishers[p]);
     }
 
     store_close();
-    if (win > 0) win_destroy(win, 0);
+    if (win > 0)
+        win_destroy(win, 0);
     return 1;
 }
 
-void set_scoring_message_sink(ScoringMessageSink sink) { message_sink() = std::move(sink); }
+void set_scoring_message_sink(ScoringMessageSink sink) {
+    message_sink() = std::move(sink);
+}
 
 void show_scoring_failure(int win, int row, const char* fmt, ...) {
     char text[160];
@@ -191,5 +206,6 @@ void show_scoring_failure(int win, int row, const char* fmt, ...) {
         win_clear_eol(win);
         win_puts(win, row, 2, kAttrError, text);
     }
-    if (message_sink()) message_sink()(text);
+    if (message_sink())
+        message_sink()(text);
 }

@@ -24,8 +24,8 @@ struct GolferWeekResult {
     std::int16_t golfer_id = 0;
     char last_name[16] = {};
     char first_name[16] = {};
-    std::int32_t money = 0;                        // dollars won this week
-    std::int16_t round_strokes[db::kRounds] = {};  // 0 = no score; round 1 -1 = missed cut
+    std::int32_t money = 0;                       // dollars won this week
+    std::int16_t round_strokes[db::kRounds] = {}; // 0 = no score; round 1 -1 = missed cut
     std::int16_t total_strokes = 0; // sum of the rounds; -1 missed the cut, 0 did not play
     std::int16_t place = 0;         // among the finishers; -1 missed the cut, -2 did not play
     std::int16_t tour_index = 0;    // 0 PGA, 1 LPGA, 2 SENIOR

@@ -54,10 +54,9 @@ void find_week_tournament(int week, int tour, db::TournamentRecord* buffer) {
     // found is tested in its own two-digit end year.
     day_to_month_day(season_year, last_day, &month, &day);
 
-    auto key = db::tournament_key_tour_date(static_cast<std::int16_t>(tour),
-                                            static_cast<std::int16_t>(season_year - 1900),
-                                            static_cast<std::int16_t>(month),
-                                            static_cast<std::int16_t>(day));
+    auto key = db::tournament_key_tour_date(
+        static_cast<std::int16_t>(tour), static_cast<std::int16_t>(season_year - 1900),
+        static_cast<std::int16_t>(month), static_cast<std::int16_t>(day));
     store_key_value(db::kKeyTourDate, key.data());
 
     db::TournamentRecord found = *buffer;

@@ -39,10 +39,12 @@ constexpr const char* kParFile = "golf.par";
 // RFC 4180: a field with a comma, a quote or a line end is quoted, quotes doubled.
 std::string csv_text(const char* text, std::size_t max) {
     std::string s(text, strnlen(text, max));
-    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+    if (s.find_first_of(",\"\r\n") == std::string::npos)
+        return s;
     std::string q = "\"";
     for (char c : s) {
-        if (c == '"') q += '"';
+        if (c == '"')
+            q += '"';
         q += c;
     }
     return q + "\"";
@@ -52,8 +54,9 @@ std::string csv_text(const char* text, std::size_t max) {
 void start_quiet_kit(const char* command) {
     ui::kit_init_memory();
     const std::string prefix = std::string(command) + ": ";
-    set_scoring_message_sink(
-        [prefix](const std::string& text) { std::fprintf(stderr, "%s%s\n", prefix.c_str(), text.c_str()); });
+    set_scoring_message_sink([prefix](const std::string& text) {
+        std::fprintf(stderr, "%s%s\n", prefix.c_str(), text.c_str());
+    });
 }
 
 void stop_quiet_kit() {
@@ -88,7 +91,8 @@ void report_tournaments(const char* command) {
 db::OwnerBytes reporting_team_bytes{};
 
 int score_week(bool store) {
-    if (!week_usable("score")) return 1;
+    if (!week_usable("score"))
+        return 1;
     if (store_open(kParFile) != 0) {
         std::fprintf(stderr, "score: Can't open ISAM files ! (isam_err=%d isam_fil=%d)\n", isam_err,
                      isam_fil);
@@ -103,7 +107,8 @@ int score_week(bool store) {
     db::decode(reporting_team_bytes.data(), &reporting);
     store_close();
 
-    if (retrieve_week_results() == 0) return 1;
+    if (retrieve_week_results() == 0)
+        return 1;
     report_tournaments("score");
     if (store_open(kParFile) != 0) {
         std::fprintf(stderr, "score: Can't open ISAM files ! (isam_err=%d isam_fil=%d)\n", isam_err,
@@ -134,8 +139,10 @@ int score_week(bool store) {
         rc = 1;
     }
     scoring_status_window = 0;
-    if (win > 0) win_destroy(win, 0);
-    if (rc != 0) return rc;
+    if (win > 0)
+        win_destroy(win, 0);
+    if (rc != 0)
+        return rc;
 
     const LeagueWeek& lw = league_week;
     const bool penalties = penalties_on(lw.league);
@@ -175,15 +182,17 @@ int run_score(int argc, char** argv) {
 }
 
 int list_week() {
-    if (!week_usable("week")) return 1;
-    if (retrieve_week_results() == 0) return 1;
+    if (!week_usable("week"))
+        return 1;
+    if (retrieve_week_results() == 0)
+        return 1;
     report_tournaments("week");
     std::printf("tour,place,golfer_id,last_name,first_name,round1,round2,round3,round4,round5,"
                 "total_strokes,money\n");
     for (int p = 0; p < kTourCount; ++p) {
         for (const GolferWeekResult& r : week_results.finishers[p]) {
-            std::printf("%s,%d,%d,%s,%s,%d,%d,%d,%d,%d,%d,%ld\n", tour_name(p), r.place, r.golfer_id,
-                        csv_text(r.last_name, sizeof r.last_name).c_str(),
+            std::printf("%s,%d,%d,%s,%s,%d,%d,%d,%d,%d,%d,%ld\n", tour_name(p), r.place,
+                        r.golfer_id, csv_text(r.last_name, sizeof r.last_name).c_str(),
                         csv_text(r.first_name, sizeof r.first_name).c_str(), r.round_strokes[0],
                         r.round_strokes[1], r.round_strokes[2], r.round_strokes[3],
                         r.round_strokes[4], r.total_strokes, static_cast<long>(r.money));
@@ -212,11 +221,12 @@ int run_week(int argc, char** /*argv*/) {
     return rc;
 }
 
-const FairquillDataCommand score_command(
-    "score", run_score,
-    "score [--store]       the week's scoring of the first team's league as CSV\n"
-    "                        (--store also stores each team's points of the week)");
-const FairquillDataCommand week_command("week", run_week,
-                                        "week                  the week's finishers and cuts of each tour as CSV");
+const FairquillDataCommand
+    score_command("score", run_score,
+                  "score [--store]       the week's scoring of the first team's league as CSV\n"
+                  "                        (--store also stores each team's points of the week)");
+const FairquillDataCommand
+    week_command("week", run_week,
+                 "week                  the week's finishers and cuts of each tour as CSV");
 
 } // namespace

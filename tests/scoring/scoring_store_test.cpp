@@ -347,6 +347,33 @@ TEST_F(ScoringRunTest, WeekZeroCountsNoTradesAndTheSeasonIsTheWeek) {
     EXPECT_EQ(adams.points_by_week[0], 180);
 }
 
+TEST_F(ScoringRunTest, TeamThatCannotBeReadBackKeepsItsPointsAndTheOthersAreStored) {
+    TempDataSet data;
+    add_week_fixture();
+    const db::OwnerRecord reporting = prepare();
+    ASSERT_EQ(score_league_week(&lw, results, reporting, kFixtureWeek, false, 0), 1);
+    // Baker leaves the owner file between the scoring and the storing.
+    auto key = db::owner_key_id(2);
+    store_key_value(db::kKeyOwnerId, key.data());
+    db::OwnerBytes bytes{};
+    ASSERT_EQ(store_find_equal(db::kKeyOwnerId, key.data(), bytes.data()), 0);
+    ASSERT_EQ(DELREC(db::kOwnerFile), 0);
+    ASSERT_EQ(store_first(db::kKeyOwnerId, reporting_bytes.data()), 0);
+
+    const int win = status_window();
+    EXPECT_EQ(store_week_points(&lw, win), 0);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "Cant reread Team 2");
+    EXPECT_EQ(messages[1].rfind("Stat=", 0), 0u) << messages[1];
+    EXPECT_NE(ui::screen_text().find("Cant reread Team 2"), std::string::npos);
+    db::OwnerRecord o;
+    db::decode(owner_bytes(1).data(), &o);
+    EXPECT_EQ(o.points_by_week[kFixtureWeek], 160);
+    db::decode(owner_bytes(3).data(), &o);
+    EXPECT_EQ(o.points_by_week[kFixtureWeek], 60);
+    win_destroy(win, 0);
+}
+
 struct FailureCase {
     const char* what;
     std::int32_t league_id;        // of the reporting team

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ struct KitExit {
 bool screen_cursor(int& row, int& col);
 // How many times beep() sounded on the in-memory screen since kit_init_memory.
 int beep_count();
+// Called on the in-memory screen each time the program waits for a key,
+// before the key is handed over: a test looks at the screen as the user
+// would see it at that moment. nullptr removes it.
+void kit_set_key_probe(std::function<void()> probe);
 // True between screen_suspend and screen_resume.
 bool screen_is_suspended();
 

@@ -19,6 +19,7 @@ class MemoryBackend final : public Backend {
     void present(const ScreenCells&, const CursorState&) override {}
 
     int read_key() override {
+        if (probe_) probe_();
         if (!keys_.empty()) {
             int k = keys_.front();
             keys_.pop_front();
@@ -41,11 +42,13 @@ class MemoryBackend final : public Backend {
         escapes_ = 0;
     }
     int beeps() const { return beeps_; }
+    void set_probe(std::function<void()> p) { probe_ = std::move(p); }
 
   private:
     std::deque<int> keys_;
     int escapes_ = 0;
     int beeps_ = 0;
+    std::function<void()> probe_;
 };
 
 } // namespace
@@ -61,6 +64,10 @@ void memory_push_keys(Backend& b, const std::vector<int>& keys) {
 int memory_beeps(Backend& b) {
     if (auto* m = dynamic_cast<MemoryBackend*>(&b)) return m->beeps();
     return 0;
+}
+
+void memory_set_probe(Backend& b, std::function<void()> probe) {
+    if (auto* m = dynamic_cast<MemoryBackend*>(&b)) m->set_probe(std::move(probe));
 }
 
 } // namespace ui::detail

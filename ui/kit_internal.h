@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -103,6 +104,7 @@ void reset_menus();
 std::unique_ptr<Backend> make_memory_backend(std::vector<int> keys);
 void memory_push_keys(Backend& b, const std::vector<int>& keys);
 int memory_beeps(Backend& b);
+void memory_set_probe(Backend& b, std::function<void()> probe);
 
 // A readable highlight for a fill attribute: its foreground colour becomes
 // the background.

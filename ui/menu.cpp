@@ -147,9 +147,9 @@ Level top_level(Menu& m) {
     return lv;
 }
 
-// A submenu opens beside its parent box, level with the parent item; where
-// the screen is too narrow for that it slides left and one row down, so it
-// lies below the item and the item stays readable.
+// A submenu opens beside its parent box, level with the parent item. Where
+// the screen is too narrow for that, it opens below the item instead, a
+// little indented, so the item that opened it stays in sight.
 Level sub_level(const Level& parent, MenuItem& item) {
     Level lv;
     lv.parent = item.id;
@@ -158,8 +158,8 @@ Level sub_level(const Level& parent, MenuItem& item) {
     lv.row = parent.row + parent.highlight;
     lv.col = parent.col + parent.width + 2;
     if (lv.col + lv.width + 1 > kScreenCols) {
-        lv.col = kScreenCols - 1 - lv.width;
-        lv.row += 1;
+        lv.row += 2;
+        lv.col = parent.col + 2;
     }
     lv.highlight =
         std::clamp(item.last_highlight, 0, std::max(0, (int)lv.entries.size() - 1));

@@ -407,6 +407,10 @@ bool screen_cursor(int& row, int& col) {
 
 int beep_count() { return memory_beeps(backend()); }
 
+void kit_set_key_probe(std::function<void()> probe) {
+    memory_set_probe(backend(), std::move(probe));
+}
+
 bool screen_is_suspended() { return kit().suspended; }
 
 void kit_set_exit_hook(void (*hook)()) { kit().exit_hook = hook; }

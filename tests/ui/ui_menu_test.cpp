@@ -227,3 +227,111 @@ TEST_F(MenuTest, BadHandlesFail) {
     EXPECT_EQ(menu_destroy(menu), 0);
     EXPECT_LT(menu_destroy(menu), 0);
 }
+
+// Where the screen is too narrow for a submenu beside its parent, it opens
+// below the item, which stays in sight.
+TEST_F(MenuTest, ThirdLevelOpensBelowItsItem) {
+    MainMenu m;
+    menu_add_item(" Tournament Results", 0, 'R', 0, m.misc, m.menu, [] {});
+    int display = menu_add_item(" Display Tournaments ", 0, 'T', 0, m.misc, m.menu, nullptr);
+    std::vector<std::string> seen;
+    int pga = menu_add_item(" PGA    Tournaments ", 0, 'P', 0, display, m.menu, [&] {
+        for (int r = 11; r <= 19; ++r) seen.push_back(cells(r, 49, 31));
+    });
+    menu_add_item(" ALL    Tournaments ", 0, 'A', 0, display, m.menu, [] {});
+    menu_item_option(pga, 0);
+    ui::kit_push_keys({'M', kKeyEnter, 'T', kKeyEnter, kKeyEnter, kKeyEsc, kKeyEsc, kKeyEsc});
+    EXPECT_EQ(menu_run(m.menu, 0), 0);
+    const std::vector<std::string> want = {
+        "╒═══════════════════════╕      ",
+        "│ Tournament Results    │      ",
+        "│ Display Tournaments  ►│      ",
+        "╘═╒════════════════════╕╛      ",
+        "  │ PGA    Tournaments │       ",
+        "  │ ALL    Tournaments │       ",
+        "  ╘════════════════════╛       ",
+        "                               ",
+        "                               ",
+    };
+    EXPECT_EQ(seen, want);
+}
+
+namespace {
+std::vector<std::string> printers(int n) {
+    std::vector<std::string> v;
+    for (int i = 0; i < n; ++i) v.push_back("Printer " + std::to_string(i));
+    return v;
+}
+} // namespace
+
+// The list scrolls to keep the highlight in sight; Enter gives its index.
+TEST_F(MenuTest, PickListScrollsAndChooses) {
+    auto lines = printers(15);
+    lines[12] = "Epson LQ";
+    // Down 11 times from the top: line 11, with lines 2 to 11 showing.
+    std::vector<int> keys(11, kKeyDown);
+    keys.push_back(kKeyEnter);
+    ui::kit_push_keys(keys);
+    EXPECT_EQ(pick_list(5, 22, 10, 9, 9, 10, "<Select Printer>", kWindowBox, lines), 11);
+    EXPECT_EQ(ui::screen_text(), blank_screen()); // the list's window is gone
+
+    struct Case {
+        std::vector<int> keys;
+        int chosen;
+    };
+    const std::vector<Case> cases = {
+        {{kKeyEnter}, 0},
+        {{kKeyEnd, kKeyEnter}, 14},
+        {{kKeyEnd, kKeyHome, kKeyEnter}, 0},
+        {{kKeyPgDn, kKeyEnter}, 10},
+        {{kKeyPgDn, kKeyPgDn, kKeyEnter}, 14},
+        {{kKeyEnd, kKeyPgUp, kKeyEnter}, 4},
+        {{kKeyUp, kKeyEnter}, 0}, // no wrapping in a list
+        {{'e', kKeyEnter}, 12},   // a letter goes to the next line starting with it
+        {{kKeyDown, kKeyEsc}, -1},
+        {{kKeyEsc}, -1},
+    };
+    for (const Case& c : cases) {
+        ui::kit_push_keys(c.keys);
+        EXPECT_EQ(pick_list(5, 22, 10, 9, 9, 10, "<Select Printer>", kWindowBox, lines), c.chosen)
+            << "case " << &c - cases.data();
+    }
+}
+
+TEST_F(MenuTest, PickListDrawsTitleColoursAndScrolledLines) {
+    auto lines = printers(15);
+    std::vector<std::string> rows;
+    int bar = -1, other = -1, border = -1, title = -1;
+    int reads = 0;
+    // Look at the screen when the list waits for its 13th key, after 12 Downs.
+    ui::kit_set_key_probe([&] {
+        if (++reads != 13) return;
+        for (int r = 4; r <= 15; ++r) rows.push_back(cells(r, 21, 20));
+        bar = ui::screen_attr(14, 22);
+        other = ui::screen_attr(13, 22);
+        border = ui::screen_attr(4, 21);
+        title = ui::screen_attr(4, 23);
+    });
+    ui::kit_push_keys(std::vector<int>(12, kKeyDown));
+    EXPECT_EQ(pick_list(5, 22, 10, 9, 9, 10, "<Select Printer>", kWindowBox, lines), -1);
+    ui::kit_set_key_probe(nullptr);
+    const std::vector<std::string> want = {
+        "╔═<Select Printer>═╗", // the list is as wide as its title needs
+        "║Printer 3         ║",
+        "║Printer 4         ║",
+        "║Printer 5         ║",
+        "║Printer 6         ║",
+        "║Printer 7         ║",
+        "║Printer 8         ║",
+        "║Printer 9         ║",
+        "║Printer 10        ║",
+        "║Printer 11        ║",
+        "║Printer 12        ║",
+        "╚══════════════════╝",
+    };
+    EXPECT_EQ(rows, want);
+    EXPECT_EQ(other, 9);
+    EXPECT_EQ(bar, 0x1F);
+    EXPECT_EQ(border, 9);
+    EXPECT_EQ(title, 10);
+}

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -86,10 +87,19 @@ inline void write_files(const Files& f) {
 class ScratchDir {
 public:
     ScratchDir() {
-        char tmpl[] = "/tmp/fq-fuzz-XXXXXX";
-        if (!mkdtemp(tmpl) || !getcwd(home_, sizeof home_))
+        // In memory where there is such a file system: the store syncs.
+        char shm[] = "/dev/shm/fq-fuzz-XXXXXX";
+        char tmp[] = "/tmp/fq-fuzz-XXXXXX";
+        const char* made = mkdtemp(shm);
+        if (!made)
+            made = mkdtemp(tmp);
+        if (!made || !getcwd(home_, sizeof home_))
             std::abort();
-        path_ = tmpl;
+        path_ = made;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
     }
     void enter() const {
         if (chdir(path_.c_str()) != 0)

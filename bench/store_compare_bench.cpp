@@ -6,6 +6,11 @@
 // own; the parent prints the time per record of every phase side by side.
 //
 //   store_compare_bench [records]     (default 30000, at most 32767)
+//
+// Figures mean something only from an optimised build, for example:
+//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build/bench --target store_compare_bench
+//   build/bench/bench/store_compare_bench
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -46,10 +46,13 @@ void run_engine(Engine which, const Plan& plan, const char* dir, EngineResult* r
     switch (which) {
     case kStore: {
         // The store works on the data set of the current directory.
-        if (chdir(dir) != 0) return set_error(r, "chdir: " + std::string(std::strerror(errno)));
-        if (db::create_program_data_set() != 0) return set_error(r, "create_program_data_set failed");
+        if (chdir(dir) != 0)
+            return set_error(r, "chdir: " + std::string(std::strerror(errno)));
+        if (db::create_program_data_set() != 0)
+            return set_error(r, "create_program_data_set failed");
         bench::StoreEngine e;
-        if (!e.open()) return set_error(r, e.error);
+        if (!e.open())
+            return set_error(r, e.error);
         r->open_seconds = bench::seconds_since(t0);
         bench::run_workload(e, plan, r);
         break;
@@ -59,14 +62,16 @@ void run_engine(Engine which, const Plan& plan, const char* dir, EngineResult* r
         // Records of 1344 bytes take a page of their own; leave room for the
         // indexes and the copy-on-write pages of the transactions besides.
         const std::size_t map = static_cast<std::size_t>(plan.records) * 16384 + (64u << 20);
-        if (!e.open(dir, map)) return set_error(r, e.error);
+        if (!e.open(dir, map))
+            return set_error(r, e.error);
         r->open_seconds = bench::seconds_since(t0);
         bench::run_workload(e, plan, r);
         break;
     }
     case kSqlite: {
         bench::SqliteEngine e;
-        if (!e.open(dir)) return set_error(r, e.error);
+        if (!e.open(dir))
+            return set_error(r, e.error);
         r->open_seconds = bench::seconds_since(t0);
         bench::run_workload(e, plan, r);
         break;
@@ -87,7 +92,8 @@ std::uintmax_t folder_bytes(const std::filesystem::path& dir) {
     std::uintmax_t total = 0;
     std::error_code ec;
     for (const auto& f : std::filesystem::directory_iterator(dir, ec))
-        if (f.is_regular_file(ec)) total += f.file_size(ec);
+        if (f.is_regular_file(ec))
+            total += f.file_size(ec);
     return total;
 }
 
@@ -119,7 +125,8 @@ ChildRun run_child(Engine which, const Plan& plan) {
         std::size_t left = sizeof r;
         while (left > 0) {
             const ssize_t n = write(fds[1], p, left);
-            if (n <= 0) break;
+            if (n <= 0)
+                break;
             p += n;
             left -= static_cast<std::size_t>(n);
         }
@@ -137,7 +144,8 @@ ChildRun run_child(Engine which, const Plan& plan) {
     std::size_t got = 0;
     while (got < sizeof r) {
         const ssize_t n = read(fds[0], p + got, sizeof r - got);
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         got += static_cast<std::size_t>(n);
     }
     close(fds[0]);
@@ -177,7 +185,8 @@ bool check_results(const ChildRun (&runs)[kEngines], const Plan& plan) {
     // The first engine that ran through is the reference for the checksums.
     int ref = -1;
     for (int e = 0; e < kEngines && ref < 0; ++e)
-        if (runs[e].result.ok) ref = e;
+        if (runs[e].result.ok)
+            ref = e;
     bool good = true;
     for (int e = 0; e < kEngines; ++e) {
         const EngineResult& r = runs[e].result;
@@ -259,13 +268,15 @@ int main(int argc, char** argv) {
 
     const ChildRun baseline = run_child(kEngines, plan);
     ChildRun runs[kEngines];
-    for (int e = 0; e < kEngines; ++e) runs[e] = run_child(static_cast<Engine>(e), plan);
+    for (int e = 0; e < kEngines; ++e)
+        runs[e] = run_child(static_cast<Engine>(e), plan);
 
     std::printf("\n%-18s %12s %12s %12s %12s %12s\n", "ns per record", "store", "LMDB", "SQLite",
                 "store/LMDB", "store/SQLite");
     for (int p = 0; p < bench::kPhases; ++p) {
         double ns[kEngines];
-        for (int e = 0; e < kEngines; ++e) ns[e] = per_op_ns(runs[e].result, p, plan);
+        for (int e = 0; e < kEngines; ++e)
+            ns[e] = per_op_ns(runs[e].result, p, plan);
         std::printf("%-18s %12.0f %12.0f %12.0f", bench::kPhaseNames[p], ns[kStore], ns[kLmdb],
                     ns[kSqlite]);
         print_ratio(ns[kStore], ns[kLmdb]);

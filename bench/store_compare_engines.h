@@ -7,8 +7,8 @@
 // caller's buffer, as the keyed-file store does.
 #pragma once
 
-#include <sqlite3.h>
 #include <lmdb.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,7 +26,7 @@ namespace bench {
 // One table with the record as a BLOB beside its key columns; the ID is the
 // rowid, keys 7 and 8 are secondary indexes (whose ties fall in rowid order).
 class SqliteEngine {
-public:
+  public:
     const char* name() const { return "SQLite"; }
 
     bool open(const char* dir) {
@@ -84,7 +84,7 @@ public:
     }
     std::string error;
 
-private:
+  private:
     bool fail(const char* what) {
         error = std::string(what) + ": " + (db_ ? sqlite3_errmsg(db_) : "no database");
         return false;
@@ -97,7 +97,8 @@ private:
     }
     bool copy_out(sqlite3_stmt* s, std::uint8_t* buf) {
         const void* p = sqlite3_column_blob(s, 0);
-        if (p == nullptr || sqlite3_column_bytes(s, 0) != kRecordSize) return false;
+        if (p == nullptr || sqlite3_column_bytes(s, 0) != kRecordSize)
+            return false;
         std::memcpy(buf, p, kRecordSize);
         return true;
     }
@@ -126,21 +127,25 @@ private:
 // The records in a main DB by ID; keys 7 and 8 in DUPSORT sub-DBs whose
 // values are the IDs, most significant byte first, so ties fall in ID order.
 class LmdbEngine {
-public:
+  public:
     const char* name() const { return "LMDB"; }
 
     bool open(const char* dir, std::size_t map_size) {
-        if (!ok(mdb_env_create(&env_), "env_create") || !ok(mdb_env_set_maxdbs(env_, 4), "maxdbs") ||
+        if (!ok(mdb_env_create(&env_), "env_create") ||
+            !ok(mdb_env_set_maxdbs(env_, 4), "maxdbs") ||
             !ok(mdb_env_set_mapsize(env_, map_size), "mapsize") ||
             !ok(mdb_env_open(env_, dir, MDB_NOSYNC | MDB_NOMETASYNC, 0644), "env_open"))
             return false;
         MDB_txn* txn = nullptr;
-        if (!ok(mdb_txn_begin(env_, nullptr, 0, &txn), "txn_begin")) return false;
+        if (!ok(mdb_txn_begin(env_, nullptr, 0, &txn), "txn_begin"))
+            return false;
         const bool opened =
             ok(mdb_dbi_open(txn, "id", MDB_CREATE | MDB_INTEGERKEY, &by_id_), "dbi id") &&
-            ok(mdb_dbi_open(txn, "tour_name", MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &by_tour_name_),
+            ok(mdb_dbi_open(txn, "tour_name", MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED,
+                            &by_tour_name_),
                "dbi tour_name") &&
-            ok(mdb_dbi_open(txn, "name_tour", MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &by_name_tour_),
+            ok(mdb_dbi_open(txn, "name_tour", MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED,
+                            &by_name_tour_),
                "dbi name_tour");
         if (!opened) {
             mdb_txn_abort(txn);
@@ -172,14 +177,17 @@ public:
         unsigned u = static_cast<unsigned>(id);
         MDB_val k{sizeof u, &u};
         MDB_val v;
-        if (mdb_get(txn_, by_id_, &k, &v) != 0 || v.mv_size != kRecordSize) return false;
+        if (mdb_get(txn_, by_id_, &k, &v) != 0 || v.mv_size != kRecordSize)
+            return false;
         std::memcpy(buf, v.mv_data, kRecordSize);
         return true;
     }
     bool first(int key, std::uint8_t* buf) {
-        if (cursor_ != nullptr) mdb_cursor_close(cursor_);
+        if (cursor_ != nullptr)
+            mdb_cursor_close(cursor_);
         cursor_ = nullptr;
-        if (!ok(mdb_cursor_open(txn_, key == 7 ? by_tour_name_ : by_name_tour_, &cursor_), "cursor"))
+        if (!ok(mdb_cursor_open(txn_, key == 7 ? by_tour_name_ : by_name_tour_, &cursor_),
+                "cursor"))
             return false;
         return step(MDB_FIRST, buf);
     }
@@ -202,10 +210,12 @@ public:
     }
     std::string error;
 
-private:
+  private:
     bool ok(int rc, const char* what) {
-        if (rc == 0) return true;
-        if (error.empty()) error = std::string(what) + ": " + mdb_strerror(rc);
+        if (rc == 0)
+            return true;
+        if (error.empty())
+            error = std::string(what) + ": " + mdb_strerror(rc);
         return false;
     }
     static unsigned id_of(const std::uint8_t* rec) {
@@ -213,9 +223,11 @@ private:
     }
     bool step(MDB_cursor_op op, std::uint8_t* buf) {
         MDB_val k, v;
-        if (mdb_cursor_get(cursor_, &k, &v, op) != 0 || v.mv_size != 4) return false;
-        return find(static_cast<int>(db::layout::get_u32be(static_cast<const std::uint8_t*>(v.mv_data))),
-                    buf);
+        if (mdb_cursor_get(cursor_, &k, &v, op) != 0 || v.mv_size != 4)
+            return false;
+        return find(
+            static_cast<int>(db::layout::get_u32be(static_cast<const std::uint8_t*>(v.mv_data))),
+            buf);
     }
     bool put_keys(const std::uint8_t* rec) {
         std::uint8_t k7[kNameKeyLength], k8[kNameKeyLength], idv[4];
@@ -249,7 +261,7 @@ private:
 // The program's own data set in the run's folder; the data file and keys
 // are the golfer file 5 with keys 6, 7 and 8.
 class StoreEngine {
-public:
+  public:
     const char* name() const { return "store"; }
 
     // The data set must already be in the current directory.
@@ -272,11 +284,12 @@ public:
     bool close() { return ok(store_close(), "store_close"); }
     std::string error;
 
-private:
+  private:
     static constexpr int kGolferFile = 5;
     static constexpr int kKeyId = 6;
     bool ok(int rc, const char* what) {
-        if (rc == 0) return true;
+        if (rc == 0)
+            return true;
         if (error.empty())
             error = std::string(what) + " failed: isam_err=" + std::to_string(isam_err) +
                     " isam_fil=" + std::to_string(isam_fil);
@@ -288,7 +301,8 @@ private:
 // The resident anonymous and file-backed memory of this process now.
 inline void read_rss(long* anon_kb, long* file_kb) {
     std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (f == nullptr) return;
+    if (f == nullptr)
+        return;
     char line[256];
     while (std::fgets(line, sizeof line, f) != nullptr) {
         std::sscanf(line, "RssAnon: %ld", anon_kb);
@@ -303,14 +317,14 @@ inline double seconds_since(std::chrono::steady_clock::time_point t0) {
 
 // Runs every phase of the plan on an opened engine, then the untimed check
 // walk by key 8, then closes it.
-template <class Engine>
-void run_workload(Engine& e, const Plan& plan, EngineResult* r) {
+template <class Engine> void run_workload(Engine& e, const Plan& plan, EngineResult* r) {
     using clock = std::chrono::steady_clock;
     alignas(8) std::uint8_t buf[kRecordSize];
     alignas(8) std::uint8_t old_rec[kRecordSize];
     auto phase = [&](Phase p, auto&& body) {
         const auto t0 = clock::now();
-        if (!e.begin(p)) return false;
+        if (!e.begin(p))
+            return false;
         body();
         const bool committed = e.commit(p);
         r->seconds[p] = seconds_since(t0);
@@ -330,36 +344,42 @@ void run_workload(Engine& e, const Plan& plan, EngineResult* r) {
     bool good = phase(kAdd, [&] {
         for (int id = 1; id <= plan.records; ++id) {
             make_golfer(id, buf);
-            if (e.add(buf)) ++r->ops[kAdd];
+            if (e.add(buf))
+                ++r->ops[kAdd];
         }
     });
     good = good && phase(kFind, [&] {
-        SplitMix64 g(plan.find_seed);
-        for (int i = 0; i < plan.finds; ++i) {
-            const int id = 1 + static_cast<int>(g.below(static_cast<std::uint32_t>(plan.records)));
-            if (e.find(id, buf)) {
-                ++r->ops[kFind];
-                r->sums[kFind] += record_sum(buf);
-            }
-        }
-    });
+               SplitMix64 g(plan.find_seed);
+               for (int i = 0; i < plan.finds; ++i) {
+                   const int id =
+                       1 + static_cast<int>(g.below(static_cast<std::uint32_t>(plan.records)));
+                   if (e.find(id, buf)) {
+                       ++r->ops[kFind];
+                       r->sums[kFind] += record_sum(buf);
+                   }
+               }
+           });
     good = good && phase(kWalk, [&] { walk(7, &r->ops[kWalk], &r->sums[kWalk]); });
     good = good && phase(kRewrite, [&] {
-        for (const std::int16_t id : plan.rewrite_order) {
-            if (!e.find(id, buf)) continue;
-            r->sums[kRewrite] += record_sum(buf);
-            std::memcpy(old_rec, buf, kRecordSize);
-            change_golfer(buf);
-            if (e.rewrite(old_rec, buf)) ++r->ops[kRewrite];
-        }
-    });
+               for (const std::int16_t id : plan.rewrite_order) {
+                   if (!e.find(id, buf))
+                       continue;
+                   r->sums[kRewrite] += record_sum(buf);
+                   std::memcpy(old_rec, buf, kRecordSize);
+                   change_golfer(buf);
+                   if (e.rewrite(old_rec, buf))
+                       ++r->ops[kRewrite];
+               }
+           });
     good = good && phase(kDelete, [&] {
-        for (const std::int16_t id : plan.delete_order) {
-            if (!e.find(id, buf)) continue;
-            r->sums[kDelete] += record_sum(buf);
-            if (e.remove(buf)) ++r->ops[kDelete];
-        }
-    });
+               for (const std::int16_t id : plan.delete_order) {
+                   if (!e.find(id, buf))
+                       continue;
+                   r->sums[kDelete] += record_sum(buf);
+                   if (e.remove(buf))
+                       ++r->ops[kDelete];
+               }
+           });
     good = good && e.begin(kWalk);
     if (good) {
         walk(8, &r->final_count, &r->final_sum);
@@ -370,7 +390,8 @@ void run_workload(Engine& e, const Plan& plan, EngineResult* r) {
     good = e.close() && good;
     r->close_seconds = seconds_since(t0);
     r->ok = good;
-    if (!e.error.empty()) std::snprintf(r->error, sizeof r->error, "%s", e.error.c_str());
+    if (!e.error.empty())
+        std::snprintf(r->error, sizeof r->error, "%s", e.error.c_str());
 }
 
 } // namespace bench

@@ -47,23 +47,22 @@ struct SplitMix64 {
 };
 
 inline constexpr const char* kLastNames[] = {
-    "Abernathy", "Barlow",   "Castillo", "Dunmore",  "Ellery",   "Fairbank", "Garrow",
-    "Hallam",    "Ingersol", "Jessop",   "Kettering", "Lomax",   "Marchetti", "Norcross",
-    "Oakley",    "Pellham",  "Quarles",  "Redfern",  "Stannard", "Thorley",  "Underhill",
-    "Vickers",   "Wetherby", "Yardley",  "Ashgrove", "Brennock", "Coldwell", "Dravis",
-    "Eastwick",  "Fenwright", "Gillmore", "Hartigan", "Iverson", "Jardine",  "Kinloch",
-    "Larkspur",  "Merriman", "Nettleton", "Ormsby",  "Penhallow", "Ridgeway", "Sorensen",
-    "Tremaine",  "Upshaw",   "Vanterpool", "Whitcombe", "Yelland", "Zeller",  "Ambrose",
-    "Birchall",  "Corrigan", "Delacroix", "Eversley", "Fitzalan", "Greaves",  "Holloway",
-    "Ivanova",   "Jennings", "Kowalczyk", "Lindqvist", "Montague", "Nakamura", "Okafor",
+    "Abernathy",  "Barlow",    "Castillo",   "Dunmore",   "Ellery",    "Fairbank",  "Garrow",
+    "Hallam",     "Ingersol",  "Jessop",     "Kettering", "Lomax",     "Marchetti", "Norcross",
+    "Oakley",     "Pellham",   "Quarles",    "Redfern",   "Stannard",  "Thorley",   "Underhill",
+    "Vickers",    "Wetherby",  "Yardley",    "Ashgrove",  "Brennock",  "Coldwell",  "Dravis",
+    "Eastwick",   "Fenwright", "Gillmore",   "Hartigan",  "Iverson",   "Jardine",   "Kinloch",
+    "Larkspur",   "Merriman",  "Nettleton",  "Ormsby",    "Penhallow", "Ridgeway",  "Sorensen",
+    "Tremaine",   "Upshaw",    "Vanterpool", "Whitcombe", "Yelland",   "Zeller",    "Ambrose",
+    "Birchall",   "Corrigan",  "Delacroix",  "Eversley",  "Fitzalan",  "Greaves",   "Holloway",
+    "Ivanova",    "Jennings",  "Kowalczyk",  "Lindqvist", "Montague",  "Nakamura",  "Okafor",
     "Prendergast"};
 inline constexpr const char* kFirstNames[] = {
-    "Alan",   "Beth",    "Carl",   "Dora",   "Evan",   "Fiona",  "Glen",   "Hilda",
-    "Ivor",   "Jill",    "Kurt",   "Lena",   "Miles",  "Nora",   "Owen",   "Paula",
-    "Quinn",  "Rosa",    "Seth",   "Tara",   "Uri",    "Vera",   "Wade",   "Yvonne",
-    "Abel",   "Bridget", "Colin",  "Delia",  "Emmett", "Freya",  "Gavin",  "Hazel",
-    "Isaac",  "Juno",    "Kieran", "Lorna",  "Marcus", "Nadia",  "Oscar",  "Petra",
-    "Rufus",  "Sally",   "Toby",   "Una",    "Victor", "Wilma",  "Xavier", "Zelda"};
+    "Alan",  "Beth",  "Carl",  "Dora",   "Evan",   "Fiona",   "Glen",   "Hilda", "Ivor",   "Jill",
+    "Kurt",  "Lena",  "Miles", "Nora",   "Owen",   "Paula",   "Quinn",  "Rosa",  "Seth",   "Tara",
+    "Uri",   "Vera",  "Wade",  "Yvonne", "Abel",   "Bridget", "Colin",  "Delia", "Emmett", "Freya",
+    "Gavin", "Hazel", "Isaac", "Juno",   "Kieran", "Lorna",   "Marcus", "Nadia", "Oscar",  "Petra",
+    "Rufus", "Sally", "Toby",  "Una",    "Victor", "Wilma",   "Xavier", "Zelda"};
 inline constexpr std::uint32_t kLastCount = sizeof(kLastNames) / sizeof(kLastNames[0]);
 inline constexpr std::uint32_t kFirstCount = sizeof(kFirstNames) / sizeof(kFirstNames[0]);
 
@@ -87,7 +86,8 @@ inline GolferNames golfer_names(int id, int generation) {
     if (generation > 0) {
         const std::uint64_t r = mix(static_cast<std::uint64_t>(id), 1);
         n.tour = static_cast<std::int16_t>(1 + r % 3);
-        n.last = (n.last + 1 + static_cast<std::uint32_t>((r >> 8) % (kLastCount - 1))) % kLastCount;
+        n.last =
+            (n.last + 1 + static_cast<std::uint32_t>((r >> 8) % (kLastCount - 1))) % kLastCount;
     }
     return n;
 }
@@ -95,11 +95,14 @@ inline GolferNames golfer_names(int id, int generation) {
 inline void put_name(std::uint8_t* field, const char* s) {
     std::memset(field, 0, kNameField);
     std::size_t n = std::strlen(s);
-    if (n > kNameField - 1) n = kNameField - 1;
+    if (n > kNameField - 1)
+        n = kNameField - 1;
     std::memcpy(field, s, n);
 }
 
-inline std::int32_t lifetime_money_of(int id) { return 100000 + 37 * id; }
+inline std::int32_t lifetime_money_of(int id) {
+    return 100000 + 37 * id;
+}
 
 // The byte image of golfer `id` as added: names, tour, age, a season of
 // round scores and money for the first weeks, everything else zero.
@@ -153,7 +156,9 @@ inline std::uint64_t record_sum(const std::uint8_t* rec) {
     using db::layout::get_i16;
     using db::layout::get_i32;
     return static_cast<std::uint64_t>(get_i16(rec + kOffId)) * 1000003u +
-           static_cast<std::uint64_t>(static_cast<std::uint32_t>(get_i32(rec + kOffMoney + 4 * 11))) * 31u +
+           static_cast<std::uint64_t>(
+               static_cast<std::uint32_t>(get_i32(rec + kOffMoney + 4 * 11))) *
+               31u +
            static_cast<std::uint64_t>(static_cast<std::uint32_t>(get_i32(rec + kOffLifetime))) +
            rec[kOffLast] + rec[kOffTour];
 }
@@ -174,7 +179,8 @@ struct Plan {
 
 inline std::vector<std::int16_t> shuffled_ids(int n, std::uint64_t seed) {
     std::vector<std::int16_t> ids(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) ids[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i + 1);
+    for (int i = 0; i < n; ++i)
+        ids[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i + 1);
     SplitMix64 g(seed);
     for (int i = n - 1; i > 0; --i) {
         const std::uint32_t j = g.below(static_cast<std::uint32_t>(i + 1));
@@ -203,14 +209,14 @@ struct EngineResult {
     bool ok = false;
     char error[240] = {};
     double seconds[kPhases] = {};
-    std::uint64_t ops[kPhases] = {};      // operations that succeeded
-    std::uint64_t sums[kPhases] = {};     // checksums of what the phase read
-    std::uint64_t final_count = 0;        // records left, walked by key 8 (untimed)
+    std::uint64_t ops[kPhases] = {};  // operations that succeeded
+    std::uint64_t sums[kPhases] = {}; // checksums of what the phase read
+    std::uint64_t final_count = 0;    // records left, walked by key 8 (untimed)
     std::uint64_t final_sum = 0;
-    double open_seconds = 0;              // open or create, before the adds
+    double open_seconds = 0; // open or create, before the adds
     double close_seconds = 0;
-    long rss_anon_kb = 0;                 // resident just before the close
-    long rss_file_kb = 0;                 // (file pages: mapped files)
+    long rss_anon_kb = 0; // resident just before the close
+    long rss_file_kb = 0; // (file pages: mapped files)
 };
 
 } // namespace bench

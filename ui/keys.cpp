@@ -33,6 +33,16 @@ int modified_char(long code, long mods) {
         if (ctrl && std::isalpha(static_cast<int>(code))) return static_cast<int>(code) & 0x1F;
         return static_cast<int>(code);
     }
+    // The keypad under the kitty keyboard protocol (private-use code points).
+    if (code >= 57399 && code <= 57426) {
+        static const int kKeypad[] = {
+            '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '.', '/', '*', '-', '+', kKeyEnter,
+            '=', 0, kKeyLeft, kKeyRight, kKeyUp, kKeyDown, kKeyPgUp, kKeyPgDn, kKeyHome, kKeyEnd,
+            kKeyIns, kKeyDel};
+        int k = kKeypad[code - 57399];
+        if (k == kKeyEnter && ctrl) return kKeyCtrlEnter;
+        return k;
+    }
     if (code >= 0x80) {
         int b = unicode_to_cp437(static_cast<char32_t>(code));
         return b >= 0x80 ? b : 0;

@@ -94,6 +94,19 @@ void hold_stderr() {
     g_held_stderr = fd;
 }
 
+// Most terminals send the same byte for Ctrl-Enter as for Enter. Those that
+// can tell them apart do so when asked: xterm's modifyOtherKeys (Ctrl-Enter
+// then reads CSI 27;5;13~) and the progressive keyboard protocol of kitty and
+// others (CSI 13;5u). Terminals that know neither ignore both requests.
+constexpr char kKeysOn[] = "\x1b[>4;1m\x1b[>1u";
+constexpr char kKeysOff[] = "\x1b[<u\x1b[>4m";
+
+void keyboard_modes(bool on) {
+    std::fflush(stdout);
+    const char* s = on ? kKeysOn : kKeysOff;
+    write_all(STDOUT_FILENO, s, std::strlen(s));
+}
+
 void on_end_signal(int sig) { g_end_signal = sig; }
 void on_resize(int) { g_resized = 1; }
 
@@ -139,7 +152,8 @@ class TerminalBackend final : public Backend {
         for (int s : kFatalSignals) install(s, on_fatal_signal, SA_RESETHAND | SA_NODEFER);
 
         if (!cio::start(why)) return false;
-        const std::string reset = cio::reset_sequence();
+        keyboard_modes(true);
+        const std::string reset = kKeysOff + cio::reset_sequence();
         g_reset_len = std::min(reset.size(), sizeof g_reset_seq);
         std::memcpy(g_reset_seq, reset.data(), g_reset_len);
         hold_stderr();
@@ -196,6 +210,7 @@ class TerminalBackend final : public Backend {
         if (!active_ || suspended_) return;
         std::fflush(stdout);
         cio::suspend();
+        keyboard_modes(false);
         suspended_ = true;
         // Plain output in between, but keys still come one at a time,
         // unechoed, as the listings read them.
@@ -213,6 +228,7 @@ class TerminalBackend final : public Backend {
         if (!active_ || !suspended_) return;
         std::fflush(stdout);
         suspended_ = false;
+        keyboard_modes(true);
         cio::resume();
         full_ = true;
         if (resize_pending_)
@@ -226,7 +242,10 @@ class TerminalBackend final : public Backend {
         active_ = false;
         g_screen_up = 0;
         std::fflush(stdout);
-        if (!suspended_) cio::stop();
+        if (!suspended_) {
+            cio::stop();
+            keyboard_modes(false);
+        }
         if (g_have_shell_modes) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_modes);
         std::fflush(stdout);
         release_stderr();

@@ -66,6 +66,10 @@ TEST(KeyDecode, TerminalSequencesToPcKeys) {
         {"\x1b[15~", 0x3F00},  // F5
         {"\x1b[20~", 0x4300},  // F9
         {"\x1bOM", kKeyEnter}, // keypad Enter
+        {"\x1b[27u", kKeyEsc},      // Esc under the kitty keyboard protocol
+        {"\x1b[57400u", '1'},       // its keypad 1
+        {"\x1b[57414;5u", kKeyCtrlEnter}, // and keypad Ctrl-Enter
+        {"\x1b[97;5u", 0x01},       // Ctrl-A
         {"\xc3\xa9", 0x82},    // é, as code page 437 has it
         {"\xe2\x95\x90", 0xCD},
     };

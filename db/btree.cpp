@@ -136,7 +136,10 @@ int grow(IndexFile& f, std::int64_t need_le) {
     const std::int64_t ns = f.node_size;
     for (std::int64_t q = (from + ns - 1) / ns * ns; q <= new_pe; q += ns)
         space[static_cast<std::size_t>(q - from)] = L::kDeletedMark;
-    if (int rc = write_full(*f.io, f.handle, space.data(), space.size(), from)) return rc;
+    if (int rc = write_full(*f.io, f.handle, space.data(), space.size(), from)) {
+        f.io->truncate(f.handle, from); // give back what a short write added
+        return rc;
+    }
     f.pe = static_cast<std::int32_t>(new_pe);
     f.headers_dirty = true;
     return 0;
@@ -613,6 +616,18 @@ int bt_delete(Index& ix, const std::uint8_t* key, std::int32_t pos) {
     return 0;
 }
 
+const std::uint8_t* bt_headers(IndexFile& f) {
+    std::uint8_t* h = f.headers.data();
+    L::put_i32(h + L::kHdrLogicalEnd, f.le);
+    L::put_i32(h + L::kHdrPhysicalEnd, f.pe);
+    for (const auto& m : f.members) {
+        std::uint8_t* mh = h + L::kHeaderSize * m->member;
+        L::put_i32(mh + L::kHdrActive, m->count);
+        L::put_i32(mh + L::kHdrRoot, m->root);
+    }
+    return h;
+}
+
 int bt_flush(IndexFile& f) {
     while (!f.pending_free.empty()) {
         const std::int32_t last = f.le + 1 - f.node_size;
@@ -640,14 +655,7 @@ int bt_flush(IndexFile& f) {
     }
     f.dirty.clear();
     if (f.headers_dirty) {
-        std::uint8_t* h = f.headers.data();
-        L::put_i32(h + L::kHdrLogicalEnd, f.le);
-        L::put_i32(h + L::kHdrPhysicalEnd, f.pe);
-        for (const auto& m : f.members) {
-            std::uint8_t* mh = h + L::kHeaderSize * m->member;
-            L::put_i32(mh + L::kHdrActive, m->count);
-            L::put_i32(mh + L::kHdrRoot, m->root);
-        }
+        const std::uint8_t* h = bt_headers(f);
         if (int rc = write_full(*f.io, f.handle, h, f.headers.size(), 0)) return rc;
         f.headers_dirty = false;
     }

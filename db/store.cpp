@@ -561,8 +561,8 @@ int add_record(DataFile& d, const std::uint8_t* rec) {
             if (clash) return fail(kStoreDuplicateKey, ix.key_number);
         }
     }
-    if (int rc = reserve_nodes(d, inserting)) return fail(rc, fn);
     if (int rc = mark_all_changed(d)) return fail(rc, fn);
+    if (int rc = reserve_nodes(d, inserting)) return fail(rc, fn);
 
     std::int32_t new_le = d.le, new_pe = d.pe;
     bool written = false;
@@ -578,8 +578,14 @@ int add_record(DataFile& d, const std::uint8_t* rec) {
             std::memcpy(d.grow.data(), rec, static_cast<std::size_t>(d.reclen));
             for (std::int64_t q = static_cast<std::int64_t>(pos) + d.reclen; q <= pe; q += d.reclen)
                 d.grow[static_cast<std::size_t>(q - pos)] = L::kDeletedMark;
-            if (int rc = write_full(*d.io, d.handle, d.grow.data(), d.grow.size(), pos)) return fail(rc, fn);
+            if (int rc = write_full(*d.io, d.handle, d.grow.data(), d.grow.size(), pos)) {
+                d.io->truncate(d.handle, static_cast<std::int64_t>(d.pe) + 1); // give back a short write
+                return fail(rc, fn);
+            }
+            // The file is this long now, whatever becomes of the record.
             new_pe = static_cast<std::int32_t>(pe);
+            d.pe = new_pe;
+            L::put_i32(d.header + L::kHdrPhysicalEnd, d.pe);
             written = true;
         }
     }
@@ -642,8 +648,8 @@ int rewrite_record(DataFile& d, const std::uint8_t* rec) {
             if (clash) return fail(kStoreDuplicateKey, ix.key_number);
         }
     }
-    if (int rc = reserve_nodes(d, inserting)) return fail(rc, fn);
     if (int rc = mark_all_changed(d)) return fail(rc, fn);
+    if (int rc = reserve_nodes(d, inserting)) return fail(rc, fn);
     for (std::size_t k = 0; k < nk; ++k) {
         if (!moved[k]) continue;
         Index& ix = *d.indexes[k];
@@ -763,6 +769,7 @@ int store_close() {
         if (!d->changed || d->damaged) continue;
         for (IndexFile* f : d->index_files) {
             if (!f->changed) continue;
+            bt_headers(*f);
             for (std::size_t at = L::kHdrStateFlag; at < f->headers.size(); at += L::kHeaderSize)
                 f->headers[at] = L::kStateClosed;
             if (write_full(*g.io, f->handle, f->headers.data(), f->headers.size(), 0) != 0) {

@@ -176,5 +176,7 @@ int bt_reserve(IndexFile& f, int nodes);
 // Frees emptied nodes (compacting the body), writes every changed node and
 // the headers.
 int bt_flush(IndexFile& f);
+// The header block with the trees' counts, roots and the ends filled in.
+const std::uint8_t* bt_headers(IndexFile& f);
 
 } // namespace db::engine

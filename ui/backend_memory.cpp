@@ -19,7 +19,8 @@ class MemoryBackend final : public Backend {
     void present(const ScreenCells&, const CursorState&) override {}
 
     int read_key() override {
-        if (probe_) probe_();
+        if (probe_)
+            probe_();
         if (!keys_.empty()) {
             int k = keys_.front();
             keys_.pop_front();
@@ -58,16 +59,19 @@ std::unique_ptr<Backend> make_memory_backend(std::vector<int> keys) {
 }
 
 void memory_push_keys(Backend& b, const std::vector<int>& keys) {
-    if (auto* m = dynamic_cast<MemoryBackend*>(&b)) m->push(keys);
+    if (auto* m = dynamic_cast<MemoryBackend*>(&b))
+        m->push(keys);
 }
 
 int memory_beeps(Backend& b) {
-    if (auto* m = dynamic_cast<MemoryBackend*>(&b)) return m->beeps();
+    if (auto* m = dynamic_cast<MemoryBackend*>(&b))
+        return m->beeps();
     return 0;
 }
 
 void memory_set_probe(Backend& b, std::function<void()> probe) {
-    if (auto* m = dynamic_cast<MemoryBackend*>(&b)) m->set_probe(std::move(probe));
+    if (auto* m = dynamic_cast<MemoryBackend*>(&b))
+        m->set_probe(std::move(probe));
 }
 
 } // namespace ui::detail

@@ -23,7 +23,8 @@ constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLO
                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 void setup_colours() {
-    if (!has_colors()) return;
+    if (!has_colors())
+        return;
     start_color();
     if (COLORS >= 16 && COLOR_PAIRS >= 129) {
         g_colours = 16;
@@ -43,7 +44,8 @@ void setup_colours() {
 
 void add_cap(std::string& out, const char* cap) {
     char* s = tigetstr(const_cast<char*>(cap));
-    if (s && s != reinterpret_cast<char*>(-1)) out += s;
+    if (s && s != reinterpret_cast<char*>(-1))
+        out += s;
 }
 
 } // namespace
@@ -71,18 +73,28 @@ bool start(std::string& why) {
     return true;
 }
 
-void stop() { endwin(); }
-void suspend() { endwin(); }
+void stop() {
+    endwin();
+}
+void suspend() {
+    endwin();
+}
 
 void resume() {
     reset_prog_mode();
     repaint_all();
 }
 
-int lines() { return LINES; }
-int cols() { return COLS; }
+int lines() {
+    return LINES;
+}
+int cols() {
+    return COLS;
+}
 
-void resize(int rows, int cols) { resizeterm(rows, cols); }
+void resize(int rows, int cols) {
+    resizeterm(rows, cols);
+}
 
 void put(int row, int col, char32_t cp, std::uint8_t attr) {
     const int fg = attr & 0x0F;
@@ -93,10 +105,13 @@ void put(int row, int col, char32_t cp, std::uint8_t attr) {
         pair = static_cast<short>(1 + bg * 16 + fg);
     } else if (g_colours == 8) {
         pair = static_cast<short>(1 + bg * 8 + (fg & 7));
-        if (fg & 8) a |= A_BOLD;
+        if (fg & 8)
+            a |= A_BOLD;
     } else {
-        if (bg != 0) a |= A_REVERSE;
-        if (fg & 8) a |= A_BOLD;
+        if (bg != 0)
+            a |= A_REVERSE;
+        if (fg & 8)
+            a |= A_BOLD;
     }
     wchar_t wc[2] = {static_cast<wchar_t>(cp), L'\0'};
     cchar_t cc;
@@ -105,7 +120,8 @@ void put(int row, int col, char32_t cp, std::uint8_t attr) {
 }
 
 void flush(bool cursor_visible, int row, int col) {
-    if (cursor_visible) wmove(g_pad, row, col);
+    if (cursor_visible)
+        wmove(g_pad, row, col);
     if (cursor_visible != g_cursor) {
         curs_set(cursor_visible ? 1 : 0);
         g_cursor = cursor_visible;
@@ -127,7 +143,9 @@ void repaint_all() {
     clearok(curscr, TRUE);
 }
 
-void ring() { beep(); }
+void ring() {
+    beep();
+}
 
 std::string reset_sequence() {
     std::string s;

@@ -11,7 +11,7 @@ namespace ui::cio {
 // Starts curses on standard input/output in raw mode with nonl(); false and
 // a reason when the terminal cannot be used.
 bool start(std::string& why);
-void stop(); // endwin
+void stop();    // endwin
 void suspend(); // endwin, remembering the program's modes
 void resume();  // the program's modes again; the next flush repaints all
 int lines();

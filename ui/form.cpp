@@ -16,7 +16,9 @@ bool typed_place(char p) {
     return p == 'X' || p == 'A' || p == '!' || p == '#' || p == '9' || p == '$';
 }
 
-bool numeric_type(int t) { return t == kFieldInt16 || t == kFieldInt32 || t == kFieldMoney; }
+bool numeric_type(int t) {
+    return t == kFieldInt16 || t == kFieldInt32 || t == kFieldMoney;
+}
 
 constexpr std::size_t kDateChars = 8;
 
@@ -34,7 +36,7 @@ struct Field {
     bool enterable = true;
     bool reload = false;
     bool refresh = false;
-    std::string text;   // the typed places' characters, without literals
+    std::string text;    // the typed places' characters, without literals
     bool synced = false; // text mirrors the bound data
 
     std::size_t capacity() const { return places.size(); }
@@ -79,9 +81,11 @@ Field* field_at(Form* f, int i) {
 long long parse_number(const std::string& text, bool& ok) {
     std::string s;
     for (char c : text)
-        if (c != ' ') s += c;
+        if (c != ' ')
+            s += c;
     ok = true;
-    if (s.empty()) return 0;
+    if (s.empty())
+        return 0;
     std::size_t i = 0;
     bool negative = false;
     if (s[0] == '-' || s[0] == '+') {
@@ -98,7 +102,8 @@ long long parse_number(const std::string& text, bool& ok) {
             ok = false;
             return 0;
         }
-        if (v < 100000000000LL) v = v * 10 + (s[i] - '0');
+        if (v < 100000000000LL)
+            v = v * 10 + (s[i] - '0');
     }
     return negative ? -v : v;
 }
@@ -106,14 +111,16 @@ long long parse_number(const std::string& text, bool& ok) {
 std::string format_number(const Field& f, long long v) {
     std::string s = std::to_string(v);
     bool all_nines = !f.places.empty();
-    for (int p : f.places) all_nines = all_nines && f.picture[static_cast<std::size_t>(p)] == '9';
+    for (int p : f.places)
+        all_nines = all_nines && f.picture[static_cast<std::size_t>(p)] == '9';
     if (!f.right && all_nines && v >= 0 && s.size() < f.capacity())
         s.insert(0, f.capacity() - s.size(), '0');
     return s;
 }
 
 void load(Field& f) {
-    if (!f.address) return;
+    if (!f.address)
+        return;
     if (f.type == kFieldInt16) {
         std::int16_t v;
         std::memcpy(&v, f.address, sizeof v);
@@ -125,18 +132,21 @@ void load(Field& f) {
     } else {
         const char* p = static_cast<const char*>(f.address);
         std::size_t n = 0;
-        while (n < f.capacity() && p[n] != '\0') ++n;
+        while (n < f.capacity() && p[n] != '\0')
+            ++n;
         f.text.assign(p, n);
     }
     f.synced = true;
 }
 
 void store(Field& f) {
-    if (!f.address) return;
+    if (!f.address)
+        return;
     if (numeric_type(f.type)) {
         bool ok = true;
         long long v = parse_number(f.text, ok);
-        if (!ok) v = 0;
+        if (!ok)
+            v = 0;
         if (f.type == kFieldInt16) {
             auto x = static_cast<std::int16_t>(std::clamp<long long>(v, INT16_MIN, INT16_MAX));
             std::memcpy(f.address, &x, sizeof x);
@@ -173,13 +183,16 @@ std::size_t offset_of(const Field& f, std::size_t len) {
 
 // Checks a candidate text against the picture, turning '!' places upper case.
 bool fit_text(const Field& f, std::string& text) {
-    if (text.size() > f.capacity()) return false;
+    if (text.size() > f.capacity())
+        return false;
     const std::size_t off = offset_of(f, text.size());
     for (std::size_t k = 0; k < text.size(); ++k) {
         char place = f.picture[static_cast<std::size_t>(f.places[off + k])];
         auto c = static_cast<unsigned char>(text[k]);
-        if (!fits_place(place, c)) return false;
-        if (place == '!') text[k] = static_cast<char>(std::toupper(c));
+        if (!fits_place(place, c))
+            return false;
+        if (place == '!')
+            text[k] = static_cast<char>(std::toupper(c));
     }
     return true;
 }
@@ -189,12 +202,14 @@ std::string shown(const Field& f) {
     const std::size_t cap = f.capacity();
     const std::size_t n = f.text.size();
     if (n > cap) {
-        for (int p : f.places) out[static_cast<std::size_t>(p)] = '*';
+        for (int p : f.places)
+            out[static_cast<std::size_t>(p)] = '*';
         return out;
     }
     const std::size_t off = offset_of(f, n);
     for (std::size_t k = 0; k < cap; ++k)
-        out[static_cast<std::size_t>(f.places[k])] = (k >= off && k - off < n) ? f.text[k - off] : ' ';
+        out[static_cast<std::size_t>(f.places[k])] =
+            (k >= off && k - off < n) ? f.text[k - off] : ' ';
     if (numeric_type(f.type)) {
         // A number's commas and the like show only once a digit stands left of them.
         bool seen = false;
@@ -219,17 +234,21 @@ std::uint8_t window_fill(int win) {
 void draw_field(Form* form, int i) {
     Field& f = form->fields[static_cast<std::size_t>(i)];
     const std::uint8_t fill = window_fill(form->win);
-    if (!f.prompt.empty()) win_puts(form->win, f.row, f.col, fill, f.prompt.c_str());
+    if (!f.prompt.empty())
+        win_puts(form->win, f.row, f.col, fill, f.prompt.c_str());
     const bool editing = form->running && form->editing == i;
     std::string s = shown(f);
-    if (!s.empty()) win_puts(form->win, f.row, f.data_col, editing ? inverse_attr(fill) : fill, s.c_str());
+    if (!s.empty())
+        win_puts(form->win, f.row, f.data_col, editing ? inverse_attr(fill) : fill, s.c_str());
 }
 
 void draw_all(Form* form) {
     for (const TextLine& t : form->texts)
-        if (t.used) win_puts(form->win, t.row, t.col, t.attr, t.text.c_str());
+        if (t.used)
+            win_puts(form->win, t.row, t.col, t.attr, t.text.c_str());
     for (int i = 0; i < static_cast<int>(form->fields.size()); ++i)
-        if (form->fields[static_cast<std::size_t>(i)].used) draw_field(form, i);
+        if (form->fields[static_cast<std::size_t>(i)].used)
+            draw_field(form, i);
 }
 
 void place_cursor(Form* form) {
@@ -247,7 +266,8 @@ void place_cursor(Form* form) {
     else
         col += f.places.back() + 1;
     Window* w = find_window(form->win);
-    if (w) col = std::min(col, w->cols - 1);
+    if (w)
+        col = std::min(col, w->cols - 1);
     set_cursor(true, form->win, f.row, col);
 }
 
@@ -262,7 +282,8 @@ int step_field(Form* form, int i, int step) {
     const int n = static_cast<int>(form->fields.size());
     for (int s = 1; s <= n; ++s) {
         int j = ((i + step * s) % n + n) % n;
-        if (is_enterable(form, j)) return j;
+        if (is_enterable(form, j))
+            return j;
     }
     return i;
 }
@@ -274,7 +295,8 @@ void enter_field(Form* form, int i) {
     Field& f = form->fields[static_cast<std::size_t>(i)];
     form->cursor = f.right ? f.text.size() : 0;
     form->selected = true;
-    if (before >= 0 && before != i) draw_field(form, before);
+    if (before >= 0 && before != i)
+        draw_field(form, before);
     draw_field(form, i);
     place_cursor(form);
 }
@@ -315,10 +337,12 @@ void edit_key(Form* form, int key) {
     form->selected = false;
     switch (key) {
     case kKeyLeft:
-        if (cur > 0) --cur;
+        if (cur > 0)
+            --cur;
         break;
     case kKeyRight:
-        if (cur < f.text.size()) ++cur;
+        if (cur < f.text.size())
+            ++cur;
         break;
     case kKeyHome:
         cur = 0;
@@ -337,10 +361,12 @@ void edit_key(Form* form, int key) {
             t.clear();
             c = 0;
         } else if (key == kKeyBackspace) {
-            if (c == 0) break;
+            if (c == 0)
+                break;
             t.erase(--c, 1);
         } else {
-            if (c >= t.size()) break;
+            if (c >= t.size())
+                break;
             t.erase(c, 1);
         }
         if (!fit_text(f, t)) { // a deletion can shift characters off their kind of place
@@ -353,7 +379,8 @@ void edit_key(Form* form, int key) {
         break;
     }
     default: {
-        if (key < 0x20 || key > 0xFF || key == 0x7F) break;
+        if (key < 0x20 || key > 0xFF || key == 0x7F)
+            break;
         std::string t = was_selected ? std::string() : f.text;
         std::size_t c = was_selected ? 0 : cur;
         if (overwrite_mode && c < t.size())
@@ -382,14 +409,17 @@ constexpr int kEscResult = 1;
 // The edit loop of form_run: 0 after Ctrl-Enter, kEscResult after Esc.
 int edit(Form* form) {
     int start = form->current;
-    if (!is_enterable(form, start)) start = step_field(form, start, 1);
-    if (is_enterable(form, start)) enter_field(form, start);
+    if (!is_enterable(form, start))
+        start = step_field(form, start, 1);
+    if (is_enterable(form, start))
+        enter_field(form, start);
 
     for (;;) {
         int key = key_read();
         if (form->hook) {
             int r = form->hook(form, key);
-            if (r == -1) return kEscResult;
+            if (r == -1)
+                return kEscResult;
             if (r == 1) {
                 // The hook may have moved to another field.
                 if (form->editing >= 0 && form->current != form->editing &&
@@ -397,11 +427,14 @@ int edit(Form* form) {
                     enter_field(form, form->current);
                 continue;
             }
-            if (r == 2) key = kKeyCtrlEnter;
+            if (r == 2)
+                key = kKeyCtrlEnter;
         }
-        if (key == kKeyEsc) return kEscResult;
+        if (key == kKeyEsc)
+            return kEscResult;
         if (form->editing < 0) {
-            if (key == kKeyCtrlEnter) return 0;
+            if (key == kKeyCtrlEnter)
+                return 0;
             continue;
         }
         const bool forward = key == kKeyEnter || key == kKeyTab || key == kKeyDown;
@@ -414,13 +447,14 @@ int edit(Form* form) {
             }
             if (key == kKeyCtrlEnter) {
                 for (Field& f : form->fields)
-                    if (f.used && f.enterable && !f.synced) store(f);
+                    if (f.used && f.enterable && !f.synced)
+                        store(f);
                 return 0;
             }
             int next;
             if (form->current != left) // the check chose where to go on
                 next = is_enterable(form, form->current) ? form->current
-                                                          : step_field(form, form->current, 1);
+                                                         : step_field(form, form->current, 1);
             else
                 next = step_field(form, left, forward ? 1 : -1);
             enter_field(form, next);
@@ -441,12 +475,16 @@ Form* form_create(int fields, int text_lines, FieldCheck check, FormKeyHook hook
     return form;
 }
 
-void form_destroy(Form* form) { delete form; }
+void form_destroy(Form* form) {
+    delete form;
+}
 
-int form_field(Form* form, int index, int type, int row, int col, const char* prompt,
-               int data_col, int width, const char* picture, void* address, int /*option*/) {
-    if (!form || index < 0 || index >= static_cast<int>(form->fields.size())) return -1;
-    if (!numeric_type(type) && type != kFieldText && type != kFieldDate) return -2;
+int form_field(Form* form, int index, int type, int row, int col, const char* prompt, int data_col,
+               int width, const char* picture, void* address, int /*option*/) {
+    if (!form || index < 0 || index >= static_cast<int>(form->fields.size()))
+        return -1;
+    if (!numeric_type(type) && type != kFieldText && type != kFieldDate)
+        return -2;
     Field f;
     f.used = true;
     f.type = type;
@@ -461,92 +499,115 @@ int form_field(Form* form, int index, int type, int row, int col, const char* pr
             f.picture.resize(static_cast<std::size_t>(width));
     } else {
         int w = std::max(0, width);
-        if (type == kFieldDate) w = std::min<int>(w > 0 ? w : kDateChars, kDateChars);
+        if (type == kFieldDate)
+            w = std::min<int>(w > 0 ? w : kDateChars, kDateChars);
         f.picture.assign(static_cast<std::size_t>(w), numeric_type(type) ? '#' : 'X');
     }
     for (std::size_t i = 0; i < f.picture.size(); ++i)
-        if (typed_place(f.picture[i])) f.places.push_back(static_cast<int>(i));
-    if (type == kFieldDate && f.places.size() > kDateChars) f.places.resize(kDateChars);
+        if (typed_place(f.picture[i]))
+            f.places.push_back(static_cast<int>(i));
+    if (type == kFieldDate && f.places.size() > kDateChars)
+        f.places.resize(kDateChars);
     f.right = type == kFieldMoney;
     form->fields[static_cast<std::size_t>(index)] = std::move(f);
     return 0;
 }
 
 int form_text(Form* form, int index, int row, int col, int attr, const char* text) {
-    if (!form || index < 0 || index >= static_cast<int>(form->texts.size())) return -1;
+    if (!form || index < 0 || index >= static_cast<int>(form->texts.size()))
+        return -1;
     form->texts[static_cast<std::size_t>(index)] = TextLine{true, row, col, attr, text ? text : ""};
     return 0;
 }
 
 int form_field_right_justify(Form* form, int field, bool on) {
     Field* f = field_at(form, field);
-    if (!f) return -1;
+    if (!f)
+        return -1;
     f->right = on;
     return 0;
 }
 
 int form_field_enterable(Form* form, int field, bool on) {
     Field* f = field_at(form, field);
-    if (!f) return -1;
+    if (!f)
+        return -1;
     f->enterable = on;
     return 0;
 }
 
 int form_field_reload(Form* form, int field, bool on) {
     Field* f = field_at(form, field);
-    if (!f) return -1;
+    if (!f)
+        return -1;
     f->reload = on;
     return 0;
 }
 
 int form_field_refreshable(Form* form, int field, bool on) {
     Field* f = field_at(form, field);
-    if (!f) return -1;
+    if (!f)
+        return -1;
     f->refresh = on;
     return 0;
 }
 
 int form_set_current_field(Form* form, int field) {
-    if (!field_at(form, field)) return -1;
+    if (!field_at(form, field))
+        return -1;
     form->current = field;
     return 0;
 }
 
-int form_current_field(Form* form) { return form ? form->current : -1; }
+int form_current_field(Form* form) {
+    return form ? form->current : -1;
+}
 
 int form_redisplay(Form* form, int win) {
-    if (!form) return -1;
-    if (win != 0) form->win = win;
-    if (!find_window(form->win)) return -2;
+    if (!form)
+        return -1;
+    if (win != 0)
+        form->win = win;
+    if (!find_window(form->win))
+        return -2;
     for (int i = 0; i < static_cast<int>(form->fields.size()); ++i) {
         Field& f = form->fields[static_cast<std::size_t>(i)];
         // What the user is typing is not thrown away, except when a check
         // runs: the field being left has just been stored.
         const bool typing = form->running && !form->in_check && i == form->editing;
-        if (f.used && (f.reload || f.refresh) && !typing) load(f);
+        if (f.used && (f.reload || f.refresh) && !typing)
+            load(f);
     }
     draw_all(form);
-    if (form->running) place_cursor(form);
+    if (form->running)
+        place_cursor(form);
     return 0;
 }
 
 int form_field_redisplay(Form* form, int field) {
     Field* f = field_at(form, field);
-    if (!f || !find_window(form->win)) return -1;
+    if (!f || !find_window(form->win))
+        return -1;
     load(*f);
     draw_field(form, field);
-    if (form->running) place_cursor(form);
+    if (form->running)
+        place_cursor(form);
     return 0;
 }
 
 int form_run(Form* form, int win, int flag) {
-    if (!form) return -1;
-    if (win != 0) form->win = win;
-    if (!find_window(form->win)) return -2;
+    if (!form)
+        return -1;
+    if (win != 0)
+        form->win = win;
+    if (!find_window(form->win))
+        return -2;
     for (Field& f : form->fields)
-        if (f.used && f.reload) load(f);
+        if (f.used && f.reload)
+            load(f);
     draw_all(form);
-    if (flag == 0) return 0;
+    if (flag == 0)
+        return 0;
     const bool was_running = form->running;
     const int was_editing = form->editing;
     form->running = true;
@@ -555,7 +616,8 @@ int form_run(Form* form, int win, int flag) {
     const int last = form->editing;
     form->running = was_running;
     form->editing = was_editing;
-    if (last >= 0 && find_window(form->win)) draw_field(form, last);
+    if (last >= 0 && find_window(form->win))
+        draw_field(form, last);
     set_cursor(false, 0, 0, 0);
     return result;
 }
@@ -563,12 +625,14 @@ int form_run(Form* form, int win, int flag) {
 int prompt_value(int win, int row, int col, const char* prompt, int data_col, int width,
                  const char* picture, void* address, int option, int type) {
     Window* w = find_window(win);
-    if (!w) return -1;
+    if (!w)
+        return -1;
     win = w->id;
     win_goto(win, row, std::max(0, col));
     win_clear_eol(win);
     // Enter accepts a one-field prompt, as Ctrl-Enter does.
-    Form* form = form_create(1, 0, nullptr, [](Form*, int key) { return key == kKeyEnter ? 2 : 0; });
+    Form* form =
+        form_create(1, 0, nullptr, [](Form*, int key) { return key == kKeyEnter ? 2 : 0; });
     int r = form_field(form, 0, type, row, col, prompt, data_col, width, picture, address, option);
     if (r < 0) {
         form_destroy(form);

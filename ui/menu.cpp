@@ -88,16 +88,19 @@ int level_width(const std::vector<int>& entries) {
         width = std::max(width, static_cast<int>(it.text.size()));
         any_children = any_children || !it.children.empty();
     }
-    if (any_children) width += 2;
+    if (any_children)
+        width += 2;
     return std::min(width, kScreenCols - 2);
 }
 
 // Where an item's letter shows: its first occurrence in the same case,
 // failing that in the other case.
 int letter_position(const MenuItem& it) {
-    if (!it.letter) return -1;
+    if (!it.letter)
+        return -1;
     auto p = it.text.find(it.letter);
-    if (p != std::string::npos) return static_cast<int>(p);
+    if (p != std::string::npos)
+        return static_cast<int>(p);
     for (std::size_t i = 0; i < it.text.size(); ++i)
         if (std::toupper(static_cast<unsigned char>(it.text[i])) ==
             std::toupper(static_cast<unsigned char>(it.letter)))
@@ -111,7 +114,8 @@ void draw_level(const Level& lv) {
         const bool bar = i == lv.highlight;
         std::string line = it.text;
         line.resize(static_cast<std::size_t>(lv.width), ' ');
-        if (!it.children.empty()) line[line.size() - 1] = static_cast<char>(kSubmenuMark);
+        if (!it.children.empty())
+            line[line.size() - 1] = static_cast<char>(kSubmenuMark);
         win_puts(lv.win, i, 0, bar ? kMenuBarAttr : kMenuItemAttr, line.c_str());
         int lp = letter_position(it);
         if (lp >= 0 && lp < lv.width) {
@@ -161,8 +165,7 @@ Level sub_level(const Level& parent, MenuItem& item) {
         lv.row += 2;
         lv.col = parent.col + 2;
     }
-    lv.highlight =
-        std::clamp(item.last_highlight, 0, std::max(0, (int)lv.entries.size() - 1));
+    lv.highlight = std::clamp(item.last_highlight, 0, std::max(0, (int)lv.entries.size() - 1));
     fit_on_screen(lv);
     return lv;
 }
@@ -170,7 +173,8 @@ Level sub_level(const Level& parent, MenuItem& item) {
 void close_level(std::vector<Level>& levels) {
     Level& lv = levels.back();
     if (lv.parent) {
-        if (MenuItem* p = find_item(lv.parent)) p->last_highlight = lv.highlight;
+        if (MenuItem* p = find_item(lv.parent))
+            p->last_highlight = lv.highlight;
     }
     int keep_current = win_current();
     win_destroy(lv.win, keep_current == lv.win ? 0 : keep_current);
@@ -187,7 +191,8 @@ void restore_levels(std::vector<Level>& levels, const std::string& box) {
         else
             open_window(lv, box);
     }
-    if (find_window(keep_current)) kit().current = keep_current;
+    if (find_window(keep_current))
+        kit().current = keep_current;
 }
 
 int next_with_letter(const Level& lv, int key) {
@@ -196,7 +201,8 @@ int next_with_letter(const Level& lv, int key) {
     for (int step = 1; step <= n; ++step) {
         int i = (lv.highlight + step) % n;
         const MenuItem& it = items().at(lv.entries[i]);
-        if (std::toupper(static_cast<unsigned char>(it.letter)) == want) return i;
+        if (std::toupper(static_cast<unsigned char>(it.letter)) == want)
+            return i;
     }
     return -1;
 }
@@ -223,7 +229,8 @@ int menu_create(int style) {
 
 int menu_set_position(int menu, int row, int col) {
     Menu* m = find_menu(menu);
-    if (!m) return -1;
+    if (!m)
+        return -1;
     m->row = row;
     m->col = col;
     return 0;
@@ -231,19 +238,22 @@ int menu_set_position(int menu, int row, int col) {
 
 int menu_set_border(int menu, const char* box) {
     Menu* m = find_menu(menu);
-    if (!m || !box || std::strlen(box) < 6) return -1;
+    if (!m || !box || std::strlen(box) < 6)
+        return -1;
     m->box = box;
     return 0;
 }
 
-int menu_add_item(const char* text, int /*reserved1*/, char letter, int /*reserved2*/,
-                  int parent, int menu, MenuHandler handler) {
+int menu_add_item(const char* text, int /*reserved1*/, char letter, int /*reserved2*/, int parent,
+                  int menu, MenuHandler handler) {
     Menu* m = find_menu(menu);
-    if (!m) return -1;
+    if (!m)
+        return -1;
     MenuItem* p = nullptr;
     if (parent != 0) {
         p = find_item(parent);
-        if (!p || p->menu != menu) return -2;
+        if (!p || p->menu != menu)
+            return -2;
     }
     MenuItem it;
     it.id = next_item()++;
@@ -263,14 +273,16 @@ int menu_add_item(const char* text, int /*reserved1*/, char letter, int /*reserv
 
 int menu_item_option(int item, int option) {
     MenuItem* it = find_item(item);
-    if (!it) return -1;
+    if (!it)
+        return -1;
     it->option = option;
     return 0;
 }
 
 int menu_run(int menu, int /*flag*/) {
     Menu* m = find_menu(menu);
-    if (!m || m->items.empty()) return -1;
+    if (!m || m->items.empty())
+        return -1;
     const std::string box = m->box;
     std::vector<Level> levels;
     levels.push_back(top_level(*m));
@@ -291,7 +303,8 @@ int menu_run(int menu, int /*flag*/) {
         } else if (key == kKeyEnd) {
             lv.highlight = n - 1;
         } else if (key == kKeyEsc || (key == kKeyLeft && levels.size() > 1)) {
-            if (levels.size() == 1) break; // result 0
+            if (levels.size() == 1)
+                break; // result 0
             close_level(levels);
         } else if (key == kKeyEnter || key == kKeyRight) {
             const int id = lv.entries[static_cast<std::size_t>(lv.highlight)];
@@ -303,7 +316,8 @@ int menu_run(int menu, int /*flag*/) {
                 open_window(levels.back(), box);
                 continue;
             }
-            if (key == kKeyRight) continue;
+            if (key == kKeyRight)
+                continue;
             MenuHandler handler = it.handler; // the handler may change the menus
             const int option = it.option;
             if (handler) {
@@ -320,10 +334,12 @@ int menu_run(int menu, int /*flag*/) {
             }
         } else if (key > 0 && key < 0x100 && std::isalnum(key)) {
             int i = next_with_letter(lv, key);
-            if (i >= 0) lv.highlight = i;
+            if (i >= 0)
+                lv.highlight = i;
         }
     }
-    if (Menu* mm = find_menu(menu)) mm->last_highlight = levels.front().highlight;
+    if (Menu* mm = find_menu(menu))
+        mm->last_highlight = levels.front().highlight;
     while (!levels.empty()) {
         if (find_window(levels.back().win)) {
             close_level(levels);
@@ -336,7 +352,8 @@ int menu_run(int menu, int /*flag*/) {
 
 int menu_destroy(int menu) {
     Menu* m = find_menu(menu);
-    if (!m) return -1;
+    if (!m)
+        return -1;
     for (auto it = items().begin(); it != items().end();) {
         if (it->second.menu == menu)
             it = items().erase(it);
@@ -349,13 +366,13 @@ int menu_destroy(int menu) {
 
 // ---- pick list -------------------------------------------------------------
 
-int pick_list(int row, int col, int visible_lines, int fill_attr, int border_attr,
-              int title_attr, const char* title, const char* box,
-              const std::vector<std::string>& lines) {
+int pick_list(int row, int col, int visible_lines, int fill_attr, int border_attr, int title_attr,
+              const char* title, const char* box, const std::vector<std::string>& lines) {
     const int n = static_cast<int>(lines.size());
     int rows = std::clamp(std::min(visible_lines, n), 1, kScreenRows - 2);
     int width = title ? static_cast<int>(std::strlen(title)) + 2 : 1;
-    for (const std::string& s : lines) width = std::max(width, static_cast<int>(s.size()));
+    for (const std::string& s : lines)
+        width = std::max(width, static_cast<int>(s.size()));
     width = std::min(width, kScreenCols - 2);
     row = std::clamp(row, 1, kScreenRows - 1 - rows);
     col = std::clamp(col, 1, kScreenCols - 1 - width);
@@ -364,7 +381,8 @@ int pick_list(int row, int col, int visible_lines, int fill_attr, int border_att
     const int win = win_create(rows, width, fill_attr, true);
     win_move(win, row, col);
     win_set_border(win, border_attr, box ? box : kWindowBox);
-    if (title && *title) win_set_label(win, 1, 0, title_attr, title);
+    if (title && *title)
+        win_set_label(win, 1, 0, title_attr, title);
     win_show(win, true, true);
 
     const int bar = inverse_attr(static_cast<std::uint8_t>(fill_attr));
@@ -372,8 +390,10 @@ int pick_list(int row, int col, int visible_lines, int fill_attr, int border_att
     int sel = 0;
     int result = -1;
     for (;;) {
-        if (sel < top) top = sel;
-        if (sel >= top + rows) top = sel - rows + 1;
+        if (sel < top)
+            top = sel;
+        if (sel >= top + rows)
+            top = sel - rows + 1;
         for (int r = 0; r < rows; ++r) {
             const int i = top + r;
             std::string text = i < n ? lines[static_cast<std::size_t>(i)] : std::string();
@@ -381,18 +401,26 @@ int pick_list(int row, int col, int visible_lines, int fill_attr, int border_att
             win_puts(win, r, 0, (i == sel && n > 0) ? bar : fill_attr, text.c_str());
         }
         const int key = key_read();
-        if (key == kKeyEsc) break;
-        if (n == 0) continue;
+        if (key == kKeyEsc)
+            break;
+        if (n == 0)
+            continue;
         if (key == kKeyEnter || key == kKeyCtrlEnter) {
             result = sel;
             break;
         }
-        if (key == kKeyUp) sel = std::max(0, sel - 1);
-        else if (key == kKeyDown) sel = std::min(n - 1, sel + 1);
-        else if (key == kKeyPgUp) sel = std::max(0, sel - rows);
-        else if (key == kKeyPgDn) sel = std::min(n - 1, sel + rows);
-        else if (key == kKeyHome) sel = 0;
-        else if (key == kKeyEnd) sel = n - 1;
+        if (key == kKeyUp)
+            sel = std::max(0, sel - 1);
+        else if (key == kKeyDown)
+            sel = std::min(n - 1, sel + 1);
+        else if (key == kKeyPgUp)
+            sel = std::max(0, sel - rows);
+        else if (key == kKeyPgDn)
+            sel = std::min(n - 1, sel + rows);
+        else if (key == kKeyHome)
+            sel = 0;
+        else if (key == kKeyEnd)
+            sel = n - 1;
         else if (key > 0x20 && key < 0x100 && std::isalnum(key)) {
             // A letter goes to the next line that starts with it.
             for (int step = 1; step <= n; ++step) {

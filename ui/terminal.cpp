@@ -52,8 +52,10 @@ int g_held_stderr = -1;  // the temporary file holding it
 void write_all(int fd, const char* p, std::size_t n) {
     while (n > 0) {
         ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return;
         p += w;
         n -= static_cast<std::size_t>(w);
     }
@@ -61,7 +63,8 @@ void write_all(int fd, const char* p, std::size_t n) {
 
 // Puts standard error back and writes out what was held (signal-safe).
 void release_stderr() {
-    if (g_saved_stderr < 0) return;
+    if (g_saved_stderr < 0)
+        return;
     ::dup2(g_saved_stderr, STDERR_FILENO);
     ::close(g_saved_stderr);
     g_saved_stderr = -1;
@@ -70,8 +73,10 @@ void release_stderr() {
         char buf[4096];
         for (;;) {
             ssize_t r = ::read(g_held_stderr, buf, sizeof buf);
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) break;
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
             write_all(STDERR_FILENO, buf, static_cast<std::size_t>(r));
         }
         ::close(g_held_stderr);
@@ -82,7 +87,8 @@ void release_stderr() {
 void hold_stderr() {
     char name[] = "/tmp/fairquill-stderr-XXXXXX";
     int fd = ::mkstemp(name);
-    if (fd < 0) return; // then standard error simply stays where it was
+    if (fd < 0)
+        return; // then standard error simply stays where it was
     ::unlink(name);
     std::fflush(stderr);
     g_saved_stderr = ::dup(STDERR_FILENO);
@@ -107,12 +113,17 @@ void keyboard_modes(bool on) {
     write_all(STDOUT_FILENO, s, std::strlen(s));
 }
 
-void on_end_signal(int sig) { g_end_signal = sig; }
-void on_resize(int) { g_resized = 1; }
+void on_end_signal(int sig) {
+    g_end_signal = sig;
+}
+void on_resize(int) {
+    g_resized = 1;
+}
 
 void on_fatal_signal(int sig) {
     if (g_screen_up) {
-        if (g_have_shell_modes) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_modes);
+        if (g_have_shell_modes)
+            ::tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_modes);
         write_all(STDOUT_FILENO, g_reset_seq, g_reset_len);
         g_screen_up = 0;
     }
@@ -143,15 +154,19 @@ class TerminalBackend final : public Backend {
         // Curses needs the character type of the locale only; numbers and
         // the like keep the "C" rules the rest of the program relies on.
         std::setlocale(LC_CTYPE, "");
-        if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+        if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+            std::setlocale(LC_CTYPE, "C.UTF-8");
 
         g_have_shell_modes = ::tcgetattr(STDIN_FILENO, &g_shell_modes) == 0;
         // Our handlers go in before curses starts, so curses keeps them.
-        for (int s : kEndSignals) install(s, on_end_signal, 0);
+        for (int s : kEndSignals)
+            install(s, on_end_signal, 0);
         install(SIGWINCH, on_resize, 0);
-        for (int s : kFatalSignals) install(s, on_fatal_signal, SA_RESETHAND | SA_NODEFER);
+        for (int s : kFatalSignals)
+            install(s, on_fatal_signal, SA_RESETHAND | SA_NODEFER);
 
-        if (!cio::start(why)) return false;
+        if (!cio::start(why))
+            return false;
         keyboard_modes(true);
         const std::string reset = kKeysOff + cio::reset_sequence();
         g_reset_len = std::min(reset.size(), sizeof g_reset_seq);
@@ -160,22 +175,26 @@ class TerminalBackend final : public Backend {
         active_ = true;
         g_screen_up = 1;
         std::atexit([] {
-            if (kit().backend && !kit().backend->is_memory()) kit().backend->restore();
+            if (kit().backend && !kit().backend->is_memory())
+                kit().backend->restore();
         });
         check_size();
         return true;
     }
 
     void present(const ScreenCells& cells, const CursorState& cursor) override {
-        if (!active_) return;
+        if (!active_)
+            return;
         last_ = cells;
         last_cursor_ = cursor;
         have_last_ = true;
-        if (too_small_) return;
+        if (too_small_)
+            return;
         for (int r = 0; r < kScreenRows; ++r)
             for (int c = 0; c < kScreenCols; ++c) {
                 const Cell& cell = cells[r][c];
-                if (!full_ && shown_[r][c] == cell) continue;
+                if (!full_ && shown_[r][c] == cell)
+                    continue;
                 cio::put(r, c, cp437_to_unicode(cell.ch), cell.attr);
                 shown_[r][c] = cell;
             }
@@ -195,7 +214,8 @@ class TerminalBackend final : public Backend {
     }
 
     bool key_ready() override {
-        if (keys_.empty()) fill(0);
+        if (keys_.empty())
+            fill(0);
         return !keys_.empty();
     }
 
@@ -207,7 +227,8 @@ class TerminalBackend final : public Backend {
     }
 
     void suspend() override {
-        if (!active_ || suspended_) return;
+        if (!active_ || suspended_)
+            return;
         std::fflush(stdout);
         cio::suspend();
         keyboard_modes(false);
@@ -225,7 +246,8 @@ class TerminalBackend final : public Backend {
     }
 
     void resume() override {
-        if (!active_ || !suspended_) return;
+        if (!active_ || !suspended_)
+            return;
         std::fflush(stdout);
         suspended_ = false;
         keyboard_modes(true);
@@ -238,7 +260,8 @@ class TerminalBackend final : public Backend {
     }
 
     void restore() override {
-        if (!active_) return;
+        if (!active_)
+            return;
         active_ = false;
         g_screen_up = 0;
         std::fflush(stdout);
@@ -246,7 +269,8 @@ class TerminalBackend final : public Backend {
             cio::stop();
             keyboard_modes(false);
         }
-        if (g_have_shell_modes) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_modes);
+        if (g_have_shell_modes)
+            ::tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_modes);
         std::fflush(stdout);
         release_stderr();
     }
@@ -268,7 +292,8 @@ class TerminalBackend final : public Backend {
             full_ = true;
         }
         too_small_ = small;
-        if (!small && have_last_) present(last_, last_cursor_);
+        if (!small && have_last_)
+            present(last_, last_cursor_);
     }
 
     void on_resized() {
@@ -299,31 +324,38 @@ class TerminalBackend final : public Backend {
     // Waits up to timeout_ms (-1: for ever) for bytes and decodes what came.
     void fill(int timeout_ms) {
         for (;;) {
-            if (g_end_signal) end_by_signal();
-            if (g_resized) on_resized();
-            if (suspended_) std::fflush(stdout);
+            if (g_end_signal)
+                end_by_signal();
+            if (g_resized)
+                on_resized();
+            if (suspended_)
+                std::fflush(stdout);
             // While an escape sequence is cut off, wait only the Esc delay.
             const bool partial = !in_.empty();
             int wait = partial ? kEscDelayMs : timeout_ms;
-            if (too_small_ && !partial) wait = -1; // nothing to do but wait
+            if (too_small_ && !partial)
+                wait = -1; // nothing to do but wait
             struct pollfd p = {STDIN_FILENO, POLLIN, 0};
             int r = ::poll(&p, 1, wait);
             if (r < 0) {
-                if (errno == EINTR) continue;
+                if (errno == EINTR)
+                    continue;
                 g_end_signal = SIGHUP; // the terminal is gone
                 continue;
             }
             if (r == 0) {
                 if (partial) {
                     decode(true);
-                    if (!keys_.empty() || timeout_ms == 0) return;
+                    if (!keys_.empty() || timeout_ms == 0)
+                        return;
                     continue;
                 }
                 return; // timed out with nothing
             }
             char buf[256];
             ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
             if (n <= 0) {
                 g_end_signal = SIGHUP; // end of input: the terminal closed
                 continue;
@@ -334,16 +366,19 @@ class TerminalBackend final : public Backend {
                 keys_.clear(); // keys wait until the screen can be seen
                 continue;
             }
-            if (!keys_.empty()) return;
+            if (!keys_.empty())
+                return;
         }
     }
 
     void decode(bool complete) {
         while (!in_.empty()) {
             KeyDecode d = decode_key(in_, complete);
-            if (d.used == 0) return; // more bytes needed
+            if (d.used == 0)
+                return; // more bytes needed
             in_.erase(0, d.used);
-            if (d.key != 0) keys_.push_back(d.key);
+            if (d.key != 0)
+                keys_.push_back(d.key);
         }
     }
 

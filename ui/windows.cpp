@@ -20,29 +20,35 @@ KitState& kit() {
 
 Backend& backend() {
     KitState& k = kit();
-    if (!k.backend) k.backend = make_memory_backend({});
+    if (!k.backend)
+        k.backend = make_memory_backend({});
     return *k.backend;
 }
 
 Window* find_window(int id) {
     KitState& k = kit();
-    if (id == 0) id = k.current; // 0 names the current window
+    if (id == 0)
+        id = k.current; // 0 names the current window
     auto it = k.windows.find(id);
     return it == k.windows.end() ? nullptr : &it->second;
 }
 
-void mark_dirty() { kit().dirty = true; }
+void mark_dirty() {
+    kit().dirty = true;
+}
 
 std::uint8_t inverse_attr(std::uint8_t attr) {
     int fg = attr & 0x07;
-    if (fg == 0 || fg == 7) return 0x70;
+    if (fg == 0 || fg == 7)
+        return 0x70;
     return static_cast<std::uint8_t>((fg << 4) | 0x0F);
 }
 
 namespace {
 
 void put_cell(ScreenCells& s, int r, int c, std::uint8_t ch, std::uint8_t attr) {
-    if (r < 0 || r >= kScreenRows || c < 0 || c >= kScreenCols) return;
+    if (r < 0 || r >= kScreenRows || c < 0 || c >= kScreenCols)
+        return;
     s[r][c] = Cell{ch, attr};
 }
 
@@ -85,10 +91,12 @@ void draw_window(ScreenCells& s, const Window& w) {
 const ScreenCells& composed() {
     KitState& k = kit();
     if (k.dirty) {
-        for (auto& row : k.screen) row.fill(Cell{});
+        for (auto& row : k.screen)
+            row.fill(Cell{});
         for (int id : k.stack) {
             const Window& w = k.windows.at(id);
-            if (w.visible) draw_window(k.screen, w);
+            if (w.visible)
+                draw_window(k.screen, w);
         }
         k.dirty = false;
     }
@@ -97,24 +105,29 @@ const ScreenCells& composed() {
 
 void present() {
     KitState& k = kit();
-    if (k.suspended) return;
+    if (k.suspended)
+        return;
     backend().present(composed(), k.cursor);
 }
 
 void set_cursor(bool visible, int win, int row, int col) {
     KitState& k = kit();
     k.cursor.visible = false;
-    if (!visible) return;
+    if (!visible)
+        return;
     Window* w = find_window(win);
-    if (!w || !w->visible) return;
+    if (!w || !w->visible)
+        return;
     k.cursor = CursorState{true, w->row + row, w->col + col};
 }
 
 void run_exit_hook() {
     KitState& k = kit();
-    if (k.exiting) return;
+    if (k.exiting)
+        return;
     k.exiting = true;
-    if (k.exit_hook) k.exit_hook();
+    if (k.exit_hook)
+        k.exit_hook();
 }
 
 } // namespace ui::detail
@@ -129,14 +142,17 @@ void raise(int id) {
     st.push_back(id);
 }
 
-int clamp_attr(int a) { return a & 0xFF; }
+int clamp_attr(int a) {
+    return a & 0xFF;
+}
 
 } // namespace
 
 // ---- windows -------------------------------------------------------------
 
 int win_create(int rows, int cols, int fill_attr, bool make_current) {
-    if (rows <= 0 || cols <= 0 || rows > kScreenRows || cols > kScreenCols) return -1;
+    if (rows <= 0 || cols <= 0 || rows > kScreenRows || cols > kScreenCols)
+        return -1;
     KitState& k = kit();
     Window w;
     w.id = k.next_window++;
@@ -161,19 +177,22 @@ int win_create(int rows, int cols, int fill_attr, bool make_current) {
 int win_open(int rows, int cols, int attr, int border_attr, const char* box,
              const char* top_label) {
     int id = win_create(rows, cols, attr, true);
-    if (id < 0) return id;
+    if (id < 0)
+        return id;
     Window& w = *find_window(id);
     w.row = 1;
     w.col = (kScreenCols - cols) / 2;
     win_set_border(id, border_attr, box);
-    if (top_label && *top_label) win_set_label(id, 1, 0, border_attr, top_label);
+    if (top_label && *top_label)
+        win_set_label(id, 1, 0, border_attr, top_label);
     win_show(id, true, true);
     return id;
 }
 
 int win_move(int win, int row, int col) {
     Window* w = find_window(win);
-    if (!w) return -1;
+    if (!w)
+        return -1;
     w->row = row;
     w->col = col;
     mark_dirty();
@@ -182,17 +201,20 @@ int win_move(int win, int row, int col) {
 
 int win_set_border(int win, int attr, const char* box) {
     Window* w = find_window(win);
-    if (!w) return -1;
+    if (!w)
+        return -1;
     w->bordered = true;
     w->border_attr = static_cast<std::uint8_t>(clamp_attr(attr));
-    if (box && std::strlen(box) >= 6) w->box = box;
+    if (box && std::strlen(box) >= 6)
+        w->box = box;
     mark_dirty();
     return 0;
 }
 
 int win_set_view(int win, int rows, int cols) {
     Window* w = find_window(win);
-    if (!w || rows <= 0 || cols <= 0) return -1;
+    if (!w || rows <= 0 || cols <= 0)
+        return -1;
     w->view_rows = std::min(rows, w->rows);
     w->view_cols = std::min(cols, w->cols);
     mark_dirty();
@@ -201,7 +223,8 @@ int win_set_view(int win, int rows, int cols) {
 
 int win_set_label(int win, int where_top, int /*reserved*/, int attr, const char* text) {
     Window* w = find_window(win);
-    if (!w || where_top != 1) return -1;
+    if (!w || where_top != 1)
+        return -1;
     w->label = text ? text : "";
     w->label_attr = static_cast<std::uint8_t>(clamp_attr(attr));
     mark_dirty();
@@ -210,17 +233,21 @@ int win_set_label(int win, int where_top, int /*reserved*/, int attr, const char
 
 int win_show(int win, bool visible, bool make_current) {
     Window* w = find_window(win);
-    if (!w) return -1;
+    if (!w)
+        return -1;
     w->visible = visible;
-    if (visible) raise(w->id);
-    if (make_current) kit().current = w->id;
+    if (visible)
+        raise(w->id);
+    if (make_current)
+        kit().current = w->id;
     mark_dirty();
     return 0;
 }
 
 int win_select(int win) {
     Window* w = find_window(win);
-    if (!w) return -1;
+    if (!w)
+        return -1;
     // A window made current is shown, in its place of the stacking order.
     w->visible = true;
     kit().current = w->id;
@@ -231,7 +258,8 @@ int win_select(int win) {
 int win_destroy(int win, int next_current) {
     KitState& k = kit();
     Window* w = find_window(win);
-    if (!w) return -1;
+    if (!w)
+        return -1;
     int id = w->id;
     k.windows.erase(id);
     k.stack.erase(std::remove(k.stack.begin(), k.stack.end(), id), k.stack.end());
@@ -242,7 +270,8 @@ int win_destroy(int win, int next_current) {
 
 int win_clear(int win) {
     Window* w = find_window(win);
-    if (!w) return -1;
+    if (!w)
+        return -1;
     std::fill(w->cells.begin(), w->cells.end(), Cell{' ', w->fill_attr});
     w->cur_row = w->cur_col = 0;
     mark_dirty();
@@ -251,8 +280,10 @@ int win_clear(int win) {
 
 int win_goto(int win, int row, int col) {
     Window* w = find_window(win);
-    if (!w) return -1;
-    if (row < 0 || row >= w->rows || col < 0 || col > w->cols) return -2;
+    if (!w)
+        return -1;
+    if (row < 0 || row >= w->rows || col < 0 || col > w->cols)
+        return -2;
     w->cur_row = row;
     w->cur_col = col;
     return 0;
@@ -260,22 +291,29 @@ int win_goto(int win, int row, int col) {
 
 int win_clear_eol(int win) {
     Window* w = find_window(win);
-    if (!w) return -1;
-    for (int c = w->cur_col; c < w->cols; ++c) w->at(w->cur_row, c) = Cell{' ', w->fill_attr};
+    if (!w)
+        return -1;
+    for (int c = w->cur_col; c < w->cols; ++c)
+        w->at(w->cur_row, c) = Cell{' ', w->fill_attr};
     mark_dirty();
     return 0;
 }
 
 int win_puts(int win, int row, int col, int attr, const char* text) {
     Window* w = find_window(win);
-    if (!w) return -1;
-    if (row < 0 || row >= w->rows) return -2;
-    if (!text) text = "";
+    if (!w)
+        return -1;
+    if (row < 0 || row >= w->rows)
+        return -2;
+    if (!text)
+        text = "";
     const auto a = static_cast<std::uint8_t>(clamp_attr(attr));
     int c = col;
     for (const char* p = text; *p; ++p, ++c) {
-        if (c < 0) continue;
-        if (c >= w->cols) break; // clipped at the window's edge
+        if (c < 0)
+            continue;
+        if (c >= w->cols)
+            break; // clipped at the window's edge
         w->at(row, c) = Cell{static_cast<std::uint8_t>(*p), a};
     }
     w->cur_row = row;
@@ -285,7 +323,8 @@ int win_puts(int win, int row, int col, int attr, const char* text) {
 }
 
 int win_printf(int win, int row, int col, int attr, const char* fmt, ...) {
-    if (!fmt) return -1;
+    if (!fmt)
+        return -1;
     va_list ap;
     va_start(ap, fmt);
     va_list ap2;
@@ -303,7 +342,9 @@ int win_printf(int win, int row, int col, int attr, const char* fmt, ...) {
     return win_puts(win, row, col, attr, buf.c_str());
 }
 
-int win_current() { return kit().current; }
+int win_current() {
+    return kit().current;
+}
 
 // ---- keys and screen -----------------------------------------------------
 
@@ -317,11 +358,14 @@ bool key_ready() {
     return backend().key_ready();
 }
 
-void beep() { backend().beep(); }
+void beep() {
+    backend().beep();
+}
 
 void screen_suspend() {
     KitState& k = kit();
-    if (k.suspended) return;
+    if (k.suspended)
+        return;
     std::fflush(stdout);
     backend().suspend();
     k.suspended = true;
@@ -341,8 +385,10 @@ void screen_resume() {
 void kit_exit(int code) {
     run_exit_hook();
     KitState& k = kit();
-    if (k.backend && k.backend->is_memory()) throw ui::KitExit{code};
-    if (k.backend) k.backend->restore();
+    if (k.backend && k.backend->is_memory())
+        throw ui::KitExit{code};
+    if (k.backend)
+        k.backend->restore();
     std::fflush(stdout);
     std::exit(code);
 }
@@ -356,7 +402,9 @@ void kit_init_memory(std::vector<int> keys) {
     kit().backend = make_memory_backend(std::move(keys));
 }
 
-void kit_push_keys(const std::vector<int>& keys) { memory_push_keys(backend(), keys); }
+void kit_push_keys(const std::vector<int>& keys) {
+    memory_push_keys(backend(), keys);
+}
 
 void kit_reset() {
     KitState& k = kit();
@@ -372,10 +420,12 @@ void kit_reset() {
 }
 
 std::string screen_line(int row) {
-    if (row < 0 || row >= kScreenRows) return {};
+    if (row < 0 || row >= kScreenRows)
+        return {};
     const ScreenCells& s = composed();
     std::string out;
-    for (const Cell& c : s[row]) append_utf8(out, cp437_to_unicode(c.ch));
+    for (const Cell& c : s[row])
+        append_utf8(out, cp437_to_unicode(c.ch));
     return out;
 }
 
@@ -389,12 +439,14 @@ std::string screen_text() {
 }
 
 std::uint8_t screen_attr(int row, int col) {
-    if (row < 0 || row >= kScreenRows || col < 0 || col >= kScreenCols) return 0;
+    if (row < 0 || row >= kScreenRows || col < 0 || col >= kScreenCols)
+        return 0;
     return composed()[row][col].attr;
 }
 
 std::uint8_t screen_char(int row, int col) {
-    if (row < 0 || row >= kScreenRows || col < 0 || col >= kScreenCols) return 0;
+    if (row < 0 || row >= kScreenRows || col < 0 || col >= kScreenCols)
+        return 0;
     return composed()[row][col].ch;
 }
 
@@ -405,14 +457,20 @@ bool screen_cursor(int& row, int& col) {
     return c.visible;
 }
 
-int beep_count() { return memory_beeps(backend()); }
+int beep_count() {
+    return memory_beeps(backend());
+}
 
 void kit_set_key_probe(std::function<void()> probe) {
     memory_set_probe(backend(), std::move(probe));
 }
 
-bool screen_is_suspended() { return kit().suspended; }
+bool screen_is_suspended() {
+    return kit().suspended;
+}
 
-void kit_set_exit_hook(void (*hook)()) { kit().exit_hook = hook; }
+void kit_set_exit_hook(void (*hook)()) {
+    kit().exit_hook = hook;
+}
 
 } // namespace ui

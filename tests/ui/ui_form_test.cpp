@@ -29,23 +29,13 @@ struct Record {
 
     bool guards_intact() const {
         for (const char* g : {guard1, guard2, guard3, guard4, guard5})
-            if (std::memcmp(g, "GGGG", 4) != 0) return false;
+            if (std::memcmp(g, "GGGG", 4) != 0)
+                return false;
         return true;
     }
 };
 
-enum {
-    kTour,
-    kName,
-    kPhone,
-    kState,
-    kMoney,
-    kId,
-    kDate,
-    kCount,
-    kCode,
-    kFields
-};
+enum { kTour, kName, kPhone, kState, kMoney, kId, kDate, kCount, kCode, kFields };
 
 class FormTest : public KitTest {
   protected:
@@ -75,18 +65,21 @@ class FormTest : public KitTest {
         form_field_right_justify(form, kId, true);
     }
     void reload_all() {
-        for (int i = 0; i < kFields; ++i) form_field_reload(form, i, true);
+        for (int i = 0; i < kFields; ++i)
+            form_field_reload(form, i, true);
     }
     // A row of the window's inside, trailing blanks dropped.
     static std::string row(int r) {
         std::string s = cells(4 + r, 1, 78);
-        while (!s.empty() && s.back() == ' ') s.pop_back();
+        while (!s.empty() && s.back() == ' ')
+            s.pop_back();
         return s;
     }
     // Types a string, one key per character.
     static std::vector<int> keys(const std::string& s) { return {s.begin(), s.end()}; }
     static void push(std::initializer_list<std::vector<int>> parts) {
-        for (const auto& p : parts) ui::kit_push_keys(p);
+        for (const auto& p : parts)
+            ui::kit_push_keys(p);
     }
 
     int win = 0;
@@ -112,18 +105,12 @@ TEST_F(FormTest, DisplayModeShowsEveryTypeThroughItsPicture) {
     EXPECT_EQ(form_run(form, win, 0), 0);
     EXPECT_TRUE(key_ready()); // no key was read
     const std::vector<std::string> want = {
-        "  --- Test form ---",
-        "  Tour    2",
-        "  Name    Smith",
-        "  Phone   (555)123-4567",
-        "  State   NY",
-        "  Money    1,234,567",
-        "  ID         42",
-        "  Date    03/01/91",
-        "  Count   -5",
-        "  Code    B7z",
+        "  --- Test form ---", "  Tour    2",          "  Name    Smith", "  Phone   (555)123-4567",
+        "  State   NY",        "  Money    1,234,567", "  ID         42", "  Date    03/01/91",
+        "  Count   -5",        "  Code    B7z",
     };
-    for (int r = 0; r < 10; ++r) EXPECT_EQ(row(r), want[r]) << "row " << r;
+    for (int r = 0; r < 10; ++r)
+        EXPECT_EQ(row(r), want[r]) << "row " << r;
     EXPECT_EQ(ui::screen_attr(4, 3), 14); // the text line's own attribute
     EXPECT_EQ(ui::screen_attr(5, 11), 1); // data in the window's attribute
 
@@ -141,9 +128,24 @@ TEST_F(FormTest, DisplayModeShowsEveryTypeThroughItsPicture) {
 
 TEST_F(FormTest, EditStoresEveryTypeOnCtrlEnter) {
     build();
-    push({keys("3"), {kKeyEnter}, keys("Jones"), {kKeyTab}, keys("8005551212"), {kKeyDown},
-          keys("ca"), {kKeyEnter}, keys("1234567"), {kKeyEnter}, keys("77"), {kKeyEnter},
-          keys("12/31/99"), {kKeyEnter}, keys("-12"), {kKeyEnter}, keys("c4q"), {kKeyCtrlEnter}});
+    push({keys("3"),
+          {kKeyEnter},
+          keys("Jones"),
+          {kKeyTab},
+          keys("8005551212"),
+          {kKeyDown},
+          keys("ca"),
+          {kKeyEnter},
+          keys("1234567"),
+          {kKeyEnter},
+          keys("77"),
+          {kKeyEnter},
+          keys("12/31/99"),
+          {kKeyEnter},
+          keys("-12"),
+          {kKeyEnter},
+          keys("c4q"),
+          {kKeyCtrlEnter}});
     EXPECT_EQ(form_run(form, win, 1), 0);
     EXPECT_EQ(rec.tour, 3);
     EXPECT_STREQ(rec.name, "Jones");
@@ -173,13 +175,13 @@ TEST_F(FormTest, PictureRefusesWhatDoesNotFit) {
     };
     const std::vector<Case> cases = {
         {kTour, "x5", "  Tour    5", 1},
-        {kTour, "12", "  Tour    1", 1},                          // one place only
+        {kTour, "12", "  Tour    1", 1},                           // one place only
         {kPhone, "(555)1234567890", "  Phone   (555)123-4567", 5}, // '(' ')' and 3 extra digits
         {kState, "n1y", "  State   N1", 1},                        // '!' takes any character
         {kMoney, "12,345", "  Money       12,345", 1},
-        {kCode, "1A", "  Code    A", 1},                           // A wants a letter
+        {kCode, "1A", "  Code    A", 1}, // A wants a letter
         {kCode, "Zz", "  Code    Z", 1},
-        {kCount, "+7", "  Count   +7", 0},                         // # takes a sign
+        {kCount, "+7", "  Count   +7", 0}, // # takes a sign
     };
     for (const Case& c : cases) {
         ui::kit_init_memory({});
@@ -207,12 +209,12 @@ TEST_F(FormTest, EditingKeysWithinAField) {
         std::string stored;
     };
     const std::vector<Case> cases = {
-        {keys("Al"), "Al"},                                  // typing replaces the whole text
-        {{kKeyBackspace}, ""},                               // so does a deletion
-        {{kKeyEnd, kKeyBackspace}, "Smit"},                  // a cursor key keeps the text
+        {keys("Al"), "Al"},                 // typing replaces the whole text
+        {{kKeyBackspace}, ""},              // so does a deletion
+        {{kKeyEnd, kKeyBackspace}, "Smit"}, // a cursor key keeps the text
         {{kKeyHome, kKeyDel}, "mith"},
-        {{kKeyRight, 'X'}, "SXmith"},                        // typing inserts
-        {{kKeyRight, kKeyIns, 'X', 'Y', kKeyIns}, "SXYth"},  // Ins: overwrite and back
+        {{kKeyRight, 'X'}, "SXmith"},                       // typing inserts
+        {{kKeyRight, kKeyIns, 'X', 'Y', kKeyIns}, "SXYth"}, // Ins: overwrite and back
         {{kKeyEnd, kKeyLeft, kKeyLeft, kKeyBackspace, 'u'}, "Smuth"},
         {{kKeyHome, kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyDel}, ""},
     };
@@ -256,8 +258,8 @@ TEST_F(FormTest, MovingBetweenFields) {
     ui::kit_push_keys({kKeyEnter, kKeyTab, kKeyDown, kKeyUp, kKeyShiftTab, kKeyShiftTab,
                        kKeyShiftTab, kKeyEnter, kKeyEsc});
     form_run(form, win, 1);
-    EXPECT_EQ(visited, (std::vector<int>{kTour, kState, kMoney, kId, kMoney, kState, kTour, kCode,
-                                         kTour}));
+    EXPECT_EQ(visited,
+              (std::vector<int>{kTour, kState, kMoney, kId, kMoney, kState, kTour, kCode, kTour}));
 }
 
 // The check sees the value already stored; a refusal keeps the cursor in the
@@ -268,7 +270,8 @@ TEST_F(FormTest, FieldCheckRefusesAndRedisplays) {
     auto check = [&](Form* f) {
         const int field = form_current_field(f);
         calls.emplace_back(field, rec.tour);
-        if (field != kTour) return 1;
+        if (field != kTour)
+            return 1;
         if (rec.tour < 1 || rec.tour > 3) {
             win_puts(win, 14, 6, 13, "[Invalid Tour, use 1,2 or 3]");
             beep();
@@ -316,7 +319,9 @@ TEST_F(FormTest, FieldCheckRefusesAndRedisplays) {
 
 // A refused field also holds Ctrl-Enter back: the form goes on.
 TEST_F(FormTest, RefusalHoldsCtrlEnterBack) {
-    build([&](Form* f) { return form_current_field(f) != kTour || (rec.tour >= 1 && rec.tour <= 3); });
+    build([&](Form* f) {
+        return form_current_field(f) != kTour || (rec.tour >= 1 && rec.tour <= 3);
+    });
     ui::kit_push_keys({'5', kKeyCtrlEnter, '2', kKeyCtrlEnter});
     EXPECT_EQ(form_run(form, win, 1), 0);
     EXPECT_EQ(rec.tour, 2);
@@ -370,7 +375,8 @@ TEST_F(FormTest, CheckWritesToAnotherFieldSurviveCtrlEnter) {
     rec.tour = 1;
     rec.id = 10;
     build([&](Form* f) {
-        if (form_current_field(f) == kTour) rec.id = 500;
+        if (form_current_field(f) == kTour)
+            rec.id = 500;
         return 1;
     });
     form_field_reload(form, kTour, true);
@@ -387,9 +393,12 @@ TEST_F(FormTest, KeyHookSeesEveryKeyFirst) {
     std::vector<int> seen;
     build(nullptr, [&](Form*, int key) {
         seen.push_back(key);
-        if (key == kKeyF1) return 1;  // taken by the hook
-        if (key == 'q') return -1;    // ends as Esc would
-        if (key == kKeyPgDn) return 2; // ends as Ctrl-Enter would
+        if (key == kKeyF1)
+            return 1; // taken by the hook
+        if (key == 'q')
+            return -1; // ends as Esc would
+        if (key == kKeyPgDn)
+            return 2; // ends as Ctrl-Enter would
         return 0;
     });
     ui::kit_push_keys({'4', kKeyF1, 'q'});

@@ -15,9 +15,11 @@ std::vector<int> keys_of(std::string bytes) {
     std::vector<int> out;
     while (!bytes.empty()) {
         ui::KeyDecode d = ui::decode_key(bytes, false);
-        if (d.used == 0) d = ui::decode_key(bytes, true);
+        if (d.used == 0)
+            d = ui::decode_key(bytes, true);
         bytes.erase(0, d.used);
-        if (d.key) out.push_back(d.key);
+        if (d.key)
+            out.push_back(d.key);
     }
     return out;
 }
@@ -62,15 +64,15 @@ TEST(KeyDecode, TerminalSequencesToPcKeys) {
         {"\x1b[6~", kKeyPgDn},
         {"\x1bOP", kKeyF1},
         {"\x1b[11~", kKeyF1},
-        {"\x1b[[A", kKeyF1}, // Linux console
-        {"\x1b[15~", 0x3F00},  // F5
-        {"\x1b[20~", 0x4300},  // F9
-        {"\x1bOM", kKeyEnter}, // keypad Enter
-        {"\x1b[27u", kKeyEsc},      // Esc under the kitty keyboard protocol
-        {"\x1b[57400u", '1'},       // its keypad 1
+        {"\x1b[[A", kKeyF1},              // Linux console
+        {"\x1b[15~", 0x3F00},             // F5
+        {"\x1b[20~", 0x4300},             // F9
+        {"\x1bOM", kKeyEnter},            // keypad Enter
+        {"\x1b[27u", kKeyEsc},            // Esc under the kitty keyboard protocol
+        {"\x1b[57400u", '1'},             // its keypad 1
         {"\x1b[57414;5u", kKeyCtrlEnter}, // and keypad Ctrl-Enter
-        {"\x1b[97;5u", 0x01},       // Ctrl-A
-        {"\xc3\xa9", 0x82},    // é, as code page 437 has it
+        {"\x1b[97;5u", 0x01},             // Ctrl-A
+        {"\xc3\xa9", 0x82},               // é, as code page 437 has it
         {"\xe2\x95\x90", 0xCD},
     };
     for (const Case& c : cases) {

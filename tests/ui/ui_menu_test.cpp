@@ -43,7 +43,8 @@ struct MainMenu {
 int bar_row(int col = 25) {
     int found = -1;
     for (int r = 0; r < kScreenRows; ++r)
-        if (ui::screen_attr(r, col) == 0x70) found = r;
+        if (ui::screen_attr(r, col) == 0x70)
+            found = r;
     return found;
 }
 
@@ -57,41 +58,31 @@ TEST_F(MenuTest, DrawsTheTopLevelAndASubmenuBesideIt) {
     int look_bar = -1;
     // The Look items' handlers look at the screen while the menu is up.
     int look = menu_add_item(" Look", 0, 'K', 0, 0, m.menu, [&] {
-        for (int r = 4; r <= 17; ++r) top.push_back(cells(r, 24, 25));
+        for (int r = 4; r <= 17; ++r)
+            top.push_back(cells(r, 24, 25));
     });
     int look_sub = menu_add_item(" Look at the submenu", 0, 'X', 0, m.scores, m.menu, [&] {
-        for (int r = 5; r <= 10; ++r) sub.push_back(cells(r, 49, 28));
+        for (int r = 5; r <= 10; ++r)
+            sub.push_back(cells(r, 49, 28));
         look_bar = bar_row(50);
     });
     menu_item_option(look, 0);
     menu_item_option(look_sub, 0);
-    ui::kit_push_keys({'K', kKeyEnter, kKeyHome, kKeyDown, kKeyEnter, 'x', kKeyEnter,
-                       kKeyEsc, kKeyEsc});
+    ui::kit_push_keys(
+        {'K', kKeyEnter, kKeyHome, kKeyDown, kKeyEnter, 'x', kKeyEnter, kKeyEsc, kKeyEsc});
     EXPECT_EQ(menu_run(m.menu, 0), 0);
     const std::vector<std::string> want_top = {
-        "╒═══════════════════════╕",
-        "│ Set Current Week      │",
-        "│ Enter Weekly Scores  ►│",
-        "│ Print Weekly Report   │",
-        "│ Tournament Schedule   │",
-        "│ Roster of Golfers     │",
-        "│ Team Owners           │",
-        "│ League Data Base      │",
-        "│ Misc Reports          │",
-        "│ Utilities             │",
-        "│ Quit                  │",
-        "│ Look                  │",
-        "╘═══════════════════════╛",
-        "                         ",
+        "╒═══════════════════════╕", "│ Set Current Week      │", "│ Enter Weekly Scores  ►│",
+        "│ Print Weekly Report   │", "│ Tournament Schedule   │", "│ Roster of Golfers     │",
+        "│ Team Owners           │", "│ League Data Base      │", "│ Misc Reports          │",
+        "│ Utilities             │", "│ Quit                  │", "│ Look                  │",
+        "╘═══════════════════════╛", "                         ",
     };
     EXPECT_EQ(top, want_top);
     const std::vector<std::string> want_sub = {
-        "╒══════════════════════════╕",
-        "│ PGA  Tournament Scores   │",
-        "│ LPGA Tournament Scores   │",
-        "│ SENIOR Tournament Scores │",
-        "│ Look at the submenu      │",
-        "╘══════════════════════════╛",
+        "╒══════════════════════════╕", "│ PGA  Tournament Scores   │",
+        "│ LPGA Tournament Scores   │", "│ SENIOR Tournament Scores │",
+        "│ Look at the submenu      │", "╘══════════════════════════╛",
     };
     EXPECT_EQ(sub, want_sub);
     EXPECT_EQ(look_bar, 9); // the bar stands on the item whose handler runs
@@ -116,16 +107,17 @@ TEST_F(MenuTest, LettersMoveToTheNextItemBearingThem) {
         {{'R'}, "report"},
         {{'r', 'R'}, "roster"},
         {{'R', 'r', 'R'}, "report"},
-        {{'S', 'R'}, "report"},   // the next R after Enter Weekly Scores
+        {{'S', 'R'}, "report"}, // the next R after Enter Weekly Scores
         {{'s', 's', 'r'}, "roster"},
-        {{'w'}, "week"},          // the highlighted item itself bears W
-        {{'x'}, "week"},          // no item bears X: the highlight stays
+        {{'w'}, "week"}, // the highlighted item itself bears W
+        {{'x'}, "week"}, // no item bears X: the highlight stays
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         std::vector<int> keys = {kKeyHome};
         keys.insert(keys.end(), cases[i].letters.begin(), cases[i].letters.end());
         keys.push_back(kKeyEnter);
-        if (cases[i].ran == "pga") keys.push_back(kKeyEnter);
+        if (cases[i].ran == "pga")
+            keys.push_back(kKeyEnter);
         ui::kit_init_memory(keys);
         MainMenu m;
         EXPECT_EQ(menu_run(m.menu, 0), 0); // the script ends: Esc until it returns
@@ -140,8 +132,8 @@ TEST_F(MenuTest, ArrowsWrapAndHomeEndJump) {
         std::string ran; // "quit" when menu_run returned the Quit item
     };
     const std::vector<Case> cases = {
-        {{kKeyHome, kKeyUp}, "quit"},          // Up from the first item wraps to the last
-        {{kKeyEnd, kKeyDown}, "week"},         // Down from the last wraps to the first
+        {{kKeyHome, kKeyUp}, "quit"},  // Up from the first item wraps to the last
+        {{kKeyEnd, kKeyDown}, "week"}, // Down from the last wraps to the first
         {{kKeyEnd}, "quit"},
         {{kKeyEnd, kKeyHome}, "week"},
         {{kKeyHome, kKeyDown, kKeyDown}, "report"},
@@ -168,8 +160,8 @@ TEST_F(MenuTest, ArrowsWrapAndHomeEndJump) {
 // Esc closes the submenu, and Esc at the top level makes menu_run return 0.
 TEST_F(MenuTest, EnterRunsHandlersAndEscBacksOut) {
     MainMenu m;
-    ui::kit_push_keys({'S', kKeyEnter, 's', kKeyEnter, kKeyUp, kKeyEnter, kKeyEsc, 'W', kKeyEnter,
-                       kKeyEsc});
+    ui::kit_push_keys(
+        {'S', kKeyEnter, 's', kKeyEnter, kKeyUp, kKeyEnter, kKeyEsc, 'W', kKeyEnter, kKeyEsc});
     EXPECT_EQ(menu_run(m.menu, 0), 0);
     EXPECT_EQ(m.ran, (std::vector<std::string>{"senior", "lpga", "week"}));
     EXPECT_FALSE(key_ready()); // every key was used
@@ -236,21 +228,18 @@ TEST_F(MenuTest, ThirdLevelOpensBelowItsItem) {
     int display = menu_add_item(" Display Tournaments ", 0, 'T', 0, m.misc, m.menu, nullptr);
     std::vector<std::string> seen;
     int pga = menu_add_item(" PGA    Tournaments ", 0, 'P', 0, display, m.menu, [&] {
-        for (int r = 11; r <= 19; ++r) seen.push_back(cells(r, 49, 31));
+        for (int r = 11; r <= 19; ++r)
+            seen.push_back(cells(r, 49, 31));
     });
     menu_add_item(" ALL    Tournaments ", 0, 'A', 0, display, m.menu, [] {});
     menu_item_option(pga, 0);
     ui::kit_push_keys({'M', kKeyEnter, 'T', kKeyEnter, kKeyEnter, kKeyEsc, kKeyEsc, kKeyEsc});
     EXPECT_EQ(menu_run(m.menu, 0), 0);
     const std::vector<std::string> want = {
-        "╒═══════════════════════╕      ",
-        "│ Tournament Results    │      ",
-        "│ Display Tournaments  ►│      ",
-        "╘═╒════════════════════╕╛      ",
-        "  │ PGA    Tournaments │       ",
-        "  │ ALL    Tournaments │       ",
-        "  ╘════════════════════╛       ",
-        "                               ",
+        "╒═══════════════════════╕      ", "│ Tournament Results    │      ",
+        "│ Display Tournaments  ►│      ", "╘═╒════════════════════╕╛      ",
+        "  │ PGA    Tournaments │       ", "  │ ALL    Tournaments │       ",
+        "  ╘════════════════════╛       ", "                               ",
         "                               ",
     };
     EXPECT_EQ(seen, want);
@@ -259,7 +248,8 @@ TEST_F(MenuTest, ThirdLevelOpensBelowItsItem) {
 namespace {
 std::vector<std::string> printers(int n) {
     std::vector<std::string> v;
-    for (int i = 0; i < n; ++i) v.push_back("Printer " + std::to_string(i));
+    for (int i = 0; i < n; ++i)
+        v.push_back("Printer " + std::to_string(i));
     return v;
 }
 } // namespace
@@ -305,8 +295,10 @@ TEST_F(MenuTest, PickListDrawsTitleColoursAndScrolledLines) {
     int reads = 0;
     // Look at the screen when the list waits for its 13th key, after 12 Downs.
     ui::kit_set_key_probe([&] {
-        if (++reads != 13) return;
-        for (int r = 4; r <= 15; ++r) rows.push_back(cells(r, 21, 20));
+        if (++reads != 13)
+            return;
+        for (int r = 4; r <= 15; ++r)
+            rows.push_back(cells(r, 21, 20));
         bar = ui::screen_attr(14, 22);
         other = ui::screen_attr(13, 22);
         border = ui::screen_attr(4, 21);
@@ -317,17 +309,10 @@ TEST_F(MenuTest, PickListDrawsTitleColoursAndScrolledLines) {
     ui::kit_set_key_probe(nullptr);
     const std::vector<std::string> want = {
         "╔═<Select Printer>═╗", // the list is as wide as its title needs
-        "║Printer 3         ║",
-        "║Printer 4         ║",
-        "║Printer 5         ║",
-        "║Printer 6         ║",
-        "║Printer 7         ║",
-        "║Printer 8         ║",
-        "║Printer 9         ║",
-        "║Printer 10        ║",
-        "║Printer 11        ║",
-        "║Printer 12        ║",
-        "╚══════════════════╝",
+        "║Printer 3         ║", "║Printer 4         ║", "║Printer 5         ║",
+        "║Printer 6         ║", "║Printer 7         ║", "║Printer 8         ║",
+        "║Printer 9         ║", "║Printer 10        ║", "║Printer 11        ║",
+        "║Printer 12        ║", "╚══════════════════╝",
     };
     EXPECT_EQ(rows, want);
     EXPECT_EQ(other, 9);

@@ -30,7 +30,8 @@ void show_keys() {
     int row = 1;
     for (;;) {
         int k = key_read();
-        if (k == kKeyEsc) break;
+        if (k == kKeyEsc)
+            break;
         win_printf(w, row, 1, 0x1F, "key: 0x%04X", static_cast<unsigned>(k));
         row = row % 7 + 1;
     }
@@ -89,7 +90,8 @@ int main() {
         menu_add_item(" Suspend", 0, 'S', 0, 0, menu, suspended_listing),
         menu_add_item(" Crash", 0, 'C', 0, 0, menu, [] { std::abort(); }),
     };
-    for (int id : items) menu_item_option(id, 0);
+    for (int id : items)
+        menu_item_option(id, 0);
     int quit = menu_add_item(" Quit", 0, 'Q', 0, 0, menu, nullptr);
     while (menu_run(menu, 0) != quit) {
     }

@@ -21,7 +21,8 @@ std::string run(const std::string& cmd) {
     if (FILE* p = ::popen(cmd.c_str(), "r")) {
         char buf[4096];
         std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
         ::pclose(p);
     }
     return out;
@@ -37,23 +38,27 @@ std::string slurp(const fs::path& p) {
 class TerminalTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (std::system("tmux -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-        dir_ = fs::temp_directory_path() / ("fq-ui-term-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        if (std::system("tmux -V > /dev/null 2>&1") != 0)
+            GTEST_SKIP() << "tmux is not installed";
+        dir_ = fs::temp_directory_path() /
+               ("fq-ui-term-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         tmux_ = "tmux -L fq-ui-" + std::to_string(::getpid()) + " ";
     }
     void TearDown() override {
-        if (tmux_.empty()) return;
+        if (tmux_.empty())
+            return;
         run(tmux_ + "kill-server 2>/dev/null");
         fs::remove_all(dir_);
     }
     void start(int cols = 80, int rows = 25) {
         const std::string demo = std::string(FQ_BINARY_DIR) + "/tests/ui/ui_terminal_demo";
         const std::string d = dir_.string();
-        const std::string script = "cd '" + d + "'; stty -g > before.txt; TERM=xterm-256color '" +
-                                   demo + "' 2> err.txt; echo \\$? > exit.txt; stty -g > after.txt; sleep 60";
+        const std::string script =
+            "cd '" + d + "'; stty -g > before.txt; TERM=xterm-256color '" + demo +
+            "' 2> err.txt; echo \\$? > exit.txt; stty -g > after.txt; sleep 60";
         run(tmux_ + "new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
             " \"" + script + "\"");
     }
@@ -61,7 +66,8 @@ class TerminalTest : public ::testing::Test {
     void keys(const std::string& k) { run(tmux_ + "send-keys " + k); }
     bool wait_for(const std::function<bool()>& ok) {
         for (int i = 0; i < 100; ++i) {
-            if (ok()) return true;
+            if (ok())
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
@@ -74,7 +80,8 @@ class TerminalTest : public ::testing::Test {
     }
     std::string exit_code() {
         std::string s = slurp(dir_ / "exit.txt");
-        while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+        while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
+            s.pop_back();
         return s;
     }
     bool terminal_modes_restored() {

@@ -72,7 +72,9 @@ std::string read_screen(int fd, const char* until, Clock::time_point* last) {
     *last = Clock::now();
     for (;;) {
         bool seen = until == nullptr || out.find(until) != std::string::npos;
-        struct pollfd p {fd, POLLIN, 0};
+        struct pollfd p {
+            fd, POLLIN, 0
+        };
         int wait = seen ? kQuietMs : 50;
         int r = poll(&p, 1, wait);
         if (r > 0) {
@@ -87,8 +89,7 @@ std::string read_screen(int fd, const char* until, Clock::time_point* last) {
             return out;
         }
         if (Clock::now() > deadline) {
-            std::fprintf(stderr, "terminal_bench: no complete screen within %d ms\n",
-                         kDeadlineMs);
+            std::fprintf(stderr, "terminal_bench: no complete screen within %d ms\n", kDeadlineMs);
             return out;
         }
     }
@@ -118,8 +119,7 @@ int finish(Child& c) {
     return -1;
 }
 
-template <typename T>
-T median(std::vector<T> v) {
+template <typename T> T median(std::vector<T> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }

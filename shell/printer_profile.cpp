@@ -17,14 +17,18 @@ PrinterCode make_code(std::initializer_list<std::uint8_t> bytes) {
     return c;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
 PrinterCode& PrinterProfile::code(int index) {
     PrinterCode* codes[kPrinterCodes] = {
-        &normal_pitch, &pitch_12,     &pitch_17,      &pitch_20,     &bold_on,   &bold_off,
+        &normal_pitch, &pitch_12,      &pitch_17,     &pitch_20,      &bold_on,   &bold_off,
         &underline_on, &underline_off, &subscript_on, &subscript_off, &italic_on, &italic_off};
     return *codes[index];
 }

@@ -18,11 +18,11 @@ struct PrinterCode {
 };
 
 inline constexpr int kPrinterCodes = 12;
-inline constexpr int kCodeLineNumbers = 10; // numbers read from one code line
+inline constexpr int kCodeLineNumbers = 10;  // numbers read from one code line
 inline constexpr int kProfileLineChars = 94; // characters kept of one line
 
 struct PrinterProfile {
-    PrinterCode normal_pitch;  // 10 characters per inch; back to normal print
+    PrinterCode normal_pitch; // 10 characters per inch; back to normal print
     PrinterCode pitch_12;
     PrinterCode pitch_17;
     PrinterCode pitch_20;
@@ -30,9 +30,9 @@ struct PrinterProfile {
     PrinterCode bold_off;
     PrinterCode underline_on;
     PrinterCode underline_off;
-    PrinterCode subscript_on;  // small print of the page header
+    PrinterCode subscript_on; // small print of the page header
     PrinterCode subscript_off;
-    PrinterCode italic_on;     // the printer test only
+    PrinterCode italic_on; // the printer test only
     PrinterCode italic_off;
 
     // The codes in file order, 0 = normal_pitch ... 11 = italic_off.

@@ -89,8 +89,8 @@ void set_week() {
         do {
             win_goto(win, 3, 2);
             win_clear_eol(win);
-            escaped = prompt_value(win, 3, 2, "Enter new week number or <ESC>", 33, 2, "99", &w,
-                                   1, kFieldInt16);
+            escaped = prompt_value(win, 3, 2, "Enter new week number or <ESC>", 33, 2, "99", &w, 1,
+                                   kFieldInt16);
             if (escaped != 0) {
                 w = CurrentWeek;
             }

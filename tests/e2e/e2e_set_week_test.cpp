@@ -31,7 +31,7 @@ std::string file_bytes(const std::string& path) {
 }
 
 class E2eSetWeek : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!e2e::tmux_available()) {
             GTEST_SKIP() << "tmux is not installed";
@@ -79,8 +79,7 @@ TEST_F(E2eSetWeek, ShowsTheWeeksTournamentsAsksAgainOutsideTheSeasonAndSavesOnEs
     std::string s = enter_week(pane, "15");
     ASSERT_NE(s.find("The current week is now set to 15"), std::string::npos) << s;
     EXPECT_NE(s.find("ending 91/04/15"), std::string::npos) << s;
-    EXPECT_NE(s.find("PGA                   LPGA                  SENIOR"), std::string::npos)
-        << s;
+    EXPECT_NE(s.find("PGA                   LPGA                  SENIOR"), std::string::npos) << s;
     // Row 7 of the window (screen row 12): each tour's dates or <NONE>.
     const std::string dates = e2e::row_of(s, 12);
     EXPECT_NE(dates.find("91/04/11  91/04/14"), std::string::npos) << s;
@@ -104,8 +103,7 @@ TEST_F(E2eSetWeek, ShowsTheWeeksTournamentsAsksAgainOutsideTheSeasonAndSavesOnEs
     pane.keys("Escape");
     bool closed = false;
     s = pane.wait_for(
-        [](const std::string& c) { return c.find("< Set Week >") == std::string::npos; },
-        &closed);
+        [](const std::string& c) { return c.find("< Set Week >") == std::string::npos; }, &closed);
     ASSERT_TRUE(closed) << s;
     s = pane.wait_quiet();
     EXPECT_NE(e2e::row_of(s, 23).find("The Current Week is: 15"), std::string::npos) << s;

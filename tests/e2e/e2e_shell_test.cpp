@@ -13,7 +13,7 @@ namespace {
 using e2e::Pane;
 
 class E2eShell : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!e2e::tmux_available()) {
             GTEST_SKIP() << "tmux is not installed";
@@ -47,12 +47,12 @@ TEST_F(E2eShell, WithoutWeekFileShowsYear0AndWeek00ThenQuitEndsWithCode0) {
     EXPECT_NE(e2e::row_of(screen, 1).find("The Original FAIRQUILL System for 0 "),
               std::string::npos)
         << screen;
-    EXPECT_NE(e2e::row_of(screen, 23).find("The Current Week is: 00"), std::string::npos)
-        << screen;
+    EXPECT_NE(e2e::row_of(screen, 23).find("The Current Week is: 00"), std::string::npos) << screen;
     EXPECT_TRUE(pane.alternate_screen());
 
     // Esc at the top level only brings the menu back.
     pane.keys("Escape");
+    pane.wait_quiet();
     pane.keys("Escape");
     std::string after_esc = pane.wait_quiet();
     EXPECT_NE(after_esc.find("Set Current Week"), std::string::npos) << after_esc;
@@ -70,8 +70,7 @@ TEST_F(E2eShell, WeekFileOfWeek7Of1991ShowsThem) {
     EXPECT_NE(e2e::row_of(screen, 1).find("The Original FAIRQUILL System for 1991"),
               std::string::npos)
         << screen;
-    EXPECT_NE(e2e::row_of(screen, 23).find("The Current Week is: 07"), std::string::npos)
-        << screen;
+    EXPECT_NE(e2e::row_of(screen, 23).find("The Current Week is: 07"), std::string::npos) << screen;
     pane.keys("q Enter");
     EXPECT_EQ(pane.wait_exit(), 0) << pane.capture();
 }

@@ -1,7 +1,7 @@
 #include "tests/e2e/e2e_support.h"
 
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
@@ -52,7 +52,9 @@ std::string quote(const std::string& s) {
     return q + "'";
 }
 
-bool tmux_available() { return run("command -v tmux >/dev/null 2>&1") == 0; }
+bool tmux_available() {
+    return run("command -v tmux >/dev/null 2>&1") == 0;
+}
 
 Pane::Pane() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -62,10 +64,9 @@ Pane::Pane() {
             c = '_';
         }
     }
-    socket_ = "fq_e2e_" + std::to_string(getpid()) + "_" + std::to_string(pane_count++) + "_" +
-              name;
-    std::string templ =
-        (std::filesystem::temp_directory_path() / "fq_e2e_XXXXXX").string();
+    socket_ =
+        "fq_e2e_" + std::to_string(getpid()) + "_" + std::to_string(pane_count++) + "_" + name;
+    std::string templ = (std::filesystem::temp_directory_path() / "fq_e2e_XXXXXX").string();
     if (mkdtemp(templ.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
     }
@@ -96,11 +97,17 @@ void Pane::type_line(const std::string& line) {
     keys("Enter");
 }
 
-void Pane::keys(const std::string& key_names) { tmux("send-keys -t 0 " + key_names); }
+void Pane::keys(const std::string& key_names) {
+    tmux("send-keys -t 0 " + key_names);
+}
 
-void Pane::text(const std::string& literal) { tmux("send-keys -t 0 -l " + quote(literal)); }
+void Pane::text(const std::string& literal) {
+    tmux("send-keys -t 0 -l " + quote(literal));
+}
 
-std::string Pane::capture() { return tmux("capture-pane -p -t 0"); }
+std::string Pane::capture() {
+    return tmux("capture-pane -p -t 0");
+}
 
 std::string Pane::wait_for(const std::function<bool(const std::string&)>& pred, bool* ok,
                            std::chrono::milliseconds deadline) {
@@ -165,8 +172,7 @@ int Pane::wait_exit(std::chrono::milliseconds deadline) {
     std::smatch m;
     bool ok = false;
     std::string s = wait_for(
-        [&](const std::string& c) { return std::regex_search(c, m, exit_line); }, &ok,
-        deadline);
+        [&](const std::string& c) { return std::regex_search(c, m, exit_line); }, &ok, deadline);
     if (!ok || !std::regex_search(s, m, exit_line)) {
         return -1;
     }

@@ -19,7 +19,7 @@ int run(const std::string& command, std::string* output = nullptr);
 std::string quote(const std::string& s);
 
 class Pane {
-public:
+  public:
     // A new tmux server of its own (socket named after the test and the
     // process) with one 80x25 pane running sh in a fresh scratch folder, with
     // TERM, LANG and TZ fixed.
@@ -53,7 +53,7 @@ public:
     // Waits for the EXIT= line; returns the code, or -1 on timeout.
     int wait_exit(std::chrono::milliseconds deadline = std::chrono::seconds(10));
 
-private:
+  private:
     std::string tmux(const std::string& args) const;
     std::string socket_;
     std::string dir_;

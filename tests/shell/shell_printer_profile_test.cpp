@@ -55,7 +55,9 @@ const ParseCase kParseCases[] = {
 
 class ParseCodeLine : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(ParseCodeLine, GivesBytes) { EXPECT_EQ(parse(GetParam().line), GetParam().bytes); }
+TEST_P(ParseCodeLine, GivesBytes) {
+    EXPECT_EQ(parse(GetParam().line), GetParam().bytes);
+}
 
 INSTANTIATE_TEST_SUITE_P(Lines, ParseCodeLine, ::testing::ValuesIn(kParseCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -85,8 +87,7 @@ TEST(PrinterProfileDefaults, MissingFileKeepsDefaultsAndNormalPitchSendsElevenBy
     send_code(f, printer_profile.normal_pitch);
     send_code(f, PrinterCode{}); // an empty code sends nothing
     std::fclose(f);
-    EXPECT_EQ(std::string(out, size),
-              std::string("\x1bP\x12\x1b~4\0\x1b~5\0", 11));
+    EXPECT_EQ(std::string(out, size), std::string("\x1bP\x12\x1b~4\0\x1b~5\0", 11));
     std::free(out);
 }
 

@@ -68,7 +68,7 @@ std::vector<int> keys(const std::string& s) {
 }
 
 class SetWeek : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::make_unique<ScratchDir>();
         ui::kit_init_memory();
@@ -94,14 +94,14 @@ protected:
     // end from day 98 on.
     void make_season_1991() {
         make_data_set({
-            tournament(1, 1, 3, 91, 1, 6, "Early Open", "Palm Springs"),    // day 6
-            tournament(1, 4, 11, 91, 4, 14, "Masters", "Augusta"),          // day 104
+            tournament(1, 1, 3, 91, 1, 6, "Early Open", "Palm Springs"),       // day 6
+            tournament(1, 4, 11, 91, 4, 14, "Masters", "Augusta"),             // day 104
             tournament(2, 4, 7, 91, 4, 10, "Desert Classic", "Rancho Mirage"), // day 100
-            tournament(3, 3, 7, 91, 3, 10, "Senior Classic", "Tampa"),     // day 69
+            tournament(3, 3, 7, 91, 3, 10, "Senior Classic", "Tampa"),         // day 69
         });
     }
 
-private:
+  private:
     std::unique_ptr<ScratchDir> dir_;
 };
 

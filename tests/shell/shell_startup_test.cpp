@@ -48,7 +48,7 @@ std::vector<int> key_script(const std::string& letters_and_enters) {
 }
 
 class ShellScreen : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::make_unique<ScratchDir>();
         ui::kit_init_memory();
@@ -58,7 +58,7 @@ protected:
         dir_.reset();
     }
 
-private:
+  private:
     std::unique_ptr<ScratchDir> dir_;
 };
 
@@ -122,7 +122,7 @@ TEST_F(ShellScreen, EveryWayOutClosesAnOpenStore) {
 
 // Builds the menu with handlers that note the action they stand for.
 class MainMenuTest : public ShellScreen {
-protected:
+  protected:
     MainMenu build() {
         start_up();
         return build_main_menu([this](MenuAction a) -> MenuHandler {
@@ -196,10 +196,11 @@ TEST_F(MainMenuTest, MenuShowsTheItemTextsOfEachLevel) {
         }
     }
     // The top level as the user sees it, in this order.
-    const char* top[] = {" Set Current Week",     " Enter Weekly Scores", " Print Weekly Report ",
-                         " Tournament Schedule ", " Roster of Golfers",   " Team Owners",
-                         " League Data Base",     " Misc Reports",        " Utilities     ",
-                         " Quit"};
+    const char* top[] = {" Set Current Week",     " Enter Weekly Scores",
+                         " Print Weekly Report ", " Tournament Schedule ",
+                         " Roster of Golfers",    " Team Owners",
+                         " League Data Base",     " Misc Reports",
+                         " Utilities     ",       " Quit"};
     std::size_t at = 0;
     for (const char* t : top) {
         std::size_t p = screens[0].find(t, at);

@@ -9,14 +9,14 @@ namespace shell_test {
 // Makes a fresh folder under the temporary directory and makes it the
 // current directory; the destructor goes back and removes it.
 class ScratchDir {
-public:
+  public:
     ScratchDir();
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
     std::string previous_;
 };

@@ -130,6 +130,7 @@ TEST_F(SetWeek, ShowsTheTournamentsOfTwoToursAndNoneForTheThird) {
     // The SENIOR column's last blank falls outside the 66 columns.
     EXPECT_EQ(window_text(7, 46, 20), "<NONE>              ");
     EXPECT_EQ(window_text(8, 46, 20), std::string(20, ' '));
+    EXPECT_EQ(ui::screen_char(5 + 7, 7 + 66), 0xBA); // the border stays
     EXPECT_EQ(ui::screen_attr(5 + 7, 7 + 46), 1);
 
     // Week 1 (day 7): the Early Open ended on day 6. The columns are blanked

@@ -437,3 +437,36 @@ TEST_F(FormTest, PromptValue) {
     int cr, cc;
     EXPECT_FALSE(ui::screen_cursor(cr, cc)); // hidden once the prompt is done
 }
+
+// Random keys in every field, many runs: no write ever goes past a buffer,
+// and every text stays within its field.
+TEST_F(FormTest, RandomKeysNeverWritePastABuffer) {
+    build();
+    reload_all();
+    const int pool[] = {kKeyEnter, kKeyTab,  kKeyShiftTab, kKeyUp,  kKeyDown,      kKeyLeft,
+                        kKeyRight, kKeyHome, kKeyEnd,      kKeyIns, kKeyBackspace, kKeyDel,
+                        '0',       '9',      '-',          '+',     ' ',           'a',
+                        'Z',       '!',      '(',          0x82,    0xFF,          kKeyF1};
+    unsigned seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int run = 0; run < 200; ++run) {
+        std::vector<int> keys;
+        for (int i = 0; i < 60; ++i)
+            keys.push_back(pool[next() % (sizeof pool / sizeof *pool)]);
+        keys.push_back(next() % 2 ? kKeyCtrlEnter : kKeyEsc);
+        ui::kit_push_keys(keys);
+        form_run(form, win, 1);
+        ASSERT_TRUE(rec.guards_intact()) << "run " << run;
+        EXPECT_LE(std::strlen(rec.name), 15u);
+        EXPECT_LE(std::strlen(rec.phone), 10u);
+        EXPECT_LE(std::strlen(rec.state), 2u);
+        EXPECT_LE(std::strlen(rec.date), 8u);
+        EXPECT_LE(std::strlen(rec.code), 3u);
+        EXPECT_GE(rec.tour, 0);
+        EXPECT_LE(rec.tour, 9);
+        EXPECT_LE(rec.id, 99999);
+    }
+}

@@ -103,3 +103,26 @@ TEST(KeyDecode, EscAloneAndCutOffSequences) {
     // An endless parameter string ends without reading past its bytes.
     EXPECT_EQ(keys_of("\x1b[" + std::string(100, '1') + "~z").back(), 'z');
 }
+
+// Any bytes at all: the decoder always takes at least one byte once the
+// input is complete, and never more than it was given.
+TEST(KeyDecode, ArbitraryBytesAlwaysProgress) {
+    unsigned seed = 7;
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes;
+        const int n = 1 + static_cast<int>(seed % 12);
+        for (int i = 0; i < n; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const unsigned r = (seed >> 16) & 0xFF;
+            // Plenty of ESC, '[' and digits, so that sequences form.
+            const char common[] = "\x1b[;0123456789~uAO";
+            bytes += (r & 1) ? common[(r >> 1) % (sizeof common - 1)] : static_cast<char>(r);
+        }
+        while (!bytes.empty()) {
+            ui::KeyDecode d = ui::decode_key(bytes, true);
+            ASSERT_GE(d.used, 1u);
+            ASSERT_LE(d.used, bytes.size());
+            bytes.erase(0, d.used);
+        }
+    }
+}

@@ -150,6 +150,11 @@ namespace db::layout {
 //   4  i32      number of entries
 //   8  entries: i32 position, i32 length, then length bytes of before-image
 //   ..  u32     FNV-1a (32-bit) of every byte before it
+// The store writes every journal of one data file at the same length (two
+// entries: the whole record slot, then the 64-byte header), and ends a
+// change by writing four zero bytes over the magic instead of truncating:
+// the next journal then overwrites all of it, and a journal without its
+// magic fails its checksum, so it undoes nothing, like an empty one.
 inline constexpr char kJournalMagic[4] = {'F', 'Q', 'J', '1'};
 inline constexpr const char* kJournalSuffix = ".jnl";
 

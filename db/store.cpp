@@ -190,11 +190,13 @@ struct JournalEntry {
 };
 
 int journal_write(DataFile& d, const JournalEntry* e, int n) {
+    bool journal_fresh = false;
     if (d.journal < 0) {
         const bool existed = d.io->exists(d.journal_name.c_str());
         d.journal = d.io->open(d.journal_name.c_str(), true, true);
         if (d.journal < 0) return kStoreWriteFailed;
         d.journal_created = !existed;
+        journal_fresh = true;
     }
     std::size_t size = 8 + 4;
     for (int i = 0; i < n; ++i) size += 8 + static_cast<std::size_t>(e[i].len);
@@ -211,11 +213,21 @@ int journal_write(DataFile& d, const JournalEntry* e, int n) {
     }
     const std::uint32_t sum = L::fnv1a32(p, at);
     L::put_i32(p + at, static_cast<std::int32_t>(sum));
+    // A journal left longer by someone else would keep a stale tail.
+    if (journal_fresh && d.io->size(d.journal) > static_cast<std::int64_t>(size))
+        if (d.io->truncate(d.journal, 0) != 0) return kStoreWriteFailed;
     return write_full(*d.io, d.journal, p, size, 0);
 }
 
+// Ends a change: the journal no longer undoes anything. Every journal of a
+// data file has the same length (the whole slot and the header), so the
+// next one overwrites this one completely; until then its magic is zeroed,
+// which makes it fail its checksum like a torn journal. (Cheaper than
+// truncating the file to length 0 after every change, and read the same:
+// a journal that fails its checksum undoes nothing.)
 int journal_clear(DataFile& d) {
-    return d.io->truncate(d.journal, 0) == 0 ? 0 : kStoreWriteFailed;
+    static constexpr std::uint8_t kZero[4] = {0, 0, 0, 0};
+    return write_full(*d.io, d.journal, kZero, sizeof kZero, 0);
 }
 
 // ---- lookup of files and keys ----------------------------------------------------
@@ -659,8 +671,8 @@ int rewrite_record(DataFile& d, const std::uint8_t* rec) {
             if (int rc = bt_insert(ix, new_keys[k], pos)) return damage(d, rc, ix.key_number);
     }
     if (int rc = flush_indexes(d)) return damage(d, rc, fn);
-    const JournalEntry e[1] = {{pos, d.reclen, d.old.data()}};
-    if (int rc = journal_write(d, e, 1)) return damage(d, rc, fn);
+    const JournalEntry e[2] = {{pos, d.reclen, d.old.data()}, {0, L::kHeaderSize, d.header}};
+    if (int rc = journal_write(d, e, 2)) return damage(d, rc, fn);
     if (int rc = write_full(*d.io, d.handle, rec, static_cast<std::size_t>(d.reclen), pos)) return damage(d, rc, fn);
     if (int rc = journal_clear(d)) return damage(d, rc, fn);
     cache_written(d, pos, rec, d.reclen, true);
@@ -690,7 +702,7 @@ int delete_record(DataFile& d) {
     std::uint8_t mark[5];
     mark[0] = L::kDeletedMark;
     L::put_i32(mark + 1, d.first_deleted);
-    const JournalEntry e[2] = {{pos, 5, d.image.data()}, {0, L::kHeaderSize, d.header}};
+    const JournalEntry e[2] = {{pos, d.reclen, d.image.data()}, {0, L::kHeaderSize, d.header}};
     if (int rc = journal_write(d, e, 2)) return damage(d, rc, fn);
     if (int rc = write_full(*d.io, d.handle, mark, sizeof mark, pos)) return damage(d, rc, fn);
     if (int rc = write_full(*d.io, d.handle, h, sizeof h, 0)) return damage(d, rc, fn);

@@ -194,7 +194,10 @@ TEST_F(StoreLayout, DeletedChainIsKeptAndReused) {
     EXPECT_EQ(i32(l, 20), 4);
     EXPECT_EQ(i32(l, 28), 639);
     EXPECT_TRUE(std::filesystem::exists("league.dat.jnl"));
-    EXPECT_EQ(std::filesystem::file_size("league.dat.jnl"), 0u) << "journal emptied after each change";
+    const auto jnl = read_bytes("league.dat.jnl");
+    ASSERT_EQ(jnl.size(), 8u + 8u + 128u + 8u + 64u + 4u) << "the slot and the header";
+    EXPECT_EQ(std::string(jnl.begin(), jnl.begin() + 4), std::string(4, '\0'))
+        << "after each change the journal undoes nothing";
 
     // A chain head that does not start with 0xFF is refused, nothing added.
     ASSERT_EQ(find_league(4, &r), 0);

@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "db/check.h"
 #include "db/create.h"
 #include "db/io.h"
 #include "db/params.h"
@@ -195,6 +196,9 @@ void run_faults(Fault fault, const char* name) {
         store_close();
         const auto problems = storetest::validate(spec);
         ASSERT_TRUE(problems.empty()) << name << " write " << k << ":\n" << storetest::joined(problems);
+        std::vector<std::string> found;
+        EXPECT_EQ(db::check_data_set("golf.par", &found), 0);
+        ASSERT_TRUE(found.empty()) << name << " write " << k << " (check):\n" << storetest::joined(found);
     }
     std::printf("%s: %ld writes, %d left clean, %d marked for rebuild\n", name, total, clean, marked);
     EXPECT_GT(clean, 0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "db/check.h"
 #include "db/create.h"
 #include "db/params.h"
 #include "db/store.h"
@@ -79,6 +80,9 @@ protected:
         if (store_is_open()) {
             EXPECT_EQ(store_close(), 0);
             EXPECT_TRUE(storetest::validate(spec).empty()) << storetest::joined(storetest::validate(spec));
+            std::vector<std::string> found;
+            EXPECT_EQ(db::check_data_set("golf.par", &found), 0);
+            EXPECT_TRUE(found.empty()) << storetest::joined(found);
         }
     }
     storetest::TempDir dir;

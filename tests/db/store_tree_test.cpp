@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "db/check.h"
 #include "db/create.h"
 #include "db/params.h"
 #include "db/store.h"
@@ -62,6 +63,11 @@ protected:
     void expect_valid(const char* when) {
         const auto problems = storetest::validate(spec, &stats);
         EXPECT_TRUE(problems.empty()) << when << ":\n" << storetest::joined(problems);
+        if (!store_is_open()) { // the integrity check of the tools reads closed files
+            std::vector<std::string> found;
+            EXPECT_EQ(db::check_data_set("golf.par", &found), 0) << when;
+            EXPECT_TRUE(found.empty()) << when << " (check):\n" << storetest::joined(found);
+        }
     }
     int find_id(int id, Rec* out) {
         std::uint8_t k[2] = {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8)};

@@ -606,8 +606,12 @@ void check_data_file(std::vector<std::string>* problems, FileIO& io, const Param
         std::string error;
         std::vector<std::uint8_t> jnl;
         const std::string jname = integrity::journal_name(spec.file_name);
-        if (io.exists(jname.c_str()) && integrity::read_file(io, jname, &jnl, &error) && !jnl.empty())
-            r.add("undo journal " + jname + " is not empty (" + num(jnl.size()) +
+        // A journal that would undo something is the mark of an interrupted
+        // change. One that undoes nothing (empty, torn, or ended by the
+        // store with its magic cleared) is harmless.
+        if (io.exists(jname.c_str()) && integrity::read_file(io, jname, &jnl, &error) &&
+            integrity::decode_journal(jnl).valid)
+            r.add("undo journal " + jname + " would undo a change (" + num(jnl.size()) +
                   " bytes): a change was interrupted");
         if (!integrity::read_file(io, spec.file_name, &file, &error)) {
             r.add(error);

@@ -284,13 +284,20 @@ TEST(IntegrityCheck, MissingFilesAndLeftoverJournal) {
     TempDir dir;
     write_data_set(population(20));
     std::filesystem::remove("t2.idx");
-    write_bytes("t.dat.jnl", Bytes(12, 1));
+    // A journal that would put 4 bytes of the header back.
+    Bytes j = {'F', 'Q', 'J', '1', 1, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0x61, 0, 0, 0, 0, 0, 0, 0};
+    L::put_i32(&j[20], static_cast<std::int32_t>(L::fnv1a32(j.data(), 20)));
+    write_bytes("t.dat.jnl", j);
     std::string all = joined(check());
     EXPECT_NE(all.find("t2.idx: cannot be opened"), std::string::npos) << all;
-    EXPECT_NE(all.find("undo journal t.dat.jnl is not empty"), std::string::npos) << all;
-    // An empty journal is what the store leaves after a change: no problem.
+    EXPECT_NE(all.find("undo journal t.dat.jnl would undo a change"), std::string::npos) << all;
+    // A journal that undoes nothing (empty, or ended with its magic cleared)
+    // is what the store may leave after a change: no problem.
     write_data_set(population(20));
     write_bytes("t.dat.jnl", Bytes{});
+    EXPECT_TRUE(check().empty());
+    j[0] = j[1] = j[2] = j[3] = 0;
+    write_bytes("t.dat.jnl", j);
     EXPECT_TRUE(check().empty());
     std::filesystem::remove("t.dat");
     all = joined(check());

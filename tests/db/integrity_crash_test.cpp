@@ -402,19 +402,11 @@ TEST_F(IntegrityCrash, WriteFailuresAreReportedAndNeverSilent) {
             if (store_is_open())
                 store_abandon();
             db::set_store_io(nullptr);
-            if (failed_op && failed_rc == 0 && kind.fault != FaultIO::Fault::FailOnce) {
-                finding(where + ": the operation returned 0 although its write failed for good");
-                ++bad;
-                continue;
-            }
-            if (!failed_op && close_rc == 0 && kind.fault != FaultIO::Fault::FailOnce) {
-                finding(where + ": store_close returned 0 although its write failed for good");
-                ++bad;
-                continue;
-            }
-            // The files: open and equal to the model, or refused until rebuilt.
+            // Success reported in spite of the failed write is sound only when
+            // the write did not matter (a retry, or a journal left behind
+            // that undoes nothing): the set must open with the change done.
+            const bool said_ok = failed_op ? failed_rc == 0 : close_rc == 0;
             const Model& want = failed_op && failed_rc == 0 ? after : before;
-            db::set_store_io(nullptr);
             const int reopen = store_open("golf.par");
             if (reopen == 0) {
                 store_close();
@@ -422,10 +414,17 @@ TEST_F(IntegrityCrash, WriteFailuresAreReportedAndNeverSilent) {
                 const auto got = read_all(&why);
                 const std::vector<std::string> problems = check();
                 if (!got || *got != want || !problems.empty()) {
-                    finding(where + ": the files open but are wrong:" +
+                    finding(where + ": the files open but are wrong" +
+                            (said_ok ? " (the operation returned 0):" : ":") +
                             (got ? diff(want, *got) : why) + " " + joined(problems));
                     ++bad;
                 }
+                continue;
+            }
+            if (said_ok) {
+                finding(where + ": " + (failed_op ? "the operation" : "store_close") +
+                        " returned 0, and then store_open gives " + std::to_string(reopen));
+                ++bad;
                 continue;
             }
             if (reopen != 14) {

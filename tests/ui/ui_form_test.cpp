@@ -166,7 +166,6 @@ TEST_F(FormTest, EditStoresEveryTypeOnCtrlEnter) {
 // Characters that do not fit the picture are refused with the bell and never
 // stored; a full field takes no more; literal characters are never typed.
 TEST_F(FormTest, PictureRefusesWhatDoesNotFit) {
-    build();
     struct Case {
         int field;
         std::string typed;
@@ -184,8 +183,7 @@ TEST_F(FormTest, PictureRefusesWhatDoesNotFit) {
         {kCount, "+7", "  Count   +7", 0}, // # takes a sign
     };
     for (const Case& c : cases) {
-        ui::kit_init_memory({});
-        SetUp();
+        SetUp(); // a fresh screen, beep count 0
         form_destroy(form);
         build();
         form_set_current_field(form, c.field);
@@ -243,15 +241,11 @@ TEST_F(FormTest, InvalidOrEmptyNumbersStoreZero) {
 // Enter, Tab and Down go forward, Shift-Tab and Up back, wrapping and
 // skipping fields that cannot be entered.
 TEST_F(FormTest, MovingBetweenFields) {
-    build();
-    form_field_enterable(form, kName, false);
-    form_field_enterable(form, kPhone, false);
     std::vector<int> visited;
     auto hook = [&](Form* f, int) {
         visited.push_back(form_current_field(f));
         return 0;
     };
-    form_destroy(form);
     build(nullptr, hook);
     form_field_enterable(form, kName, false);
     form_field_enterable(form, kPhone, false);

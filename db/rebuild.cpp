@@ -243,8 +243,8 @@ struct Rebuilder {
             log->push_back(name + ": undo journal played back (" + num(j.entries.size()) +
                            " byte ranges put back): the interrupted change is undone");
         } else if (!bytes.empty()) {
-            log->push_back(name + ": undo journal " + jname + " ignored (" + j.reason +
-                           "): the change it covered had not begun");
+            log->push_back(name + ": undo journal " + jname + " undoes nothing (" + j.reason +
+                           "), removed");
         }
         if (io.remove(jname.c_str()) != 0)
             return fail(jname, "cannot be removed");

@@ -259,7 +259,7 @@ TEST(IntegrityRebuild, JournalUndoesTheInterruptedChange) {
         dat = read_bytes("t.dat");
         EXPECT_EQ(dat[slot(10) + 4], good ? rec[4] : 'Z');
         EXPECT_NE(joined(o.log).find(good ? "undo journal played back (2 byte ranges"
-                                          : "ignored (checksum does not match)"),
+                                          : "undoes nothing (checksum does not match)"),
                   std::string::npos)
             << o.text();
     }

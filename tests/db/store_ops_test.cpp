@@ -260,3 +260,56 @@ TEST(StoreNotOpen, OperationsRefuse) {
 }
 
 } // namespace
+
+namespace {
+
+// Key type 1 compares from the last byte backwards, so an int16 taken as it
+// is stored (mode 0, little-endian) sorts numerically; segment mode 2 keys
+// compare upper-cased, and store_key_value upper-cases a search value too.
+TEST(StoreKeyKinds, KeyTypeOneAndUpperCaseSegments) {
+    storetest::TempDir dir;
+    const char* par =
+        "3 4 8 1\n"
+        "0 k.dat 16 0 0 3\n"
+        "1 k1.idx 2 1 0 0 0 0 0 0 1  0 2 0\n"
+        "2 k2.idx 10 0 1 0 0 0 0 0 1  2 6 2\n"
+        "3 k3.idx 6 0 0 0 0 0 0 0 1  2 6 3\n";
+    storetest::write_text("golf.par", par);
+    db::ParamSpec spec;
+    int fil = 0;
+    ASSERT_EQ(db::parse_params(par, &spec, &fil), 0);
+    ASSERT_EQ(db::create_data_set(spec, nullptr, &fil), 0);
+    ASSERT_EQ(store_open("golf.par"), 0);
+    auto rec = [](int v, const char* name) {
+        Bytes r(16, 0);
+        put16(r, 0, v);
+        std::strncpy(reinterpret_cast<char*>(&r[2]), name, 6);
+        return r;
+    };
+    for (const Bytes& r : {rec(300, "delta"), rec(2, "Alpha"), rec(256, "charly"), rec(511, "BRAVO")})
+        ASSERT_EQ(ADDREC(0, r.data()), 0);
+    Bytes r(16);
+    std::vector<int> order;
+    for (int rc = store_first(1, r.data()); rc == 0; rc = store_next(1, r.data())) order.push_back(r[0] | (r[1] << 8));
+    EXPECT_EQ(order, (std::vector<int>{2, 256, 300, 511}));
+    std::vector<std::string> names;
+    for (int rc = store_first(2, r.data()); rc == 0; rc = store_next(2, r.data()))
+        names.push_back(reinterpret_cast<const char*>(&r[2]));
+    EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "BRAVO", "charly", "delta"}));
+    Bytes v = {'c', 'h', 'a', 'r', 'l', 'y'};
+    ASSERT_EQ(store_key_value(2, v.data()), 0);
+    EXPECT_EQ(std::string(v.begin(), v.end()), "CHARLY");
+    ASSERT_EQ(store_find_equal(2, v.data(), r.data()), 0);
+    EXPECT_EQ(r[0] | (r[1] << 8), 256);
+    // Mode 3: reversed, then upper-cased.
+    Bytes w = {'a', 'v', 'l', 'e', 'd', 0};
+    ASSERT_EQ(store_key_value(3, w.data()), 0);
+    EXPECT_EQ(std::string(w.begin(), w.end()), std::string("\0DELVA", 6));
+    ASSERT_EQ(store_close(), 0);
+    EXPECT_TRUE(storetest::validate(spec).empty()) << storetest::joined(storetest::validate(spec));
+    std::vector<std::string> found;
+    EXPECT_EQ(db::check_data_set("golf.par", &found), 0);
+    EXPECT_TRUE(found.empty()) << storetest::joined(found);
+}
+
+} // namespace

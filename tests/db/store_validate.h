@@ -185,8 +185,15 @@ inline std::vector<std::string> validate(const db::ParamSpec& spec, std::map<int
                 }
                 st.height = depth;
                 if (stats) (*stats)[ix.key_number] = st;
+                auto before = [&](std::vector<std::uint8_t> a, std::vector<std::uint8_t> b) {
+                    if (ix.key_type == 1) { // compared from the last byte backwards
+                        std::reverse(a.begin(), a.end());
+                        std::reverse(b.begin(), b.end());
+                    }
+                    return a < b;
+                };
                 for (std::size_t i = 1; i < got.size(); ++i)
-                    if (!(got[i - 1].first < got[i].first)) {
+                    if (!before(got[i - 1].first, got[i].first)) {
                         problem(who + "leaf keys out of order");
                         break;
                     }

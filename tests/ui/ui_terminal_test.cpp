@@ -58,7 +58,7 @@ class TerminalTest : public ::testing::Test {
         const std::string d = dir_.string();
         const std::string script =
             "cd '" + d + "'; stty -g > before.txt; TERM=xterm-256color '" + demo +
-            "' 2> err.txt; echo \\$? > exit.txt; stty -g > after.txt; sleep 60";
+            "' 2> err.txt; echo \\$? > exit.txt; stty -g > after.tmp; mv after.tmp after.txt; sleep 60";
         run(tmux_ + "new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
             " \"" + script + "\"");
     }

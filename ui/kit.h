@@ -150,6 +150,17 @@ int prompt_value(int win, int row, int col, const char* prompt, int data_col, in
 // - Numbers: invalid or empty input stores 0; a value too wide for its places
 //   shows as asterisks. Places of 9 show leading zeros unless the field is
 //   right-justified (money fields are, by their type).
+// - A text or date field stores its typed places only, then a zero byte, and
+//   clears nothing further: "(999)999-9999" needs 11 bytes. A date field
+//   without a picture takes 8 characters of any kind. The option argument
+//   of form_field and prompt_value is not used.
+// - prompt_value clears its row from the prompt's column, starts blank, and
+//   takes Enter (or Ctrl-Enter) as acceptance.
+// Menus: Up and Down wrap round, Home and End go to the first and last item,
+// Right opens a submenu as Enter does and Left closes it as Esc does. The
+// boxes of a menu are removed when menu_run returns; it never changes the
+// current window. pick_list does not wrap; a letter goes to the next line
+// that starts with it.
 
 // Fills one field from its bound data and redraws it (for a check that
 // changed the data of a field that is neither reloaded nor refreshable).

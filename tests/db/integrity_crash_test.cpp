@@ -29,7 +29,10 @@ using namespace integrity_test;
 // Counts the writes (pwrite, truncate, remove) and injects faults at one.
 class FaultIO : public db::FileIO {
 public:
-    enum class Fault { None, Crash, FailOnce, FailFromThen, ShortThenFail };
+    // Crash: writes from index at on are dropped. TornCrash: the write of
+    // index at keeps only its first half (the machine died in the middle of
+    // it), later ones are dropped.
+    enum class Fault { None, Crash, TornCrash, FailOnce, FailFromThen, ShortThenFail };
 
     void arm(Fault f, int at) {
         fault_ = f;
@@ -57,6 +60,10 @@ public:
         switch (next()) {
         case Act::Pass: return real_.pwrite(h, buf, n, off);
         case Act::Drop: return static_cast<long>(n);
+        case Act::Torn:
+            if (n / 2 > 0 && real_.pwrite(h, buf, n / 2, off) < 0)
+                return -1;
+            return static_cast<long>(n);
         case Act::Fail: return -1;
         case Act::Short: {
             const std::size_t half = n / 2;
@@ -68,29 +75,33 @@ public:
     int truncate(int h, std::int64_t size) override {
         switch (next()) {
         case Act::Pass: return real_.truncate(h, size);
-        case Act::Drop: return 0;
+        case Act::Drop:
+        case Act::Torn: return 0;
         default: return -1;
         }
     }
     int remove(const char* path) override {
         switch (next()) {
         case Act::Pass: return real_.remove(path);
-        case Act::Drop: return 0;
+        case Act::Drop:
+        case Act::Torn: return 0;
         default: return -1;
         }
     }
 
 private:
-    enum class Act { Pass, Drop, Fail, Short };
+    enum class Act { Pass, Drop, Fail, Short, Torn };
 
     Act next() {
         const int i = writes_++;
         switch (fault_) {
         case Fault::None: return Act::Pass;
         case Fault::Crash:
-            if (i >= at_)
-                crashed_ = true;
-            return crashed_ ? Act::Drop : Act::Pass;
+        case Fault::TornCrash:
+            if (i < at_)
+                return Act::Pass;
+            crashed_ = true;
+            return i == at_ && fault_ == Fault::TornCrash ? Act::Torn : Act::Drop;
         case Fault::FailOnce:
             if (i != at_)
                 return Act::Pass;
@@ -248,6 +259,8 @@ protected:
         ASSERT_EQ(db::create_data_set(params(), nullptr), 0);
     }
 
+    void crash_after_every_write(FaultIO::Fault fault);
+
     std::vector<std::string> findings_;
     void finding(const std::string& s) {
         findings_.push_back(s);
@@ -273,7 +286,13 @@ int count_writes(FaultIO& io, const std::vector<Op>& w, Model* model) {
     return io.writes();
 }
 
-TEST_F(IntegrityCrash, CrashAfterEveryWrite) {
+TEST_F(IntegrityCrash, CrashAfterEveryWrite) { crash_after_every_write(FaultIO::Fault::Crash); }
+
+TEST_F(IntegrityCrash, CrashInTheMiddleOfEveryWrite) {
+    crash_after_every_write(FaultIO::Fault::TornCrash);
+}
+
+void IntegrityCrash::crash_after_every_write(FaultIO::Fault fault) {
     const std::vector<Op> w = workload(28);
     fresh();
     Model full;
@@ -292,7 +311,7 @@ TEST_F(IntegrityCrash, CrashAfterEveryWrite) {
     for (int k = 0; k <= total && bad < 5; ++k) {
         ++runs;
         fresh();
-        io_.arm(FaultIO::Fault::Crash, k);
+        io_.arm(fault, k);
         db::set_store_io(&io_);
         Model before, after;
         std::optional<Op> in_flight;
@@ -315,7 +334,8 @@ TEST_F(IntegrityCrash, CrashAfterEveryWrite) {
         after = before;
         if (in_flight)
             apply_op(&after, *in_flight);
-        const std::string where = "crash after write " + std::to_string(k) + " of " +
+        const std::string where = std::string(fault == FaultIO::Fault::TornCrash ? "torn " : "") +
+                                  "crash after write " + std::to_string(k) + " of " +
                                   std::to_string(total) + ", in " +
                                   (in_flight ? in_flight->describe() : std::string("store_close")) +
                                   " (operation " + std::to_string(done) + ")";

@@ -150,8 +150,8 @@ int prompt_value(int win, int row, int col, const char* prompt, int data_col, in
 // - Numbers: invalid or empty input stores 0; a value too wide for its places
 //   shows as asterisks. Places of 9 show leading zeros unless the field is
 //   right-justified (money fields are, by their type).
-// - A text or date field stores its typed places only, then a zero byte, and
-//   clears nothing further: "(999)999-9999" needs 11 bytes. A date field
+// - A text or date field writes exactly its typed places plus one byte: the
+//   text, zero-filled behind it ("(999)999-9999" writes 11 bytes). A date field
 //   without a picture takes 8 characters of any kind. The option argument
 //   of form_field and prompt_value is not used.
 // - prompt_value clears its row from the prompt's column, starts blank, and

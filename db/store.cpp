@@ -270,6 +270,14 @@ void close_handles(bool remove_journals) {
     g = Store{};
 }
 
+// Reserved header bytes are never trusted and are written back as zero.
+void zero_reserved(std::uint8_t* h) {
+    std::memset(h + 12, 0, 4);
+    h[19] = 0;
+    std::memset(h + 36, 0, 4);
+    std::memset(h + 44, 0, 6);
+}
+
 // Header checks shared by data and index headers, in the order the store
 // gives their codes.
 int check_common(const std::uint8_t* h, int node_limit, bool host) {
@@ -328,6 +336,7 @@ int open_index_file(DataFile& d, const db::IndexFileSpec& xs, int node_limit, in
     if (size < static_cast<std::int64_t>(f.headers.size()) ||
         read_full(*g.io, f.handle, f.headers.data(), f.headers.size(), 0) != 0)
         return kStoreHeaderDamaged;
+    for (int m = 0; m <= members; ++m) zero_reserved(f.headers.data() + L::kHeaderSize * m);
     f.first_node = L::first_node(f.node_size, members);
     f.le = L::get_i32(host + L::kHdrLogicalEnd);
     f.pe = L::get_i32(host + L::kHdrPhysicalEnd);
@@ -411,6 +420,7 @@ int open_data_file(const db::DataFileSpec& ds, int node_limit, int* fil) {
         return kStoreHeaderDamaged;
     if (int rc = check_common(d.header, node_limit, true)) return rc;
     if (L::get_i16(d.header + L::kHdrFileType) != L::kFileTypeData) return kStoreHeaderMismatch;
+    zero_reserved(d.header);
     d.reclen = L::get_i16(d.header + L::kHdrRecordLength);
     if (d.reclen <= 0) return kStoreHeaderDamaged;
     d.first_slot = L::first_slot(d.reclen);

@@ -344,3 +344,31 @@ TEST_F(StoreLayout, ParameterFileAgainstTheHeaders) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StoreLayoutReserved, ReservedHeaderBytesAreWrittenAsZero) {
+    storetest::TempDir dir;
+    storetest::write_text("golf.par", kPar);
+    db::ParamSpec spec;
+    int fil = 0;
+    ASSERT_EQ(db::parse_params(kPar, &spec, &fil), 0);
+    ASSERT_EQ(db::create_data_set(spec, nullptr, &fil), 0);
+    for (const char* f : {"golfer.dat", "golfer.idx"}) {
+        Bytes b = read_bytes(f);
+        for (std::size_t at : {12u, 15u, 19u, 36u, 39u, 44u, 49u, 64u + 12u, 64u + 44u}) b[at] = 0xAA;
+        storetest::write_bytes(f, b);
+    }
+    ASSERT_EQ(store_open("golf.par"), 0) << "reserved bytes are not trusted";
+    ASSERT_EQ(ADDREC(5, golfer(1, 1, "A", "B").data()), 0);
+    ASSERT_EQ(store_close(), 0);
+    for (const char* f : {"golfer.dat", "golfer.idx"}) {
+        const Bytes b = read_bytes(f);
+        for (std::size_t at : {12u, 15u, 19u, 36u, 39u, 44u, 49u}) EXPECT_EQ(b[at], 0) << f << " " << at;
+    }
+    const Bytes x = read_bytes("golfer.idx");
+    EXPECT_EQ(x[64 + 12], 0);
+    EXPECT_EQ(x[64 + 44], 0);
+}
+
+} // namespace

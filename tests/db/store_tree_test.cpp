@@ -23,12 +23,15 @@ namespace {
 //   key 2: id, unique                         (19 entries a node)
 //   key 3: group, name, duplicates (member 1) (6 non-leaf, 8 leaf entries)
 //   key 4: name, duplicates, null key: an empty name is not indexed (member 2)
+//   key 5: bytes 0 to 21 as stored, duplicates (member 3): the fewest
+//          entries a node may have, 3 non-leaf and 4 leaf entries
 const char* kPar =
     "3 10 1 1\n"
-    "1 t.dat 24 240 0 3\n"
-    "2 t.idx 2 0 0 2 256 0 0 0 1  0 2 1\n"
+    "1 t.dat 24 240 0 4\n"
+    "2 t.idx 2 0 0 3 256 0 0 0 1  0 2 1\n"
     "3 14 0 1 0 0 2  2 2 1  4 8 0\n"
-    "4 12 0 1 1 0 1  4 8 0\n";
+    "4 12 0 1 1 0 1  4 8 0\n"
+    "5 26 0 1 0 0 1  0 22 0\n";
 
 constexpr int kFile = 1;
 constexpr int kLen = 24;
@@ -104,6 +107,7 @@ TEST_F(StoreTree, DeepTreesWithDuplicatesDeletesAndReadds) {
     const std::size_t data_size = storetest::read_bytes("t.dat").size();
     EXPECT_GE(stats[2].height, 3);
     EXPECT_GE(stats[3].height, 4);
+    EXPECT_GE(stats[5].height, 5);
     const auto by_group = walk(3);
     ASSERT_EQ(by_group.size(), 600u);
     for (std::size_t i = 1; i < by_group.size(); ++i) {
@@ -182,9 +186,11 @@ struct Model {
         } else if (key == 3) {
             k = {r[3], r[2]};
             k.insert(k.end(), r.begin() + 4, r.begin() + 12);
-        } else {
+        } else if (key == 4) {
             k.assign(r.begin() + 4, r.begin() + 12);
             *null = std::all_of(k.begin(), k.end(), [](std::uint8_t b) { return b == 0; });
+        } else {
+            k.assign(r.begin(), r.begin() + 22);
         }
         if (key != 2)
             for (int sh = 24; sh >= 0; sh -= 8) k.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(pos) >> sh));
@@ -298,7 +304,7 @@ TEST_F(StoreTree, RandomOperationsAgreeWithAModel) {
         } else if (!model.live.empty()) { // step from a record reached by another key
             auto it = std::next(model.live.begin(), pick(static_cast<int>(model.live.size())));
             ASSERT_EQ(find_id(id_of(it->second), &buf), 0);
-            const int key = 3 + pick(2);
+            const int key = 3 + pick(3);
             const bool forward = pick(2) == 0;
             const auto ord = model.order(key);
             bool null;
@@ -324,7 +330,7 @@ TEST_F(StoreTree, RandomOperationsAgreeWithAModel) {
             }
         }
         if (step % 500 == 499) {
-            for (int key = 2; key <= 4; ++key) {
+            for (int key = 2; key <= 5; ++key) {
                 const auto ord = model.order(key);
                 const auto got = walk(key);
                 ASSERT_EQ(got.size(), ord.size()) << "key " << key;

@@ -638,6 +638,8 @@ int prompt_value(int win, int row, int col, const char* prompt, int data_col, in
         form_destroy(form);
         return r;
     }
+    // The prompt starts from the value at the address, so Enter alone keeps it.
+    form_field_reload(form, 0, true);
     r = form_run(form, win, 1);
     form_destroy(form);
     return r;

@@ -230,10 +230,8 @@ TEST_P(SetWeekDialog, AppliesTheWeekAndWritesItOnEsc) {
     EXPECT_NE(ui::screen_line(1).find("System for 1990"), std::string::npos);
 }
 
-// Enter again at the prompt keeps the week: the prompt must offer the week
-// applied. Disabled while the kit's prompt_value starts from an empty field
-// (Enter alone then gives week 0).
-TEST_F(SetWeek, DISABLED_EnterAgainChangesNothing) {
+// Enter again at the prompt keeps the week: the prompt offers the week applied.
+TEST_F(SetWeek, EnterAgainChangesNothing) {
     make_season_1991();
     start_up();
     ui::kit_push_keys(keys("15\r\r\r\x1b"));

@@ -421,6 +421,13 @@ TEST_F(FormTest, PromptValue) {
                            kFieldInt16),
               0);
     EXPECT_EQ(week, 12); // Esc stores nothing
+    // The prompt shows the value it is given; Enter alone keeps it.
+    ui::kit_push_keys({kKeyEnter});
+    EXPECT_EQ(prompt_value(commands, 1, 2, "Enter new week number or <ESC>", 33, 2, "99", &week, 1,
+                           kFieldInt16),
+              0);
+    EXPECT_EQ(week, 12);
+    EXPECT_EQ(cells(22, 1, 40), "##Enter new week number or <ESC> 12     ");
     char date[9] = {};
     ui::kit_push_keys(keys("03/01/91"));
     ui::kit_push_keys({'x', kKeyEnter}); // a ninth character is refused

@@ -127,7 +127,7 @@ struct Parser {
         spec->data_file_count = counts[3];
         const long long files = static_cast<long long>(counts[1]) + counts[3];
         if (files > kMaxFiles) return fail(kErrTooManyFiles, -1);
-        highest_number = static_cast<int>(files) - 1;
+        highest_number = files < 1 ? -1 : static_cast<int>(files - 1); // negative counts: no numbers
 
         for (int d = 0; d < spec->data_file_count; ++d) {
             DataFileSpec df;

@@ -35,12 +35,23 @@ int write_full(FileIO& io, int handle, const void* buf, std::size_t n, std::int6
     return 0;
 }
 
-int compare_keys(const Index& ix, const std::uint8_t* a, const std::uint8_t* b) {
-    if (ix.key_type == 0) return std::memcmp(a, b, static_cast<std::size_t>(ix.key_length));
-    for (int k = ix.key_length - 1; k >= 0; --k)
+namespace {
+
+// Key type 1 compares from the last byte towards the first.
+inline int compare_reversed(const std::uint8_t* a, const std::uint8_t* b, int n) {
+    for (int k = n - 1; k >= 0; --k)
         if (a[k] != b[k]) return a[k] < b[k] ? -1 : 1;
     return 0;
 }
+
+inline int compare_key(const Index& ix, const std::uint8_t* a, const std::uint8_t* b) {
+    if (ix.key_type == 0) return compare_bytes(a, b, ix.key_length);
+    return compare_reversed(a, b, ix.key_length);
+}
+
+} // namespace
+
+int compare_keys(const Index& ix, const std::uint8_t* a, const std::uint8_t* b) { return compare_key(ix, a, b); }
 
 namespace {
 
@@ -56,30 +67,41 @@ inline void set_count(std::uint8_t* p, int n, int esize) {
 inline int esize_of(const Index& ix, bool leaf) { return leaf ? ix.leaf_esize : ix.nonleaf_esize; }
 inline int koff_of(const Index& ix, bool leaf) { return leaf ? ix.leaf_koff : 4; }
 
-std::uint8_t* slot(IndexFile& f, std::int32_t pos, bool* cached) {
-    const auto n = static_cast<std::size_t>(pos / f.node_size);
+inline std::size_t node_number(const IndexFile& f, std::int32_t pos) {
+    return f.node_div.div(static_cast<std::uint32_t>(pos));
+}
+
+// The cache place of node number n (its chunk made when missing).
+std::uint8_t* slot_of(IndexFile& f, std::size_t n) {
     const std::size_t c = n / kChunk;
     if (c >= f.chunks.size()) {
         f.chunks.resize(c + 1);
         f.valid.resize(c + 1, 0);
+        f.dirty.resize(c + 1, 0);
     }
     if (!f.chunks[c]) {
         f.chunks[c].reset(new std::uint8_t[static_cast<std::size_t>(kChunk) * f.node_size]);
         f.valid[c] = 0;
+        f.dirty[c] = 0;
     }
-    *cached = (f.valid[c] >> (n % kChunk)) & 1u;
     return f.chunks[c].get() + (n % kChunk) * static_cast<std::size_t>(f.node_size);
 }
 
+std::uint8_t* slot(IndexFile& f, std::int32_t pos) { return slot_of(f, node_number(f, pos)); }
+
 void set_valid(IndexFile& f, std::int32_t pos) {
-    const auto n = static_cast<std::size_t>(pos / f.node_size);
+    const std::size_t n = node_number(f, pos);
     f.valid[n / kChunk] |= 1u << (n % kChunk);
 }
 
 void mark_dirty(IndexFile& f, std::int32_t pos) {
-    for (std::int32_t d : f.dirty)
-        if (d == pos) return;
-    f.dirty.push_back(pos);
+    const std::size_t n = node_number(f, pos);
+    std::uint32_t& bits = f.dirty[n / kChunk];
+    const std::uint32_t bit = 1u << (n % kChunk);
+    if ((bits & bit) == 0) {
+        bits |= bit;
+        ++f.dirty_nodes;
+    }
 }
 
 // A node of index ix: the right member, and a leaf exactly when want_leaf.
@@ -97,7 +119,7 @@ int lower_bound(const Index& ix, std::uint8_t* p, const std::uint8_t* key, bool 
     int lo = 0, hi = count_of(p);
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        const int c = compare_keys(ix, ent(p, es, mid) + ko, key);
+        const int c = compare_key(ix, ent(p, es, mid) + ko, key);
         if (c < 0 || (strict && c == 0))
             lo = mid + 1;
         else
@@ -111,19 +133,27 @@ std::int32_t body_nodes(const IndexFile& f) {
 }
 
 // Moves the cursor off the end of its leaf onto the next entry of the level.
+// c->node is the leaf's bytes.
 int fix_forward(Index& ix, Cursor* c) {
+    std::uint8_t* p = c->node;
+    if (c->i < count_of(p)) return 0;
     std::int32_t guard = body_nodes(*ix.file) + 1;
     for (;;) {
-        std::uint8_t* p;
-        if (int rc = tree_node(ix, c->leaf, true, &p)) return rc;
-        if (c->i < count_of(p)) return 0;
         const std::int32_t nx = next_of(p);
         if (nx == 0 || --guard < 0) {
             c->leaf = 0;
+            c->node = nullptr;
             return nx == 0 ? 0 : kStoreIndexDamaged;
         }
+        if (int rc = tree_node(ix, nx, true, &p)) {
+            c->leaf = 0;
+            c->node = nullptr;
+            return rc;
+        }
         c->leaf = nx;
+        c->node = p;
         c->i = 0;
+        if (count_of(p) > 0) return 0;
     }
 }
 
@@ -152,8 +182,7 @@ int alloc_node(IndexFile& f, int member, bool leaf, std::int32_t* pos, std::uint
     *pos = f.le + 1;
     f.le += f.node_size;
     f.headers_dirty = true;
-    bool cached;
-    std::uint8_t* p = slot(f, *pos, &cached);
+    std::uint8_t* p = slot(f, *pos);
     std::memset(p, 0, static_cast<std::size_t>(f.node_size));
     p[L::kNodeLeaf] = leaf ? 1 : 0;
     p[L::kNodeMember] = static_cast<std::uint8_t>(member);
@@ -311,8 +340,7 @@ int relocate(IndexFile& f, std::int32_t from, std::int32_t to) {
     std::uint8_t* src;
     if (int rc = node_get(f, from, &src)) return rc;
     Index& ix = *f.members[src[L::kNodeMember]];
-    bool cached;
-    std::uint8_t* dst = slot(f, to, &cached);
+    std::uint8_t* dst = slot(f, to);
     std::memcpy(dst, src, static_cast<std::size_t>(f.node_size));
     set_valid(f, to);
     mark_dirty(f, to);
@@ -362,8 +390,7 @@ int relocate(IndexFile& f, std::int32_t from, std::int32_t to) {
 // The last node of the body is given back: 0xFF and zeros, like new space.
 void vacate_last(IndexFile& f) {
     const std::int32_t last = f.le + 1 - f.node_size;
-    bool cached;
-    std::uint8_t* p = slot(f, last, &cached);
+    std::uint8_t* p = slot(f, last);
     std::memset(p, 0, static_cast<std::size_t>(f.node_size));
     p[0] = L::kDeletedMark;
     set_valid(f, last);
@@ -374,22 +401,59 @@ void vacate_last(IndexFile& f) {
 
 } // namespace
 
-int node_get(IndexFile& f, std::int32_t pos, std::uint8_t** out) {
+namespace {
+
+// Is the node just read from the file one of the tree's?
+bool sound_node(const IndexFile& f, const std::uint8_t* p) {
+    const int member = p[L::kNodeMember];
+    if (member >= static_cast<int>(f.members.size()) || p[L::kNodeLeaf] > 1) return false;
+    const Index& ix = *f.members[static_cast<std::size_t>(member)];
+    const int cnt = count_of(p);
+    if (cnt < 0 || static_cast<std::int64_t>(cnt) * esize_of(ix, is_leaf(p)) > f.node_size - L::kNodeHeaderSize)
+        return false;
+    return cnt <= (is_leaf(p) ? ix.leaf_max : ix.nonleaf_max);
+}
+
+} // namespace
+
+// A node missing from the cache: the nodes of its chunk that are inside the
+// body and not cached are read with it, in one read per run. Nodes in the
+// cache are never read over (they may be dirty). A node that fails the
+// checks stays out of the cache.
+int node_read(IndexFile& f, std::int32_t pos, std::uint8_t** out) {
     const int ns = f.node_size;
     if (pos < f.first_node || pos % ns != 0 || static_cast<std::int64_t>(pos) + ns - 1 > f.le)
         return kStoreIndexDamaged;
-    bool cached;
-    std::uint8_t* p = slot(f, pos, &cached);
-    if (!cached) {
-        if (int rc = read_full(*f.io, f.handle, p, static_cast<std::size_t>(ns), pos)) return rc;
-        const int member = p[L::kNodeMember];
-        if (member >= static_cast<int>(f.members.size()) || p[L::kNodeLeaf] > 1) return kStoreIndexDamaged;
-        const Index& ix = *f.members[member];
-        const int cnt = count_of(p);
-        if (cnt < 0 || static_cast<std::int64_t>(cnt) * esize_of(ix, is_leaf(p)) > ns - L::kNodeHeaderSize)
-            return kStoreIndexDamaged;
-        if (cnt > (is_leaf(p) ? ix.leaf_max : ix.nonleaf_max)) return kStoreIndexDamaged;
-        set_valid(f, pos);
+    const std::size_t n = node_number(f, pos);
+    std::uint8_t* p = slot_of(f, n);
+    const std::size_t c = n / kChunk;
+    std::uint32_t& valid = f.valid[c];
+    if (((valid >> (n % kChunk)) & 1u) == 0) {
+        const std::size_t lo = std::max(c * kChunk, node_number(f, f.first_node));
+        const std::size_t body_end = node_number(f, f.le + 1); // first node number past the body
+        const std::size_t hi = std::min((c + 1) * kChunk, body_end);
+        std::uint8_t* base = f.chunks[c].get();
+        for (std::size_t a = lo; a < hi;) {
+            if ((valid >> (a % kChunk)) & 1u) {
+                ++a;
+                continue;
+            }
+            std::size_t b = a + 1;
+            while (b < hi && ((valid >> (b % kChunk)) & 1u) == 0) ++b;
+            std::uint8_t* at = base + (a % kChunk) * static_cast<std::size_t>(ns);
+            const std::int64_t off = static_cast<std::int64_t>(a) * ns;
+            if (read_full(*f.io, f.handle, at, (b - a) * static_cast<std::size_t>(ns), off) != 0) {
+                // Fall back on the one node wanted.
+                if (int rc = read_full(*f.io, f.handle, p, static_cast<std::size_t>(ns), pos)) return rc;
+                if (!sound_node(f, p)) return kStoreIndexDamaged;
+                valid |= 1u << (n % kChunk);
+                break;
+            }
+            for (std::size_t k = a; k < b; ++k)
+                if (sound_node(f, base + (k % kChunk) * static_cast<std::size_t>(ns))) valid |= 1u << (k % kChunk);
+            a = b;
+        }
+        if (((valid >> (n % kChunk)) & 1u) == 0) return kStoreIndexDamaged;
     }
     *out = p;
     return 0;
@@ -414,21 +478,18 @@ int bt_measure(Index& ix) {
 }
 
 const std::uint8_t* bt_key(Index& ix, const Cursor& c) {
-    std::uint8_t* p;
-    if (node_get(*ix.file, c.leaf, &p) != 0) return nullptr;
-    return ent(p, ix.leaf_esize, c.i) + ix.leaf_koff;
+    return ent(c.node, ix.leaf_esize, c.i) + ix.leaf_koff;
 }
 
 std::int32_t bt_pos(Index& ix, const Cursor& c) {
-    std::uint8_t* p;
-    if (node_get(*ix.file, c.leaf, &p) != 0) return 0;
-    const std::uint8_t* e = ent(p, ix.leaf_esize, c.i);
+    const std::uint8_t* e = ent(c.node, ix.leaf_esize, c.i);
     if (ix.dup) return static_cast<std::int32_t>(L::get_u32be(e + ix.key_length - 4));
     return L::get_i32(e);
 }
 
 int bt_first(Index& ix, Cursor* c) {
     c->leaf = 0;
+    c->node = nullptr;
     if (ix.root == 0) return 0;
     std::int32_t n = ix.root;
     for (int d = 0; d < ix.height; ++d) {
@@ -437,6 +498,7 @@ int bt_first(Index& ix, Cursor* c) {
         if (int rc = tree_node(ix, n, leaf, &p)) return rc;
         if (leaf) {
             c->leaf = n;
+            c->node = p;
             c->i = 0;
             return fix_forward(ix, c);
         }
@@ -448,6 +510,7 @@ int bt_first(Index& ix, Cursor* c) {
 
 int bt_last(Index& ix, Cursor* c) {
     c->leaf = 0;
+    c->node = nullptr;
     if (ix.root == 0) return 0;
     std::int32_t n = ix.root;
     for (int d = 0; d < ix.height; ++d) {
@@ -457,6 +520,7 @@ int bt_last(Index& ix, Cursor* c) {
         const int cnt = count_of(p);
         if (leaf) {
             c->leaf = n;
+            c->node = p;
             c->i = cnt;
             return bt_prev(ix, c);
         }
@@ -468,6 +532,7 @@ int bt_last(Index& ix, Cursor* c) {
 
 int bt_seek(Index& ix, const std::uint8_t* key, bool strict, Cursor* c) {
     c->leaf = 0;
+    c->node = nullptr;
     if (ix.root == 0) return 0;
     std::int32_t n = ix.root;
     for (int d = 0; d < ix.height; ++d) {
@@ -477,6 +542,7 @@ int bt_seek(Index& ix, const std::uint8_t* key, bool strict, Cursor* c) {
         const int i = lower_bound(ix, p, key, strict);
         if (leaf) {
             c->leaf = n;
+            c->node = p;
             c->i = i;
             return fix_forward(ix, c);
         }
@@ -500,24 +566,30 @@ int bt_prev(Index& ix, Cursor* c) {
         return 0;
     }
     std::int32_t guard = body_nodes(*ix.file) + 1;
-    std::int32_t n = c->leaf;
+    std::uint8_t* p = c->node;
     for (;;) {
-        std::uint8_t* p;
-        if (int rc = tree_node(ix, n, true, &p)) return rc;
         const std::int32_t pv = prev_of(p);
         if (pv == 0) {
             c->leaf = 0;
+            c->node = nullptr;
             return 0;
         }
-        if (--guard < 0) return kStoreIndexDamaged;
-        std::uint8_t* q;
-        if (int rc = tree_node(ix, pv, true, &q)) return rc;
-        if (count_of(q) > 0) {
+        if (--guard < 0) {
+            c->leaf = 0;
+            c->node = nullptr;
+            return kStoreIndexDamaged;
+        }
+        if (int rc = tree_node(ix, pv, true, &p)) {
+            c->leaf = 0;
+            c->node = nullptr;
+            return rc;
+        }
+        if (count_of(p) > 0) {
             c->leaf = pv;
-            c->i = count_of(q) - 1;
+            c->node = p;
+            c->i = count_of(p) - 1;
             return 0;
         }
-        n = pv;
     }
 }
 
@@ -597,7 +669,7 @@ int bt_delete(Index& ix, const std::uint8_t* key, std::int32_t pos) {
     std::uint8_t* p;
     if (int rc = tree_node(ix, n, true, &p)) return rc;
     const int i = lower_bound(ix, p, key, false);
-    if (i >= count_of(p) || compare_keys(ix, ent(p, ix.leaf_esize, i) + ix.leaf_koff, key) != 0)
+    if (i >= count_of(p) || compare_key(ix, ent(p, ix.leaf_esize, i) + ix.leaf_koff, key) != 0)
         return kStoreIndexDamaged;
     if (!ix.dup && L::get_i32(ent(p, ix.leaf_esize, i)) != pos) return kStoreIndexDamaged;
     ++f.generation;
@@ -628,7 +700,7 @@ const std::uint8_t* bt_headers(IndexFile& f) {
     return h;
 }
 
-int bt_flush(IndexFile& f) {
+int bt_compact(IndexFile& f) {
     while (!f.pending_free.empty()) {
         const std::int32_t last = f.le + 1 - f.node_size;
         auto it = std::find(f.pending_free.begin(), f.pending_free.end(), last);
@@ -645,15 +717,27 @@ int bt_flush(IndexFile& f) {
         }
         vacate_last(f);
     }
-    for (std::int32_t pos : f.dirty) {
-        bool cached;
-        const std::uint8_t* p = slot(f, pos, &cached);
-        if (int rc = write_full(*f.io, f.handle, p, static_cast<std::size_t>(f.node_size), pos)) {
-            f.dirty.clear();
-            return rc;
+    return 0;
+}
+
+int bt_write_back(IndexFile& f) {
+    const std::size_t ns = static_cast<std::size_t>(f.node_size);
+    for (std::size_t c = 0; c < f.dirty.size() && f.dirty_nodes > 0; ++c) {
+        std::uint32_t bits = f.dirty[c];
+        while (bits != 0) {
+            // One write per run of dirty nodes side by side in the chunk.
+            const int a = __builtin_ctz(bits);
+            int b = a;
+            while (b < kChunk && ((bits >> b) & 1u) != 0) ++b;
+            const std::int64_t off = static_cast<std::int64_t>(c * kChunk + static_cast<std::size_t>(a)) * f.node_size;
+            const std::uint8_t* p = f.chunks[c].get() + static_cast<std::size_t>(a) * ns;
+            if (int rc = write_full(*f.io, f.handle, p, static_cast<std::size_t>(b - a) * ns, off)) return rc;
+            const std::uint32_t run = (b == kChunk ? ~0u : (1u << b) - 1) & ~((1u << a) - 1);
+            bits &= ~run;
+            f.dirty[c] &= ~run;
+            f.dirty_nodes -= static_cast<std::size_t>(b - a);
         }
     }
-    f.dirty.clear();
     if (f.headers_dirty) {
         const std::uint8_t* h = bt_headers(f);
         if (int rc = write_full(*f.io, f.handle, h, f.headers.size(), 0)) return rc;

@@ -12,12 +12,18 @@
 //   - reusing a deleted slot, deleting and rewriting first write the undo
 //     journal (before-images of the slot bytes and the header), then change
 //     the data file, then truncate the journal;
-//   - indexes are changed before the data file; after a crash they are
+//   - the index files are marked (255) at the first change like the data
+//     file, and are otherwise written back: their changed nodes and headers
+//     stay in the cache until store_close (or until the dirty nodes pass a
+//     bound), which writes them and then sets their state flags to 0, the
+//     data file's last (see db/store_internal.h). After a crash they are
 //     rebuilt from the data file, so they carry no journal.
 // A write that fails before any of this changed (growing a file, the state
 // flag) makes the operation fail with nothing changed. A write that fails
 // later leaves the data file and its indexes marked (state flag 255 kept at
-// close) and refused (kStoreNeedsRebuild) until qvlmend has repaired them.
+// close) and refused (kStoreNeedsRebuild) until qvlmend has repaired them;
+// so does a failed write of the index files at the close, which then
+// returns kStoreWriteFailed.
 #include "db/store.h"
 
 #include <algorithm>
@@ -90,15 +96,20 @@ bool build_key(const Index& ix, const std::uint8_t* rec, std::int32_t pos, std::
 }
 
 bool same_key(const Index& ix, const std::uint8_t* a, const std::uint8_t* b) {
-    return std::memcmp(a, b, static_cast<std::size_t>(ix.key_length)) == 0;
+    return equal_bytes(a, b, ix.key_length);
 }
 
 // ---- data records -------------------------------------------------------------
 
+// The slot number of pos (pos at or past the first slot).
+inline std::int64_t slot_number(const DataFile& d, std::int32_t pos) {
+    return d.slot_div.div(static_cast<std::uint32_t>(pos - d.first_slot));
+}
+
 int check_pos(const DataFile& d, std::int32_t pos) {
     if (pos == 0) return 29;
-    if (pos < d.first_slot || (pos - d.first_slot) % d.reclen != 0 ||
-        static_cast<std::int64_t>(pos) + d.reclen - 1 > d.le)
+    if (pos < d.first_slot || static_cast<std::int64_t>(pos) + d.reclen - 1 > d.le ||
+        slot_number(d, pos) * d.reclen != pos - d.first_slot)
         return 30;
     return 0;
 }
@@ -121,16 +132,44 @@ void cache_mark(DataFile& d, std::int64_t s) {
     d.valid[static_cast<std::size_t>(s / kChunk)] |= 1u << (s % kChunk);
 }
 
+// A record missing from the cache: the slots of its chunk up to the logical
+// end that are not cached are read with it, in one read per run. (The data
+// file is written through, so the file holds what the cache would.)
+int rec_fill(DataFile& d, std::int64_t s, std::uint8_t* p) {
+    const auto c = static_cast<std::size_t>(s / kChunk);
+    const std::int64_t slots = (static_cast<std::int64_t>(d.le) + 1 - d.first_slot) / d.reclen;
+    const std::int64_t lo = static_cast<std::int64_t>(c) * kChunk;
+    const std::int64_t hi = std::min({lo + kChunk, slots, d.cache_slots});
+    std::uint32_t& valid = d.valid[c];
+    std::uint8_t* base = d.chunks[c].get();
+    const auto rl = static_cast<std::size_t>(d.reclen);
+    for (std::int64_t a = lo; a < hi;) {
+        if ((valid >> (a - lo)) & 1u) {
+            ++a;
+            continue;
+        }
+        std::int64_t b = a + 1;
+        while (b < hi && ((valid >> (b - lo)) & 1u) == 0) ++b;
+        if (read_full(*d.io, d.handle, base + static_cast<std::size_t>(a - lo) * rl,
+                      static_cast<std::size_t>(b - a) * rl, d.first_slot + a * d.reclen) != 0)
+            break; // read the one record wanted below
+        for (std::int64_t k = a; k < b; ++k) valid |= 1u << (k - lo);
+        a = b;
+    }
+    if ((valid >> (s - lo)) & 1u) return 0;
+    if (int rc = read_full(*d.io, d.handle, p, rl, d.first_slot + s * d.reclen)) return rc;
+    cache_mark(d, s);
+    return 0;
+}
+
 int rec_get(DataFile& d, std::int32_t pos, const std::uint8_t** out) {
     if (int rc = check_pos(d, pos)) return rc;
-    const std::int64_t s = (pos - d.first_slot) / d.reclen;
+    const std::int64_t s = slot_number(d, pos);
     if (s < d.cache_slots) {
         bool valid;
         std::uint8_t* p = cache_slot(d, s, &valid);
-        if (!valid) {
-            if (int rc = read_full(*d.io, d.handle, p, static_cast<std::size_t>(d.reclen), pos)) return rc;
-            cache_mark(d, s);
-        }
+        if (!valid)
+            if (int rc = rec_fill(d, s, p)) return rc;
         *out = p;
         return 0;
     }
@@ -141,7 +180,7 @@ int rec_get(DataFile& d, std::int32_t pos, const std::uint8_t** out) {
 
 // Keeps the cache equal to the bytes just written at pos (within one slot).
 void cache_written(DataFile& d, std::int32_t pos, const std::uint8_t* bytes, int n, bool whole) {
-    const std::int64_t s = (pos - d.first_slot) / d.reclen;
+    const std::int64_t s = slot_number(d, pos);
     if (s >= d.cache_slots) return;
     bool valid;
     std::uint8_t* p = cache_slot(d, s, &valid);
@@ -332,6 +371,7 @@ int open_index_file(DataFile& d, const db::IndexFileSpec& xs, int node_limit, in
     if (members != static_cast<int>(xs.indexes.size()) - 1) return 23;
     f.node_size = L::get_i16(host + L::kHdrNodeSize);
     if (f.node_size <= L::kNodeHeaderSize) return kStoreHeaderDamaged;
+    f.node_div.set(static_cast<std::uint32_t>(f.node_size));
     f.headers.assign(static_cast<std::size_t>(L::kHeaderSize) * (members + 1), 0);
     if (size < static_cast<std::int64_t>(f.headers.size()) ||
         read_full(*g.io, f.handle, f.headers.data(), f.headers.size(), 0) != 0)
@@ -423,6 +463,7 @@ int open_data_file(const db::DataFileSpec& ds, int node_limit, int* fil) {
     zero_reserved(d.header);
     d.reclen = L::get_i16(d.header + L::kHdrRecordLength);
     if (d.reclen <= 0) return kStoreHeaderDamaged;
+    d.slot_div.set(static_cast<std::uint32_t>(d.reclen));
     d.first_slot = L::first_slot(d.reclen);
     d.ext = L::get_i16(d.header + L::kHdrExtensionSize);
     d.active = L::get_i32(d.header + L::kHdrActive);
@@ -535,9 +576,21 @@ int mark_all_changed(DataFile& d) {
     return 0;
 }
 
-int flush_indexes(DataFile& d) {
+// Ends the index changes of an operation: emptied nodes freed (in the
+// cache), and every dirty node of the store written back once they pass
+// kDirtyBytesLimit (the state flags stay 255 until the close).
+int settle_indexes(DataFile& d) {
     for (IndexFile* f : d.index_files)
-        if (int rc = bt_flush(*f)) return rc;
+        if (int rc = bt_compact(*f)) return rc;
+    std::size_t dirty = 0;
+    for (const auto& f : g.index_files) dirty += f->dirty_nodes * static_cast<std::size_t>(f->node_size);
+    if (dirty <= kDirtyBytesLimit) return 0;
+    for (auto& f : g.index_files)
+        if (f->dirty_nodes > 0 || f->headers_dirty)
+            if (int rc = bt_write_back(*f)) {
+                if (f->data != &d) f->data->damaged = true;
+                return rc;
+            }
     return 0;
 }
 
@@ -614,7 +667,7 @@ int add_record(DataFile& d, const std::uint8_t* rec) {
     for (std::size_t k = 0; k < nk; ++k)
         if (inserting[k])
             if (int rc = bt_insert(*d.indexes[k], keys[k], pos)) return damage(d, rc, d.indexes[k]->key_number);
-    if (int rc = flush_indexes(d)) return damage(d, rc, fn);
+    if (int rc = settle_indexes(d)) return damage(d, rc, fn);
 
     std::uint8_t h[L::kHeaderSize];
     if (reuse) {
@@ -680,7 +733,7 @@ int rewrite_record(DataFile& d, const std::uint8_t* rec) {
         if (has[k])
             if (int rc = bt_insert(ix, new_keys[k], pos)) return damage(d, rc, ix.key_number);
     }
-    if (int rc = flush_indexes(d)) return damage(d, rc, fn);
+    if (int rc = settle_indexes(d)) return damage(d, rc, fn);
     const JournalEntry e[2] = {{pos, d.reclen, d.old.data()}, {0, L::kHeaderSize, d.header}};
     if (int rc = journal_write(d, e, 2)) return damage(d, rc, fn);
     if (int rc = write_full(*d.io, d.handle, rec, static_cast<std::size_t>(d.reclen), pos)) return damage(d, rc, fn);
@@ -706,7 +759,7 @@ int delete_record(DataFile& d) {
     for (std::size_t k = 0; k < nk; ++k)
         if (had[k])
             if (int rc = bt_delete(*d.indexes[k], keys[k], pos)) return damage(d, rc, d.indexes[k]->key_number);
-    if (int rc = flush_indexes(d)) return damage(d, rc, fn);
+    if (int rc = settle_indexes(d)) return damage(d, rc, fn);
     std::uint8_t h[L::kHeaderSize];
     put_data_header(d, h, d.active - 1, pos, d.le, d.pe);
     std::uint8_t mark[5];
@@ -784,20 +837,42 @@ int store_open(const char* par_file) {
     return ok();
 }
 
+// The index files of d written back at the close, and their state flags
+// set to 0: the members' first, the host header's last (open checks the
+// host first, so a file is refused until that last byte is written).
+int close_index_files(DataFile& d, int* fil) {
+    for (IndexFile* f : d.index_files) {
+        if (!f->changed) continue;
+        *fil = f->members[0]->key_number;
+        if (int rc = bt_compact(*f)) return rc;
+        if (int rc = bt_write_back(*f)) return rc;
+    }
+    for (IndexFile* f : d.index_files) {
+        if (!f->changed) continue;
+        *fil = f->members[0]->key_number;
+        static constexpr std::uint8_t kClosed = L::kStateClosed;
+        for (std::size_t m = f->members.size(); m-- > 0;) {
+            const std::size_t at = L::kHdrStateFlag + L::kHeaderSize * m;
+            if (int rc = write_full(*g.io, f->handle, &kClosed, 1, static_cast<std::int64_t>(at))) return rc;
+            f->headers[at] = L::kStateClosed;
+        }
+    }
+    return 0;
+}
+
 int store_close() {
     if (!g.open) return fail(kStoreNotOpen, 0);
     int rc = 0, fil = 0;
     for (auto& d : g.datas) {
         if (!d->changed || d->damaged) continue;
-        for (IndexFile* f : d->index_files) {
-            if (!f->changed) continue;
-            bt_headers(*f);
-            for (std::size_t at = L::kHdrStateFlag; at < f->headers.size(); at += L::kHeaderSize)
-                f->headers[at] = L::kStateClosed;
-            if (write_full(*g.io, f->handle, f->headers.data(), f->headers.size(), 0) != 0) {
-                rc = kStoreWriteFailed;
-                fil = f->members[0]->key_number;
-            }
+        int at = 0;
+        if (int e = close_index_files(*d, &at)) {
+            // The files stay marked (the index files' host flags were never
+            // written back as 0), and the data file with them.
+            d->damaged = true;
+            rc = e;
+            fil = at;
+            continue;
         }
         d->header[L::kHdrStateFlag] = L::kStateClosed;
         if (write_full(*g.io, d->handle, d->header, L::kHeaderSize, 0) != 0) {
@@ -890,7 +965,7 @@ static int step_read(int key, void* buffer, bool forward, bool in_set) {
             Cursor c;
             if (int rc = step(*ix, forward, &c)) return fail(rc, key);
             if (c.leaf == 0) return fail(kStoreNoRecord, key);
-            if (in_set && std::memcmp(bt_key(*ix, c), ix->set_value, static_cast<std::size_t>(ix->set_length)) != 0)
+            if (in_set && !equal_bytes(bt_key(*ix, c), ix->set_value, ix->set_length))
                 return fail(kStoreNoRecord, key);
             return deliver(*ix, c, buffer, key);
         },
@@ -923,7 +998,7 @@ int find(int key, const void* value, void* buffer, Find how) {
             }
             if (c.leaf == 0) return fail(kStoreNoRecord, key);
             if (how == Find::kEqual &&
-                std::memcmp(bt_key(*ix, c), value, static_cast<std::size_t>(ix->value_length)) != 0)
+                !equal_bytes(bt_key(*ix, c), static_cast<const std::uint8_t*>(value), ix->value_length))
                 return fail(kStoreNoRecord, key);
             return deliver(*ix, c, buffer, key);
         },
@@ -949,7 +1024,7 @@ int store_first_in_set(int key, const void* key_value, void* buffer, int length)
             search_key(*ix, key_value, len, false, k);
             Cursor c;
             if (int rc = bt_seek(*ix, k, false, &c)) return fail(rc, key);
-            if (c.leaf == 0 || std::memcmp(bt_key(*ix, c), key_value, static_cast<std::size_t>(len)) != 0)
+            if (c.leaf == 0 || !equal_bytes(bt_key(*ix, c), static_cast<const std::uint8_t*>(key_value), len))
                 return fail(kStoreNoRecord, key);
             ix->set_length = len;
             std::memcpy(ix->set_value, key_value, static_cast<std::size_t>(len));

@@ -35,14 +35,39 @@
 // leaf entries; root 0 when the index is empty. Unused bytes of a node (past
 // its entries) are zero.
 //
-// Caches (write-through): every node read is kept in memory for as long as
-// the store is open (an index file's cache is at most as large as the file);
-// the first 64 MiB of each data file's records are kept likewise. Every
-// change is written to the file through store_io() before the operation
-// returns; the caches only spare reads.
+// Caches. Every node read is kept in memory for as long as the store is
+// open (an index file's cache is at most as large as the file); the first
+// 64 MiB of each data file's records are kept likewise. A miss reads the
+// whole chunk around it (kChunk nodes or records, up to the logical end) in
+// one read, so that a walk or a screen that reads a file from a cold start
+// pays one read per chunk rather than one per record.
+//
+// Write order. The data file is written through, with its undo journal, as
+// db/store.cpp describes: it alone lets the rebuild recover every record.
+// The index files are written back:
+//   - at the first change after opening, the state flag 255 of every header
+//     of the index file is written to the file at once (so a crash from
+//     then on leaves the file marked, and the next open refuses it with 14
+//     until qvlmend has rebuilt it from the data file);
+//   - from then on, changed nodes (those the trees changed, those that
+//     compaction moved, and the vacated places past the logical end, which
+//     hold 0xFF and zeros in the cache) are only marked dirty in the cache,
+//     and the header block (counts, roots, logical and physical end) only
+//     in memory;
+//   - space the file grows by is still written at once (0xFF at each node
+//     start), so that the physical end is always the file size - 1 and a
+//     full disk fails the operation that needs the space;
+//   - at store_close, and whenever the dirty nodes of the open store pass
+//     kDirtyBytesLimit, every dirty node and then the header block (state
+//     flags still 255) are written; only at store_close, and only when all
+//     of these writes succeeded, the members' state flags and last the
+//     host header's state flag are written back as 0. A write that fails
+//     leaves the host flag at 255, so the set is refused until rebuilt.
+// store_abandon drops the dirty nodes without writing them (a crash).
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,7 +82,32 @@ inline constexpr int kMaxNumbers = 64;        // file and key numbers are below 
 inline constexpr int kMaxHeight = 32;
 inline constexpr int kChunk = 32;             // nodes or records per cache chunk
 inline constexpr std::size_t kRecordCacheBytes = std::size_t{64} << 20;
+// Dirty index nodes of the open store written out before the close.
+inline constexpr std::size_t kDirtyBytesLimit = std::size_t{64} << 20;
 inline constexpr int kMaxKeyBytes = layout::kMaxKeyLength + 8;
+
+// Division by a node size or record length fixed at open, without a divide
+// instruction: a shift for a power of two, else a multiply by a rounded-up
+// reciprocal, exact for every dividend below 2^31.
+struct Divider {
+    std::uint64_t m = 1;
+    int shift = 0;
+    bool pow2 = true;
+    void set(std::uint32_t d) {
+        int l = 0;
+        while ((std::uint64_t{1} << l) < d) ++l;
+        pow2 = (std::uint64_t{1} << l) == d;
+        if (pow2) {
+            shift = l;
+        } else {
+            shift = 31 + l;
+            m = ((std::uint64_t{1} << shift) + d - 1) / d;
+        }
+    }
+    std::uint32_t div(std::uint32_t x) const {
+        return pow2 ? x >> shift : static_cast<std::uint32_t>((static_cast<std::uint64_t>(x) * m) >> shift);
+    }
+};
 
 // Whole transfers: loop on short reads and writes that make progress.
 // 0, or kStoreReadFailed / kStoreWriteFailed.
@@ -92,6 +142,7 @@ struct Index {
 struct Cursor {
     std::int32_t leaf = 0; // 0: no entry
     int i = 0;
+    std::uint8_t* node = nullptr; // the leaf's bytes in the cache, when leaf != 0
 };
 
 struct IndexFile {
@@ -99,17 +150,19 @@ struct IndexFile {
     FileIO* io = nullptr;
     int handle = -1;
     int node_size = 0;
+    Divider node_div;
     std::int32_t first_node = 0;
     std::int32_t le = 0, pe = 0;
     int ext = 0;
     std::vector<std::uint8_t> headers; // 64 x (members + 1), as in the file
     std::vector<std::unique_ptr<Index>> members; // [0] host
     bool changed = false;       // state flag 255 written
-    bool headers_dirty = false;
+    bool headers_dirty = false; // the header block in memory differs from the file's
     std::uint64_t generation = 1; // bumped by every change of any tree
     std::vector<std::unique_ptr<std::uint8_t[]>> chunks;
-    std::vector<std::uint32_t> valid;
-    std::vector<std::int32_t> dirty;
+    std::vector<std::uint32_t> valid; // per chunk: the nodes that hold the file's (or newer) bytes
+    std::vector<std::uint32_t> dirty; // per chunk: the nodes not yet written back
+    std::size_t dirty_nodes = 0;
     std::vector<std::int32_t> pending_free;
     std::vector<std::uint8_t> scratch;
     DataFile* data = nullptr;
@@ -121,6 +174,7 @@ struct DataFile {
     FileIO* io = nullptr;
     int handle = -1;
     int reclen = 0;
+    Divider slot_div;
     std::int32_t first_slot = 0;
     int ext = 0;
     std::uint8_t header[layout::kHeaderSize] = {};
@@ -154,9 +208,58 @@ struct DataFile {
 
 int compare_keys(const Index& ix, const std::uint8_t* a, const std::uint8_t* b);
 
+inline std::uint64_t load_be64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return __builtin_bswap64(v);
+}
+
+inline std::uint32_t load_be32(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return __builtin_bswap32(v);
+}
+
+// Unsigned byte order over n bytes, most significant first: a word at a time
+// (keys are short, and a call of the library's memcmp costs more than the
+// compare itself).
+inline int compare_bytes(const std::uint8_t* a, const std::uint8_t* b, int n) {
+    while (n >= 8) {
+        const std::uint64_t x = load_be64(a), y = load_be64(b);
+        if (x != y) return x < y ? -1 : 1;
+        a += 8;
+        b += 8;
+        n -= 8;
+    }
+    if (n >= 4) {
+        const std::uint32_t x = load_be32(a), y = load_be32(b);
+        if (x != y) return x < y ? -1 : 1;
+        a += 4;
+        b += 4;
+        n -= 4;
+    }
+    for (; n > 0; ++a, ++b, --n)
+        if (*a != *b) return *a < *b ? -1 : 1;
+    return 0;
+}
+inline bool equal_bytes(const std::uint8_t* a, const std::uint8_t* b, int n) { return compare_bytes(a, b, n) == 0; }
+
 // Node access. node_get validates a node of the tree before handing it out
 // (position inside the body, member number, leaf flag, entry count).
-int node_get(IndexFile& f, std::int32_t pos, std::uint8_t** out);
+int node_read(IndexFile& f, std::int32_t pos, std::uint8_t** out);
+inline int node_get(IndexFile& f, std::int32_t pos, std::uint8_t** out) {
+    // The cached node at pos, when pos is a node place inside the body.
+    const std::uint32_t n = f.node_div.div(static_cast<std::uint32_t>(pos));
+    if (pos >= f.first_node && static_cast<std::int64_t>(n) * f.node_size == pos &&
+        static_cast<std::int64_t>(pos) + f.node_size - 1 <= f.le) {
+        const std::size_t c = n / kChunk;
+        if (c < f.valid.size() && ((f.valid[c] >> (n % kChunk)) & 1u) != 0) {
+            *out = f.chunks[c].get() + static_cast<std::size_t>(n % kChunk) * static_cast<std::size_t>(f.node_size);
+            return 0;
+        }
+    }
+    return node_read(f, pos, out);
+}
 
 int bt_first(Index& ix, Cursor* c);
 int bt_last(Index& ix, Cursor* c);
@@ -173,9 +276,10 @@ int bt_insert(Index& ix, const std::uint8_t* key, std::int32_t pos);
 int bt_delete(Index& ix, const std::uint8_t* key, std::int32_t pos);
 // Makes room past the logical end for that many new nodes.
 int bt_reserve(IndexFile& f, int nodes);
-// Frees emptied nodes (compacting the body), writes every changed node and
-// the headers.
-int bt_flush(IndexFile& f);
+// Frees emptied nodes (compacting the body), in the cache.
+int bt_compact(IndexFile& f);
+// Writes every dirty node, then the header block as it is in memory.
+int bt_write_back(IndexFile& f);
 // The header block with the trees' counts, roots and the ends filled in.
 const std::uint8_t* bt_headers(IndexFile& f);
 

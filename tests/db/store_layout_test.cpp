@@ -121,6 +121,15 @@ TEST_F(StoreLayout, FirstRecordsGrowthAndStateFlags) {
     ASSERT_EQ(g.size(), 4032u + 2688u);
     EXPECT_EQ(g[5376], 0xFF);
 
+    // While the store is open the index files are marked (every header at
+    // 255); their nodes and headers are written at the close.
+    for (const char* f : {"golfer.idx", "tourn.idx", "league.idx"}) {
+        const auto open_idx = read_bytes(f);
+        EXPECT_EQ(open_idx[16], 255) << f << ": state flag set at the first change";
+    }
+    EXPECT_EQ(read_bytes("golfer.idx")[64 + 16], 255) << "the member's state flag too";
+    ASSERT_EQ(store_close(), 0);
+
     // Node entries: key 6 leaf (unique) = position then the key, MSB first;
     // key 7 leaf (duplicates) = tour, names, then the position MSB first.
     const auto x = read_bytes("golfer.idx");
@@ -152,7 +161,6 @@ TEST_F(StoreLayout, FirstRecordsGrowthAndStateFlags) {
     EXPECT_EQ(x[r7 + 14 + 2 * 38 + 1], 2);
     EXPECT_TRUE(storetest::validate(spec).empty()) << storetest::joined(storetest::validate(spec));
 
-    ASSERT_EQ(store_close(), 0);
     for (const char* f : {"golfer.dat", "tourn.dat", "league.dat", "tourn.idx", "league.idx"})
         EXPECT_EQ(read_bytes(f)[16], 0) << f;
     const auto xc = read_bytes("golfer.idx");

@@ -63,13 +63,21 @@ protected:
     void TearDown() override {
         if (store_is_open()) store_close();
     }
+    // The files as the close leaves them (the index files are written back
+    // at the close) checked by the independent reader and by the tools'
+    // integrity check; an open store is closed for it and opened again.
     void expect_valid(const char* when) {
+        const bool was_open = store_is_open();
+        if (was_open) {
+            ASSERT_EQ(store_close(), 0) << when << " err " << isam_err;
+        }
         const auto problems = storetest::validate(spec, &stats);
         EXPECT_TRUE(problems.empty()) << when << ":\n" << storetest::joined(problems);
-        if (!store_is_open()) { // the integrity check of the tools reads closed files
-            std::vector<std::string> found;
-            EXPECT_EQ(db::check_data_set("golf.par", &found), 0) << when;
-            EXPECT_TRUE(found.empty()) << when << " (check):\n" << storetest::joined(found);
+        std::vector<std::string> found;
+        EXPECT_EQ(db::check_data_set("golf.par", &found), 0) << when;
+        EXPECT_TRUE(found.empty()) << when << " (check):\n" << storetest::joined(found);
+        if (was_open) {
+            ASSERT_EQ(store_open("golf.par"), 0) << when << " err " << isam_err;
         }
     }
     int find_id(int id, Rec* out) {
@@ -165,6 +173,8 @@ TEST_F(StoreTree, AddDeleteCyclesDoNotGrowTheIndexFile) {
             ASSERT_EQ(find_id(id, &r), 0);
             ASSERT_EQ(DELREC(kFile), 0);
         }
+        ASSERT_EQ(store_close(), 0);
+        ASSERT_EQ(store_open("golf.par"), 0);
         const auto x = storetest::read_bytes("t.idx");
         if (cycle == 0) first_pe = storetest::i32(x, 32);
         EXPECT_EQ(storetest::i32(x, 28), 255) << "cycle " << cycle;

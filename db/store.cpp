@@ -42,6 +42,8 @@
 int isam_err = 0;
 int isam_fil = 0;
 
+std::size_t db::engine::dirty_bytes_limit = db::engine::kDirtyBytesLimit;
+
 namespace {
 
 using namespace db::engine;
@@ -578,13 +580,13 @@ int mark_all_changed(DataFile& d) {
 
 // Ends the index changes of an operation: emptied nodes freed (in the
 // cache), and every dirty node of the store written back once they pass
-// kDirtyBytesLimit (the state flags stay 255 until the close).
+// dirty_bytes_limit (the state flags stay 255 until the close).
 int settle_indexes(DataFile& d) {
     for (IndexFile* f : d.index_files)
         if (int rc = bt_compact(*f)) return rc;
     std::size_t dirty = 0;
     for (const auto& f : g.index_files) dirty += f->dirty_nodes * static_cast<std::size_t>(f->node_size);
-    if (dirty <= kDirtyBytesLimit) return 0;
+    if (dirty <= dirty_bytes_limit) return 0;
     for (auto& f : g.index_files)
         if (f->dirty_nodes > 0 || f->headers_dirty)
             if (int rc = bt_write_back(*f)) {

@@ -55,14 +55,15 @@
 //     and the header block (counts, roots, logical and physical end) only
 //     in memory;
 //   - space the file grows by is still written at once (0xFF at each node
-//     start), so that the physical end is always the file size - 1 and a
-//     full disk fails the operation that needs the space;
+//     start), so that a full disk fails the operation that needs the space,
+//     and the physical end written at the close is the file size - 1;
 //   - at store_close, and whenever the dirty nodes of the open store pass
-//     kDirtyBytesLimit, every dirty node and then the header block (state
-//     flags still 255) are written; only at store_close, and only when all
-//     of these writes succeeded, the members' state flags and last the
-//     host header's state flag are written back as 0. A write that fails
-//     leaves the host flag at 255, so the set is refused until rebuilt.
+//     dirty_bytes_limit (kDirtyBytesLimit), every dirty node and then the
+//     header block (state flags still 255) are written; only at
+//     store_close, and only when all of these writes succeeded, the
+//     members' state flags and last the host header's state flag are
+//     written back as 0. A write that fails leaves the host flag at 255, so
+//     the set is refused until rebuilt.
 // store_abandon drops the dirty nodes without writing them (a crash).
 #pragma once
 
@@ -84,6 +85,9 @@ inline constexpr int kChunk = 32;             // nodes or records per cache chun
 inline constexpr std::size_t kRecordCacheBytes = std::size_t{64} << 20;
 // Dirty index nodes of the open store written out before the close.
 inline constexpr std::size_t kDirtyBytesLimit = std::size_t{64} << 20;
+// The bound in force (kDirtyBytesLimit; tests lower it to exercise the
+// write-back in the middle of a session).
+extern std::size_t dirty_bytes_limit;
 inline constexpr int kMaxKeyBytes = layout::kMaxKeyLength + 8;
 
 // Division by a node size or record length fixed at open, without a divide

@@ -3,18 +3,24 @@
 // failing operation must return non-zero, and the files must afterwards be
 // either sound and equal to what the operations that returned 0 did, or
 // marked for rebuild (state flag 255, so the next open refuses with 14).
+// The index files are written back at the close, so the failing write may
+// be one of the close's: then store_close must fail, the set must be refused
+// with 14, and the rebuild must bring back exactly what was done.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "db/check.h"
 #include "db/create.h"
 #include "db/io.h"
 #include "db/params.h"
+#include "db/rebuild.h"
 #include "db/store.h"
+#include "db/store_internal.h"
 #include "tests/db/store_test_support.h"
 #include "tests/db/store_validate.h"
 
@@ -205,10 +211,156 @@ void run_faults(Fault fault, const char* name) {
     EXPECT_GT(marked, 0);
 }
 
+// Sets the bound on dirty index nodes for one scope.
+class DirtyLimit {
+public:
+    explicit DirtyLimit(std::size_t bytes) : old_(db::engine::dirty_bytes_limit) {
+        db::engine::dirty_bytes_limit = bytes;
+    }
+    ~DirtyLimit() { db::engine::dirty_bytes_limit = old_; }
+
+private:
+    std::size_t old_;
+};
+
 TEST(StoreFaults, EveryFailedWriteIsReportedAndLeavesFilesSoundOrMarked) {
     run_faults(Fault::kEio, "EIO");
     run_faults(Fault::kNoSpace, "ENOSPC");
     run_faults(Fault::kShortThenFail, "short write");
+}
+
+// The same with the index files written back after every operation (the
+// bound on dirty nodes reached at once), so that index writes fail in the
+// middle of a session too.
+TEST(StoreFaults, FailedWritesWithIndexWriteBackAfterEveryOperation) {
+    DirtyLimit limit(0);
+    run_faults(Fault::kEio, "EIO, write-back each time");
+    run_faults(Fault::kShortThenFail, "short write, write-back each time");
+}
+
+// Fails the k-th write of the index files (t.idx) from the moment it is
+// armed: EIO, or half the bytes and then ENOSPC.
+class IndexFaultIO final : public db::FileIO {
+public:
+    void arm(long k, bool short_write) {
+        armed_ = true;
+        fail_at_ = k;
+        short_ = short_write;
+        index_writes = 0;
+    }
+    long index_writes = 0;
+    bool failed = false;
+
+    int open(const char* p, bool w, bool c) override {
+        const int h = real().open(p, w, c);
+        if (h >= 0) index_handle_[h] = std::string(p).ends_with(".idx");
+        return h;
+    }
+    int close(int h) override {
+        index_handle_.erase(h);
+        return real().close(h);
+    }
+    long pread(int h, void* b, std::size_t n, std::int64_t o) override { return real().pread(h, b, n, o); }
+    long pwrite(int h, const void* b, std::size_t n, std::int64_t o) override {
+        if (!armed_ || !index_handle_[h]) return real().pwrite(h, b, n, o);
+        if (++index_writes < fail_at_) return real().pwrite(h, b, n, o);
+        failed = true;
+        if (short_ && index_writes == fail_at_ && n > 1) return real().pwrite(h, b, n / 2, o);
+        errno = short_ ? ENOSPC : EIO;
+        return -1;
+    }
+    std::int64_t size(int h) override { return real().size(h); }
+    int truncate(int h, std::int64_t s) override { return real().truncate(h, s); }
+    int sync(int h) override { return real().sync(h); }
+    bool exists(const char* p) override { return real().exists(p); }
+    int remove(const char* p) override { return real().remove(p); }
+
+private:
+    static db::FileIO& real() { return db::posix_io(); }
+    std::map<int, bool> index_handle_;
+    bool armed_ = false;
+    long fail_at_ = 0;
+    bool short_ = false;
+};
+
+// Adds, deletes and rewrites that leave many dirty nodes (splits, emptied
+// and moved nodes) for the close to write.
+void close_workload(std::map<int, Rec>* model) {
+    for (int id = 1; id <= 120; ++id) {
+        const Rec r = make(id, id % 3, kNames[id % 4]);
+        ASSERT_EQ(ADDREC(1, r.data()), 0) << id;
+        (*model)[id] = r;
+    }
+    Rec buf;
+    for (int id = 1; id <= 120; id += 2) {
+        ASSERT_EQ(find_id(id, &buf), 0) << id;
+        ASSERT_EQ(DELREC(1), 0) << id;
+        model->erase(id);
+    }
+    for (int id = 2; id <= 120; id += 4) {
+        ASSERT_EQ(find_id(id, &buf), 0) << id;
+        const Rec r = make(id, 4, "MOVED");
+        ASSERT_EQ(RWTREC(1, r.data()), 0) << id;
+        (*model)[id] = r;
+    }
+}
+
+TEST(StoreFaults, IndexWriteFailureAtCloseIsReportedAndTheRebuildRestoresTheSet) {
+    db::ParamSpec spec;
+    int fil = 0;
+    ASSERT_EQ(db::parse_params(kPar, &spec, &fil), 0);
+    // How many index writes the close makes (nodes, headers, state flags).
+    long close_writes = 0;
+    {
+        storetest::TempDir dir;
+        storetest::write_text("golf.par", kPar);
+        ASSERT_EQ(db::create_data_set(spec, nullptr, &fil), 0);
+        IndexFaultIO io;
+        db::set_store_io(&io);
+        ASSERT_EQ(store_open("golf.par"), 0);
+        std::map<int, Rec> model;
+        close_workload(&model);
+        io.arm(1L << 30, false);
+        ASSERT_EQ(store_close(), 0);
+        db::set_store_io(nullptr);
+        close_writes = io.index_writes;
+    }
+    ASSERT_GE(close_writes, 3) << "nodes, the header block and the state flags";
+    std::printf("index writes of the close: %ld\n", close_writes);
+    for (const bool short_write : {false, true}) {
+        for (long k = 1; k <= close_writes; ++k) {
+            const std::string where = std::string(short_write ? "short write" : "EIO") + " at index write " +
+                                      std::to_string(k) + " of " + std::to_string(close_writes) + " of the close";
+            storetest::TempDir dir;
+            storetest::write_text("golf.par", kPar);
+            ASSERT_EQ(db::create_data_set(spec, nullptr, &fil), 0);
+            IndexFaultIO io;
+            db::set_store_io(&io);
+            ASSERT_EQ(store_open("golf.par"), 0);
+            std::map<int, Rec> model;
+            close_workload(&model);
+            io.arm(k, short_write);
+            EXPECT_EQ(store_close(), kStoreWriteFailed) << where;
+            EXPECT_EQ(isam_err, kStoreWriteFailed) << where;
+            EXPECT_FALSE(store_is_open()) << where;
+            EXPECT_TRUE(io.failed) << where;
+            db::set_store_io(nullptr);
+
+            EXPECT_EQ(store_open("golf.par"), 14) << where << ": the set must stay marked for rebuild";
+            if (store_is_open()) store_abandon();
+            std::vector<std::string> log, errors;
+            ASSERT_EQ(db::rebuild_data_set("golf.par", &log, &errors), 0) << where << ": " << storetest::joined(errors);
+            ASSERT_EQ(store_open("golf.par"), 0) << where << " after the rebuild";
+            EXPECT_EQ(read_all(), model) << where << ": the rebuild must restore every record";
+            ASSERT_EQ(store_close(), 0);
+            const auto problems = storetest::validate(spec);
+            EXPECT_TRUE(problems.empty()) << where << ":\n" << storetest::joined(problems);
+            std::vector<std::string> found;
+            EXPECT_EQ(db::check_data_set("golf.par", &found), 0) << where;
+            EXPECT_TRUE(found.empty()) << where << " (check):\n" << storetest::joined(found);
+            if (HasFailure()) return;
+        }
+    }
 }
 
 TEST(StoreFaults, ShortWritesThatMakeProgressAreCompleted) {

@@ -37,6 +37,15 @@
 //   leaf, unique:      position (i32) then key
 //   leaf, duplicates:  key, whose last 4 bytes are the position, MSB first
 //   non-leaf:          child position (i32) then the highest key of the child
+//
+// Order of writes. A data file is written through: each change reaches the
+// file (with the undo journal below) before its operation returns, so the
+// data file alone holds every record after a crash. An index file gets its
+// state flag 255 (every header of the file) at its first change after an
+// open; its nodes and headers may then lag behind, kept by the store until
+// the close, which writes the nodes, then the headers, then the state flags
+// 0, the host header's last. So an index file whose host flag is 0 is
+// complete; one left at 255 is rebuilt from its data file.
 #pragma once
 
 #include <cstdint>

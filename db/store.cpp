@@ -465,6 +465,9 @@ int open_data_file(const db::DataFileSpec& ds, int node_limit, int* fil) {
     zero_reserved(d.header);
     d.reclen = L::get_i16(d.header + L::kHdrRecordLength);
     if (d.reclen <= 0) return kStoreHeaderDamaged;
+    // Callers size their record buffers by golf.par: a header that says
+    // otherwise would make every read and write overrun them.
+    if (d.reclen != ds.record_length) return kStoreHeaderMismatch;
     d.slot_div.set(static_cast<std::uint32_t>(d.reclen));
     d.first_slot = L::first_slot(d.reclen);
     d.ext = L::get_i16(d.header + L::kHdrExtensionSize);

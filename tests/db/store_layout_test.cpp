@@ -328,6 +328,9 @@ TEST_F(StoreLayout, ParameterFileAgainstTheHeaders) {
         {"key length other than the header's", "6 golfer.idx 2 0 0 1 1024 0 0 0 1  0 2 1",
          "6 golfer.idx 3 0 0 1 1024 0 0 0 1  0 3 1", kStoreHeaderMismatch, 6},
         {"segment past the record", "0 4 1\n", "126 4 1\n", kStoreHeaderMismatch, 3},
+        // Buffers are as long as golf.par says: a header that disagrees is refused.
+        {"record length other than the header's", "2 league.dat 128 0 3 1", "2 league.dat 100 0 3 1",
+         kStoreHeaderMismatch, 2},
         {"golf.par missing", "", "", 102, 0},
     };
     for (const Case& c : cases) {
@@ -339,9 +342,9 @@ TEST_F(StoreLayout, ParameterFileAgainstTheHeaders) {
         EXPECT_FALSE(store_is_open());
     }
     // A file mode other than the header's is written into the header; the
-    // record length and extension size come from the header.
+    // extension size comes from the header.
     std::string par = kPar;
-    par.replace(par.find("2 league.dat 128 0 3 1"), 22, "2 league.dat 100 512 7 1");
+    par.replace(par.find("2 league.dat 128 0 3 1"), 22, "2 league.dat 128 512 7 1");
     storetest::write_text("other.par", par);
     ASSERT_EQ(store_open("other.par"), 0);
     EXPECT_EQ(store_record_length(2), 128);

@@ -7,15 +7,20 @@
 // nothing else, with the integrity check clean.
 //
 // Write failures: the write of index k fails (EIO once, ENOSPC from then on,
-// or a short write and ENOSPC from then on). The operation must fail, and the
+// or a short write and ENOSPC from then on). The operation must fail (or, if
+// it says it succeeded, the set must open with its change done), and the
 // files must then either open with the data of the model, or be refused with
 // 14 until the rebuild, after which the data is the model with the failed
 // operation done or not. Never silently wrong.
+//
+// Each is run with the index files written back at the close (the store's
+// default) and after every operation (a low dirty-bytes bound).
 #include "integrity_fixture.h"
 
 #include "db/create.h"
 #include "db/io.h"
 #include "db/store.h"
+#include "db/store_internal.h" // dirty_bytes_limit: index write-back in mid-session
 
 #include <cerrno>
 #include <map>
@@ -241,12 +246,17 @@ std::string diff(const Model& want, const Model& got) {
 
 class IntegrityCrash : public ::testing::Test {
 protected:
-    void SetUp() override { db::set_store_io(nullptr); }
+    void SetUp() override {
+        db::set_store_io(nullptr);
+        saved_limit_ = db::engine::dirty_bytes_limit;
+    }
     void TearDown() override {
         if (store_is_open())
             store_abandon();
         db::set_store_io(nullptr);
+        db::engine::dirty_bytes_limit = saved_limit_;
     }
+    std::size_t saved_limit_ = 0;
 
     // A fresh empty data set in the scratch directory.
     void fresh() {
@@ -260,6 +270,7 @@ protected:
     }
 
     void crash_after_every_write(FaultIO::Fault fault);
+    void write_failures();
 
     std::vector<std::string> findings_;
     void finding(const std::string& s) {
@@ -289,6 +300,14 @@ int count_writes(FaultIO& io, const std::vector<Op>& w, Model* model) {
 TEST_F(IntegrityCrash, CrashAfterEveryWrite) { crash_after_every_write(FaultIO::Fault::Crash); }
 
 TEST_F(IntegrityCrash, CrashInTheMiddleOfEveryWrite) {
+    crash_after_every_write(FaultIO::Fault::TornCrash);
+}
+
+// The index files written back after every operation rather than at the
+// close: crashes in the middle of a session's write-back.
+TEST_F(IntegrityCrash, CrashDuringWriteBackInMidSession) {
+    db::engine::dirty_bytes_limit = 1;
+    crash_after_every_write(FaultIO::Fault::Crash);
     crash_after_every_write(FaultIO::Fault::TornCrash);
 }
 
@@ -368,7 +387,14 @@ void IntegrityCrash::crash_after_every_write(FaultIO::Fault fault) {
     std::printf("crash runs: %d (writes 0 to %d), wrong: %d\n", runs, total, bad);
 }
 
-TEST_F(IntegrityCrash, WriteFailuresAreReportedAndNeverSilent) {
+TEST_F(IntegrityCrash, WriteFailuresAreReportedAndNeverSilent) { write_failures(); }
+
+TEST_F(IntegrityCrash, WriteFailuresDuringWriteBackInMidSession) {
+    db::engine::dirty_bytes_limit = 1;
+    write_failures();
+}
+
+void IntegrityCrash::write_failures() {
     const std::vector<Op> w = workload(12);
     fresh();
     Model full;

@@ -37,6 +37,8 @@ int write_full(FileIO& io, int handle, const void* buf, std::size_t n, std::int6
 
 namespace {
 
+inline constexpr std::size_t kChunkPad = 8;
+
 // Key type 1 compares from the last byte towards the first.
 inline int compare_reversed(const std::uint8_t* a, const std::uint8_t* b, int n) {
     for (int k = n - 1; k >= 0; --k)
@@ -80,7 +82,9 @@ std::uint8_t* slot_of(IndexFile& f, std::size_t n) {
         f.dirty.resize(c + 1, 0);
     }
     if (!f.chunks[c]) {
-        f.chunks[c].reset(new std::uint8_t[static_cast<std::size_t>(kChunk) * f.node_size]);
+        const std::size_t bytes = static_cast<std::size_t>(kChunk) * static_cast<std::size_t>(f.node_size);
+        f.chunks[c].reset(new std::uint8_t[bytes + kChunkPad]);
+        std::memset(f.chunks[c].get() + bytes, 0, kChunkPad);
         f.valid[c] = 0;
         f.dirty[c] = 0;
     }
@@ -112,20 +116,47 @@ int tree_node(Index& ix, std::int32_t pos, bool want_leaf, std::uint8_t** out) {
 }
 
 // First entry of node p >= key (> key when strict).
+// A key of at most 8 bytes as an integer that orders as the key does: most
+// significant byte first for key type 0, last byte first for key type 1.
+// Reads 8 bytes from p (cache chunks end with kChunkPad spare bytes, so the
+// last key of a node can be read so too).
+inline std::uint64_t short_key(const std::uint8_t* p, int n, bool reversed) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    if (reversed) return n == 8 ? v : v & ((std::uint64_t{1} << (8 * n)) - 1);
+    return __builtin_bswap64(v) >> (8 * (8 - n));
+}
+
+// The index of the first entry for which below(entry) is false, among cnt
+// entries: a search without a branch on the outcome of the compares (they
+// go either way at random, and a missed branch costs more than a compare).
+template <class Below>
+inline int search_entries(const std::uint8_t* first, int es, int cnt, Below below) {
+    if (cnt <= 0) return 0;
+    int b = 0, n = cnt;
+    while (n > 1) {
+        const int half = n >> 1;
+        b = below(first + (b + half) * es) ? b + half : b;
+        n -= half;
+    }
+    return b + (below(first + b * es) ? 1 : 0);
+}
+
+// First entry of node p >= key (> key when strict).
 int lower_bound(const Index& ix, std::uint8_t* p, const std::uint8_t* key, bool strict) {
     const bool leaf = is_leaf(p);
     const int es = esize_of(ix, leaf);
-    const int ko = koff_of(ix, leaf);
-    int lo = 0, hi = count_of(p);
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        const int c = compare_key(ix, ent(p, es, mid) + ko, key);
-        if (c < 0 || (strict && c == 0))
-            lo = mid + 1;
-        else
-            hi = mid;
+    const std::uint8_t* first = p + L::kNodeHeaderSize + koff_of(ix, leaf);
+    const int cnt = count_of(p);
+    const int kl = ix.key_length;
+    if (kl <= 8) {
+        const bool rev = ix.key_type != 0;
+        const std::uint64_t k = short_key(key, kl, rev);
+        if (strict) return search_entries(first, es, cnt, [&](const std::uint8_t* e) { return short_key(e, kl, rev) <= k; });
+        return search_entries(first, es, cnt, [&](const std::uint8_t* e) { return short_key(e, kl, rev) < k; });
     }
-    return lo;
+    if (strict) return search_entries(first, es, cnt, [&](const std::uint8_t* e) { return compare_key(ix, e, key) <= 0; });
+    return search_entries(first, es, cnt, [&](const std::uint8_t* e) { return compare_key(ix, e, key) < 0; });
 }
 
 std::int32_t body_nodes(const IndexFile& f) {

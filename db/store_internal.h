@@ -62,8 +62,10 @@
 //     header block (state flags still 255) are written; only at
 //     store_close, and only when all of these writes succeeded, the
 //     members' state flags and last the host header's state flag are
-//     written back as 0. A write that fails leaves the host flag at 255, so
-//     the set is refused until rebuilt.
+//     written back as 0, and after those of all its index files the data
+//     file's. A write that fails leaves the host flag at 255 (and the data
+//     file's with it), so the set is refused until rebuilt, and store_close
+//     returns kStoreWriteFailed.
 // store_abandon drops the dirty nodes without writing them (a crash).
 #pragma once
 

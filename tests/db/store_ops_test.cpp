@@ -2,6 +2,7 @@
 // sets, the current record across keys, saved state, LSTKEY and key values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -283,7 +284,7 @@ TEST(StoreKeyKinds, KeyTypeOneAndUpperCaseSegments) {
     auto rec = [](int v, const char* name) {
         Bytes r(16, 0);
         put16(r, 0, v);
-        std::strncpy(reinterpret_cast<char*>(&r[2]), name, 6);
+        std::memcpy(&r[2], name, std::min<std::size_t>(std::strlen(name), 6));
         return r;
     };
     for (const Bytes& r : {rec(300, "delta"), rec(2, "Alpha"), rec(256, "charly"), rec(511, "BRAVO")})

@@ -194,8 +194,10 @@ struct Model {
         if (key == 2) {
             k = {r[1], r[0]};
         } else if (key == 3) {
-            k = {r[3], r[2]};
-            k.insert(k.end(), r.begin() + 4, r.begin() + 12);
+            k.resize(10);
+            k[0] = r[3];
+            k[1] = r[2];
+            std::copy(r.begin() + 4, r.begin() + 12, k.begin() + 2);
         } else if (key == 4) {
             k.assign(r.begin() + 4, r.begin() + 12);
             *null = std::all_of(k.begin(), k.end(), [](std::uint8_t b) { return b == 0; });

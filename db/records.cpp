@@ -175,6 +175,20 @@ void decode(const std::uint8_t* in, GolferRecord* r) {
     get_bytes(in + kTail, r->reserved_tail);
 }
 
+void decode_week(const std::uint8_t* in, int week, GolferRecord* r) {
+    using namespace golfer_off;
+    r->golfer_id = get_i16(in + kId);
+    r->tour = get_i16(in + kTour);
+    get_text(in + kLast, r->last_name);
+    get_text(in + kFirst, r->first_name);
+    if (week < 0 || week >= kWeeks)
+        return;
+    for (int rd = 0; rd < kRounds; ++rd)
+        r->round_scores[rd][week] = get_i16(in + kRoundScores + 104 * rd + 2 * week);
+    r->place_by_week[week] = get_i16(in + kPlace + 2 * week);
+    r->money_by_week[week] = get_i32(in + kMoney + 4 * week);
+}
+
 void encode(const OwnerRecord& r, std::uint8_t* out) {
     using namespace owner_off;
     put_i32(out + kId, r.owner_id);

@@ -132,6 +132,10 @@ void decode(const std::uint8_t* in, TournamentRecord* r);
 void decode(const std::uint8_t* in, GolferRecord* r);
 void decode(const std::uint8_t* in, OwnerRecord* r);
 void decode(const std::uint8_t* in, LeagueRecord* r);
+// Decodes only a golfer's identity (ID, tour, names) and the given week's
+// round scores, place and money; every other field of *r is left as it was.
+// The week's retrieval reads every golfer of a tour and needs no more.
+void decode_week(const std::uint8_t* in, int week, GolferRecord* r);
 
 // Typed store calls: encode/decode around the byte-level store operations.
 // They return the store's result code.

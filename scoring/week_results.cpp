@@ -54,6 +54,20 @@ int open_retrieval_window() {
     return win;
 }
 
+// The name of the golfer being read, left-justified in 18 columns. Done by
+// hand rather than through printf: it is shown for every golfer of a tour.
+void show_golfer_name(int win, const char (&last_name)[16]) {
+    char text[19];
+    std::size_t n = 0;
+    while (n < 15 && last_name[n] != '\0') {
+        text[n] = last_name[n];
+        ++n;
+    }
+    std::memset(text + n, ' ', 18 - n);
+    text[18] = '\0';
+    win_puts(win, 4, 9, kAttrLabel, text);
+}
+
 // Reads the golfers of one tour in key-7 order until a read fails, and files
 // each one who played this week as a finisher or a missed cut.
 void read_tour_golfers(int win, int week, int p, WeekResults* results) {
@@ -63,9 +77,9 @@ void read_tour_golfers(int win, int week, int p, WeekResults* results) {
     db::GolferRecord golfer;
     int rc = store_first_in_set(db::kKeyGolferTourName, key.data(), bytes.data(), 2);
     while (rc == 0) {
-        db::decode(bytes.data(), &golfer);
+        db::decode_week(bytes.data(), week, &golfer);
         if (win > 0)
-            win_printf(win, 4, 9, kAttrLabel, "%-18.15s", golfer.last_name);
+            show_golfer_name(win, golfer.last_name);
         const std::int16_t round1 = golfer.round_scores[0][week];
         if (round1 == -1) {
             results->cuts[p].push_back(make_cut_entry(golfer, p));

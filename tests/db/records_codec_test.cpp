@@ -254,3 +254,30 @@ TEST(RecordsKeys, KeyValuesAreTheRecordsOwnBytes) {
 }
 
 } // namespace
+
+namespace {
+
+// The week's decode reads the same values as the whole decode for the fields
+// it covers, and touches nothing else.
+TEST(RecordCodec, GolferWeekDecodeMatchesTheWholeDecode) {
+    const Bytes b = pattern(db::kGolferSize, 7);
+    db::GolferRecord whole;
+    db::decode(b.data(), &whole);
+    for (int week : {0, 17, 51}) {
+        db::GolferRecord part;
+        part.age = 4242; // not a field of the week's decode
+        db::decode_week(b.data(), week, &part);
+        EXPECT_EQ(part.golfer_id, whole.golfer_id);
+        EXPECT_EQ(part.tour, whole.tour);
+        EXPECT_EQ(std::memcmp(part.last_name, whole.last_name, 16), 0);
+        EXPECT_EQ(std::memcmp(part.first_name, whole.first_name, 16), 0);
+        for (int rd = 0; rd < db::kRounds; ++rd)
+            EXPECT_EQ(part.round_scores[rd][week], whole.round_scores[rd][week]) << week;
+        EXPECT_EQ(part.place_by_week[week], whole.place_by_week[week]);
+        EXPECT_EQ(part.money_by_week[week], whole.money_by_week[week]);
+        EXPECT_EQ(part.money_by_week[(week + 1) % db::kWeeks], 0);
+        EXPECT_EQ(part.age, 4242);
+    }
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 #include "db/layout.h"
 #include "db/params.h"
 #include "db/rebuild.h"
+#include "tests/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -47,27 +48,7 @@ inline const char* const kPar =
     "  20 8 0\n";
 
 // A scratch directory that is the current directory while it lives.
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/fq-integrity-XXXXXX";
-        const char* d = mkdtemp(tmpl);
-        EXPECT_NE(d, nullptr);
-        path_ = d ? d : "/tmp";
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
-    }
-    ~TempDir() {
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-    std::filesystem::path old_;
-};
+using TempDir = fqtest::ScratchDir;
 
 inline Bytes read_bytes(const std::string& name) {
     std::ifstream f(name, std::ios::binary);

@@ -8,34 +8,30 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "db/dataset.h"
 #include "db/records.h"
 #include "db/store.h"
+#include "tests/scratch_dir.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
 class RecordsStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "fq-records-XXXXXX").string();
-        dir_ = mkdtemp(tmpl.data());
-        old_ = fs::current_path();
-        fs::current_path(dir_);
+        dir_ = std::make_unique<fqtest::ScratchDir>("fq-records");
         ASSERT_EQ(db::create_program_data_set(), 0);
         ASSERT_EQ(store_open("golf.par"), 0) << isam_err << " " << isam_fil;
     }
     void TearDown() override {
         if (store_is_open()) store_close();
-        fs::current_path(old_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        dir_.reset();
     }
-    fs::path dir_, old_;
+    std::unique_ptr<fqtest::ScratchDir> dir_;
 };
 
 db::TournamentRecord tournament(int tour, int month, int day, const char* name) {

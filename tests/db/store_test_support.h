@@ -12,30 +12,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/scratch_dir.h"
+
 namespace storetest {
 
-// Makes a fresh directory and chdir's into it; goes back and removes it at
-// the end.
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/store_test_XXXXXX";
-        const char* d = mkdtemp(tmpl);
-        path_ = d ? d : "/tmp";
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
-    }
-    ~TempDir() {
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    std::filesystem::path old_;
-};
+// A fresh directory that is the current one while it lives.
+using TempDir = fqtest::ScratchDir;
 
 inline void write_text(const std::string& name, const std::string& text) {
     std::ofstream f(name, std::ios::binary);

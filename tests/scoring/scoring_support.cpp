@@ -136,20 +136,7 @@ db::TournamentRecord make_tournament(int tour, int year, int month, int day, int
     return t;
 }
 
-TempDataSet::TempDataSet() {
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) != nullptr) old_cwd_ = cwd;
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "fq_scoring_XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const char* made = mkdtemp(buf.data());
-    if (made == nullptr) {
-        ADD_FAILURE() << "mkdtemp failed";
-        return;
-    }
-    dir_ = made;
-    if (chdir(dir_.c_str()) != 0) ADD_FAILURE() << "chdir failed";
+TempDataSet::TempDataSet() : dir_("fq-scoring") {
     if (db::create_program_data_set() != 0) ADD_FAILURE() << "create_program_data_set failed";
     if (store_open("golf.par") != 0) {
         ADD_FAILURE() << "store_open failed: " << isam_err << " " << isam_fil;
@@ -158,11 +145,6 @@ TempDataSet::TempDataSet() {
 
 TempDataSet::~TempDataSet() {
     if (store_is_open()) store_close();
-    if (!old_cwd_.empty() && chdir(old_cwd_.c_str()) != 0) std::perror("chdir");
-    if (!dir_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
 }
 
 } // namespace scoring_test

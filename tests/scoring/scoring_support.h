@@ -8,6 +8,7 @@
 #include "db/records.h"
 #include "scoring/scoring.h"
 #include "scoring/week_results.h"
+#include "tests/scratch_dir.h"
 
 namespace scoring_test {
 
@@ -58,11 +59,8 @@ public:
     ~TempDataSet();
     TempDataSet(const TempDataSet&) = delete;
     TempDataSet& operator=(const TempDataSet&) = delete;
-    const std::string& dir() const { return dir_; }
-
 private:
-    std::string dir_;
-    std::string old_cwd_;
+    fqtest::ScratchDir dir_; // the current directory while the data set lives
 };
 
 } // namespace scoring_test

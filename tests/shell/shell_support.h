@@ -4,22 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch_dir.h"
+
 namespace shell_test {
 
-// Makes a fresh folder under the temporary directory and makes it the
-// current directory; the destructor goes back and removes it.
-class ScratchDir {
-  public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-    std::string previous_;
-};
+// A fresh folder that is the current directory while it lives.
+using ScratchDir = fqtest::ScratchDir;
 
 void write_file(const std::string& name, const std::string& bytes);
 std::string read_file(const std::string& name); // empty when missing

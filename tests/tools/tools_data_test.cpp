@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "db/dataset.h"
+#include "tests/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -34,20 +35,9 @@ void write_text(const fs::path& p, const std::string& s) {
     out << s;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "fq-data-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
+// A folder of its own for each run of the tool; the tests stay where they are.
+struct TempDir : fqtest::ScratchDir {
+    TempDir() : fqtest::ScratchDir("fq-data", false) {}
 };
 
 struct ToolRun {

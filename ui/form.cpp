@@ -520,36 +520,31 @@ int form_text(Form* form, int index, int row, int col, int attr, const char* tex
     return 0;
 }
 
-int form_field_right_justify(Form* form, int field, bool on) {
+namespace {
+// Sets one on/off setting of a field; -1 when there is no such field.
+int set_field_flag(Form* form, int field, bool Field::*flag, bool on) {
     Field* f = field_at(form, field);
     if (!f)
         return -1;
-    f->right = on;
+    f->*flag = on;
     return 0;
+}
+} // namespace
+
+int form_field_right_justify(Form* form, int field, bool on) {
+    return set_field_flag(form, field, &Field::right, on);
 }
 
 int form_field_enterable(Form* form, int field, bool on) {
-    Field* f = field_at(form, field);
-    if (!f)
-        return -1;
-    f->enterable = on;
-    return 0;
+    return set_field_flag(form, field, &Field::enterable, on);
 }
 
 int form_field_reload(Form* form, int field, bool on) {
-    Field* f = field_at(form, field);
-    if (!f)
-        return -1;
-    f->reload = on;
-    return 0;
+    return set_field_flag(form, field, &Field::reload, on);
 }
 
 int form_field_refreshable(Form* form, int field, bool on) {
-    Field* f = field_at(form, field);
-    if (!f)
-        return -1;
-    f->refresh = on;
-    return 0;
+    return set_field_flag(form, field, &Field::refresh, on);
 }
 
 int form_set_current_field(Form* form, int field) {

@@ -159,8 +159,7 @@ void run_faults(Fault fault, const char* name) {
     long total = 0;
     {
         storetest::TempDir dir;
-        storetest::write_text("golf.par", kPar);
-        ASSERT_EQ(db::create_data_set(spec, nullptr, &fil), 0);
+        ASSERT_EQ(storetest::make_data_set(kPar), 0);
         FaultyIO counting(-1, Fault::kEio);
         db::set_store_io(&counting);
         ASSERT_EQ(store_open("golf.par"), 0);
@@ -175,8 +174,7 @@ void run_faults(Fault fault, const char* name) {
     int marked = 0, clean = 0;
     for (long k = 1; k <= total; ++k) {
         storetest::TempDir dir;
-        storetest::write_text("golf.par", kPar);
-        ASSERT_EQ(db::create_data_set(spec, nullptr, &fil), 0);
+        ASSERT_EQ(storetest::make_data_set(kPar), 0);
         FaultyIO io(k, fault);
         db::set_store_io(&io);
         ASSERT_EQ(store_open("golf.par"), 0);
@@ -313,8 +311,7 @@ TEST(StoreFaults, IndexWriteFailureAtCloseIsReportedAndTheRebuildRestoresTheSet)
     long close_writes = 0;
     {
         storetest::TempDir dir;
-        storetest::write_text("golf.par", kPar);
-        ASSERT_EQ(db::create_data_set(spec, nullptr, &fil), 0);
+        ASSERT_EQ(storetest::make_data_set(kPar), 0);
         IndexFaultIO io;
         db::set_store_io(&io);
         ASSERT_EQ(store_open("golf.par"), 0);
@@ -332,8 +329,7 @@ TEST(StoreFaults, IndexWriteFailureAtCloseIsReportedAndTheRebuildRestoresTheSet)
             const std::string where = std::string(short_write ? "short write" : "EIO") + " at index write " +
                                       std::to_string(k) + " of " + std::to_string(close_writes) + " of the close";
             storetest::TempDir dir;
-            storetest::write_text("golf.par", kPar);
-            ASSERT_EQ(db::create_data_set(spec, nullptr, &fil), 0);
+            ASSERT_EQ(storetest::make_data_set(kPar), 0);
             IndexFaultIO io;
             db::set_store_io(&io);
             ASSERT_EQ(store_open("golf.par"), 0);
@@ -365,11 +361,8 @@ TEST(StoreFaults, IndexWriteFailureAtCloseIsReportedAndTheRebuildRestoresTheSet)
 
 TEST(StoreFaults, ShortWritesThatMakeProgressAreCompleted) {
     storetest::TempDir dir;
-    storetest::write_text("golf.par", kPar);
     db::ParamSpec spec;
-    int fil = 0;
-    ASSERT_EQ(db::parse_params(kPar, &spec, &fil), 0);
-    ASSERT_EQ(db::create_data_set(spec, nullptr, &fil), 0);
+    ASSERT_EQ(storetest::make_data_set(kPar, &spec), 0);
     FaultyIO io(-1, Fault::kShortThenOk);
     db::set_store_io(&io);
     ASSERT_EQ(store_open("golf.par"), 0);

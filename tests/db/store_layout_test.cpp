@@ -63,10 +63,7 @@ Bytes tournament(int tour, int y, int m, int d) {
 class StoreLayout : public ::testing::Test {
 protected:
     void SetUp() override {
-        storetest::write_text("golf.par", kPar);
-        int fil = 0;
-        ASSERT_EQ(db::parse_params(kPar, &spec, &fil), 0);
-        ASSERT_EQ(db::create_data_set(spec, nullptr, &fil), 0);
+        ASSERT_EQ(storetest::make_data_set(kPar, &spec), 0);
     }
     void TearDown() override {
         if (store_is_open()) store_close();
@@ -360,11 +357,7 @@ namespace {
 
 TEST(StoreLayoutReserved, ReservedHeaderBytesAreWrittenAsZero) {
     storetest::TempDir dir;
-    storetest::write_text("golf.par", kPar);
-    db::ParamSpec spec;
-    int fil = 0;
-    ASSERT_EQ(db::parse_params(kPar, &spec, &fil), 0);
-    ASSERT_EQ(db::create_data_set(spec, nullptr, &fil), 0);
+    ASSERT_EQ(storetest::make_data_set(kPar), 0);
     for (const char* f : {"golfer.dat", "golfer.idx"}) {
         Bytes b = read_bytes(f);
         for (std::size_t at : {12u, 15u, 19u, 36u, 39u, 44u, 49u, 64u + 12u, 64u + 44u}) b[at] = 0xAA;

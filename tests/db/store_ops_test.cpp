@@ -67,10 +67,7 @@ Bytes tour_date(int tour, int y, int m, int d) {
 class StoreOps : public ::testing::Test {
 protected:
     void SetUp() override {
-        storetest::write_text("golf.par", kPar);
-        int fil = 0;
-        ASSERT_EQ(db::parse_params(kPar, &spec, &fil), 0);
-        ASSERT_EQ(db::create_data_set(spec, nullptr, &fil), 0);
+        ASSERT_EQ(storetest::make_data_set(kPar, &spec), 0);
         ASSERT_EQ(store_open("golf.par"), 0);
         for (const Bytes& t : {tournament(2, 91, 3, 10, "A"), tournament(2, 91, 2, 24, "Feb"),
                                tournament(2, 91, 3, 17, "Later"), tournament(1, 91, 3, 10, "Pga"),
@@ -275,11 +272,8 @@ TEST(StoreKeyKinds, KeyTypeOneAndUpperCaseSegments) {
         "1 k1.idx 2 1 0 0 0 0 0 0 1  0 2 0\n"
         "2 k2.idx 10 0 1 0 0 0 0 0 1  2 6 2\n"
         "3 k3.idx 6 0 0 0 0 0 0 0 1  2 6 3\n";
-    storetest::write_text("golf.par", par);
     db::ParamSpec spec;
-    int fil = 0;
-    ASSERT_EQ(db::parse_params(par, &spec, &fil), 0);
-    ASSERT_EQ(db::create_data_set(spec, nullptr, &fil), 0);
+    ASSERT_EQ(storetest::make_data_set(par, &spec), 0);
     ASSERT_EQ(store_open("golf.par"), 0);
     auto rec = [](int v, const char* name) {
         Bytes r(16, 0);

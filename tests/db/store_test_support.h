@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "db/create.h"
+#include "db/params.h"
 #include "tests/scratch_dir.h"
 
 namespace storetest {
@@ -22,6 +24,18 @@ using TempDir = fqtest::ScratchDir;
 inline void write_text(const std::string& name, const std::string& text) {
     std::ofstream f(name, std::ios::binary);
     f << text;
+}
+
+// Writes golf.par with the text given into the current directory and creates
+// the empty files it declares. Returns 0, or the failing step's code.
+inline int make_data_set(const char* par, db::ParamSpec* out = nullptr) {
+    write_text("golf.par", par);
+    db::ParamSpec spec;
+    int fil = 0;
+    if (int rc = db::parse_params(par, &spec, &fil)) return rc;
+    if (int rc = db::create_data_set(spec, nullptr, &fil)) return rc;
+    if (out) *out = spec;
+    return 0;
 }
 
 inline std::vector<std::uint8_t> read_bytes(const std::string& name) {

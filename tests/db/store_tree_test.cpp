@@ -54,10 +54,7 @@ int id_of(const Rec& r) { return r[0] | (r[1] << 8); }
 class StoreTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        storetest::write_text("golf.par", kPar);
-        int fil = 0;
-        ASSERT_EQ(db::parse_params(kPar, &spec, &fil), 0);
-        ASSERT_EQ(db::create_data_set(spec, nullptr, &fil), 0);
+        ASSERT_EQ(storetest::make_data_set(kPar, &spec), 0);
         ASSERT_EQ(store_open("golf.par"), 0) << isam_err << " " << isam_fil;
     }
     void TearDown() override {

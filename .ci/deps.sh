@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need (Debian 12).
 set -euo pipefail
 pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-      libbenchmark-dev libncurses-dev tmux libsqlite3-dev liblmdb-dev locales)
+      libbenchmark-dev libncurses-dev tmux libsqlite3-dev liblmdb-dev locales
+      libcairo2-dev fonts-dejavu-core poppler-utils)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

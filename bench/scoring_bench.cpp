@@ -27,7 +27,7 @@
 #include "db/store.h"
 #include "scoring/scoring.h"
 #include "scoring/week_results.h"
-#include "shell/week.h"
+#include "season/week.h"
 #include "ui/backend.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <numeric>
 
 #include "db/store.h"
-#include "shell/week.h"
+#include "season/week.h"
 #include "ui/kit.h"
 
 LeagueWeek league_week;

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "db/store.h"
-#include "shell/week.h"
+#include "season/week.h"
 #include "ui/kit.h"
 
 WeekResults week_results;

@@ -7,7 +7,7 @@
 #include "db/records.h"
 #include "db/store.h"
 #include "shell/startup.h"
-#include "shell/week.h"
+#include "season/week.h"
 #include "ui/kit.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "db/store.h"
 #include "shell/printer_profile.h"
-#include "shell/week.h"
+#include "season/week.h"
 #include "ui/backend.h"
 
 int banner_window = 0;

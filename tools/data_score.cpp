@@ -27,7 +27,7 @@
 #include "db/store.h"
 #include "scoring/scoring.h"
 #include "scoring/week_results.h"
-#include "shell/week.h"
+#include "season/week.h"
 #include "tools/data_commands.h"
 #include "ui/backend.h"
 #include "ui/kit.h"

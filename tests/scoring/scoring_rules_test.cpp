@@ -7,7 +7,7 @@
 
 #include "scoring/scoring.h"
 #include "scoring/week_results.h"
-#include "shell/week.h"
+#include "season/week.h"
 #include "tests/scoring/scoring_support.h"
 
 using namespace scoring_test;

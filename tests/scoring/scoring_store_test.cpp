@@ -10,7 +10,7 @@
 #include "db/store.h"
 #include "scoring/scoring.h"
 #include "scoring/week_results.h"
-#include "shell/week.h"
+#include "season/week.h"
 #include "tests/scoring/scoring_support.h"
 #include "ui/backend.h"
 #include "ui/kit.h"

@@ -12,7 +12,7 @@
 #include "db/store.h"
 #include "shell/set_week.h"
 #include "shell/startup.h"
-#include "shell/week.h"
+#include "season/week.h"
 #include "tests/shell/shell_support.h"
 #include "ui/backend.h"
 #include "ui/kit.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/week.h"
+#include "season/week.h"
 #include "tests/shell/shell_support.h"
 
 using shell_test::ScratchDir;

@@ -2,7 +2,7 @@
 //
 // curwk.dat is 4 bytes with no header: the week (int16) and then the full
 // season year (int16), both little-endian.
-#include "shell/week.h"
+#include "season/week.h"
 
 #include <cstdio>
 

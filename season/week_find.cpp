@@ -9,7 +9,7 @@
 
 #include "db/records.h"
 #include "db/store.h"
-#include "shell/week.h"
+#include "season/week.h"
 
 namespace {
 

@@ -37,7 +37,7 @@ struct PrintJobResult {
 };
 
 class PrintJob {
-  public:
+public:
     // Starts a job. stream() is null when no memory could be had for it.
     PrintJob();
     // A job still open is closed (and written) here; its result is lost, so
@@ -55,7 +55,7 @@ class PrintJob {
     // never opened, or is closed twice, gives a result that is not ok.
     PrintJobResult close();
 
-  private:
+private:
     std::FILE* stream_ = nullptr;
     char* buffer_ = nullptr;
     std::size_t size_ = 0;

@@ -1,5 +1,8 @@
 // fairquill: the league secretary's program. It works on the files of the
 // current directory and takes no arguments.
+#include "screens/golfer_roster.h"
+#include "screens/tournament.h"
+#include "screens/weekly_scores.h"
 #include "shell/set_week.h"
 #include "shell/startup.h"
 #include "ui/backend.h"
@@ -15,6 +18,16 @@ MenuHandler handler_for(MenuAction action) {
         return set_week;
     case MenuAction::kRebuildDirections:
         return rebuild_directions;
+    case MenuAction::kScoresPga:
+        return [] { enter_weekly_scores(1); };
+    case MenuAction::kScoresLpga:
+        return [] { enter_weekly_scores(2); };
+    case MenuAction::kScoresSenior:
+        return [] { enter_weekly_scores(3); };
+    case MenuAction::kTournamentSchedule:
+        return tournament_screen;
+    case MenuAction::kGolferRoster:
+        return golfer_roster_screen;
     default:
         return [] {};
     }

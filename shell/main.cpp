@@ -1,6 +1,8 @@
 // fairquill: the league secretary's program. It works on the files of the
 // current directory and takes no arguments.
 #include "screens/golfer_roster.h"
+#include "screens/league_screen.h"
+#include "screens/team_owner_screen.h"
 #include "screens/tournament.h"
 #include "screens/weekly_scores.h"
 #include "shell/set_week.h"
@@ -28,6 +30,10 @@ MenuHandler handler_for(MenuAction action) {
         return tournament_screen;
     case MenuAction::kGolferRoster:
         return golfer_roster_screen;
+    case MenuAction::kTeamOwners:
+        return team_owner_screen;
+    case MenuAction::kLeague:
+        return league_screen;
     default:
         return [] {};
     }

@@ -3,6 +3,13 @@
 // league's list of teams kept true by Add and Delete.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+
+#include "db/io.h"
+#include "db/rebuild.h"
+
 #include "screens/league_rules.h"
 #include "screens/team_owner_screen.h"
 #include "season/week.h"
@@ -167,6 +174,179 @@ TEST_F(TeamOwnerScreen, AddRefusedWithNothingWritten) {
         EXPECT_NE(session.seen.back().rows[1].find("ID Number"), std::string::npos);
         EXPECT_EQ(snapshot(fresh.path()), before);
     }
+}
+
+TEST_F(TeamOwnerScreen, EditCopiesTheRosterOnAndCountsTrades) {
+    add(db::kLeagueFile, the_league({1}));
+    add(db::kOwnerFile, a_team(1, "Okafor", {1, 2, 20, 40}));
+    // An empty slot is refused; then golfer 3 replaces last week's golfer 1
+    // (a trade), and 4 replaces 3 in the same week (another).
+    s.run(team_owner_screen, keys("E") + enters(7) + keys("0") + kSave + keys("3") + kSave +
+                                 keys("E") + enters(7) + keys("4") + kSave + keys("Q"));
+    EXPECT_EQ(messages_seen(s.seen),
+              (std::vector<std::string>{"Can't save until Roster is full!", "Record has been Updated"}));
+    auto t = all<db::OwnerRecord>(db::kKeyOwnerId).at(0);
+    EXPECT_EQ(t.trades_ytd, 2);
+    EXPECT_EQ(t.season_total_c, -400);
+    for (int w = 0; w < db::kWeeks; ++w) {
+        EXPECT_EQ(t.roster[0][w], w < kWeek ? 1 : 4) << w;
+        EXPECT_EQ(t.roster[3][w], 40) << w;
+    }
+    // Last week's golfer put back: no trade.
+    s.run(team_owner_screen, keys("E") + enters(7) + keys("1") + kSave + keys("Q"));
+    t = all<db::OwnerRecord>(db::kKeyOwnerId).at(0);
+    EXPECT_EQ(t.trades_ytd, 2);
+    EXPECT_EQ(t.season_total_c, -400);
+    EXPECT_EQ(t.roster[0][51], 1);
+    expect_sound_and_agreeing();
+}
+
+TEST_F(TeamOwnerScreen, DeleteTakesTheTeamOutOfTheLeague) {
+    db::LeagueRecord l = the_league({1, 2, 3});
+    l.commissioner_id = 3;
+    set(l.zip_code, "33012");
+    add(db::kLeagueFile, l);
+    for (const int id : {1, 2, 3}) add(db::kOwnerFile, a_team(id, "Team", {id, 0, 0, 0}));
+    s.run(team_owner_screen, keys("NDY") + keys("DY") + keys("Q"));
+    EXPECT_EQ(s.seen.at(3).message, "Record DELETED, New current record shown");
+    EXPECT_EQ(s.seen.at(3).message_attr, 7);
+    const auto leagues = all<db::LeagueRecord>(db::kKeyLeagueId);
+    EXPECT_EQ(leagues.at(0).owner_ids[0], 1);
+    EXPECT_EQ(leagues.at(0).owner_ids[1], 0);
+    EXPECT_EQ(leagues.at(0).teams_in_league, 1);
+    EXPECT_EQ(leagues.at(0).commissioner_id, 0);
+    EXPECT_STREQ(leagues.at(0).zip_code, "00000");
+    expect_sound_and_agreeing();
+}
+
+TEST_F(TeamOwnerScreen, DeleteWithAGolferMissingFromTheFile) {
+    add(db::kLeagueFile, the_league({1, 2}));
+    add(db::kOwnerFile, a_team(1, "Okafor", {1, 2, 20, 40}));
+    add(db::kOwnerFile, a_team(2, "Lindqvist", {77, 3, 21, 41}));
+    // Team 2's golfer 77 is not on file: the team shows "??????????", and
+    // deleting team 1 still takes it out of the league.
+    s.run(team_owner_screen, keys("DY") + keys("DY") + keys("Q"));
+    EXPECT_EQ(s.seen.at(2).rows[8].substr(6, 33), "ID#  77  Name     ??????????     ");
+    const auto msgs = messages_seen(s.seen);
+    EXPECT_EQ(msgs.at(0), "Record DELETED, New current record shown");
+    EXPECT_EQ(msgs.at(1).substr(0, 23), "Data Base Empty or Err ");
+    const auto leagues = all<db::LeagueRecord>(db::kKeyLeagueId);
+    for (const std::int32_t id : leagues.at(0).owner_ids) EXPECT_EQ(id, 0);
+    EXPECT_EQ(leagues.at(0).teams_in_league, 0);
+    EXPECT_TRUE(all<db::OwnerRecord>(db::kKeyOwnerId).empty());
+    expect_sound_and_agreeing();
+
+    // A team its league does not list is deleted all the same, the league
+    // left alone.
+    add(db::kOwnerFile, a_team(4, "Stray", {}));
+    const auto league_before = all<db::LeagueRecord>(db::kKeyLeagueId).at(0);
+    s.run(team_owner_screen, keys("DY") + keys("Q"));
+    EXPECT_EQ(messages_seen(s.seen).at(0).substr(0, 23), "Data Base Empty or Err ");
+    EXPECT_TRUE(all<db::OwnerRecord>(db::kKeyOwnerId).empty());
+    db::LeagueBytes a, b;
+    db::encode(league_before, a.data());
+    db::encode(all<db::LeagueRecord>(db::kKeyLeagueId).at(0), b.data());
+    EXPECT_EQ(a, b);
+}
+
+// The k-th write of the store fails with EIO.
+class FailingWrite final : public db::FileIO {
+public:
+    explicit FailingWrite(long fail_at) : fail_at_(fail_at) {}
+    long writes = 0;
+    int open(const char* p, bool w, bool c) override { return real().open(p, w, c); }
+    int close(int h) override { return real().close(h); }
+    long pread(int h, void* b, std::size_t n, std::int64_t o) override { return real().pread(h, b, n, o); }
+    long pwrite(int h, const void* b, std::size_t n, std::int64_t o) override {
+        if (fails()) return -1;
+        return real().pwrite(h, b, n, o);
+    }
+    std::int64_t size(int h) override { return real().size(h); }
+    int truncate(int h, std::int64_t s) override { return fails() ? -1 : real().truncate(h, s); }
+    int sync(int h) override { return real().sync(h); }
+    bool exists(const char* p) override { return real().exists(p); }
+    int remove(const char* p) override { return fails() ? -1 : real().remove(p); }
+
+private:
+    bool fails() {
+        if (++writes != fail_at_) return false;
+        errno = EIO;
+        return true;
+    }
+    static db::FileIO& real() { return db::posix_io(); }
+    long fail_at_;
+};
+
+// Runs the screen with every write failing in turn, until a run meets no
+// failure; after each, the data set repaired as the user would (qvlmend) is
+// sound and the league lists exactly its teams on file. `done` tells
+// whether the screen reported the change as made.
+// Returns the number of runs in which a write failed.
+long each_failing_write(const std::function<void()>& set_up, const std::vector<int>& keys_typed,
+                        const std::function<void(const std::vector<std::string>&)>& after) {
+    for (long k = 1;; ++k) {
+        SCOPED_TRACE("write " + std::to_string(k) + " fails");
+        DataSet data;
+        set_up();
+        FailingWrite io(k);
+        db::set_store_io(&io);
+        std::vector<std::string> msgs;
+        {
+            Session s;
+            s.run(team_owner_screen, keys_typed);
+            msgs = messages_seen(s.seen);
+        }
+        db::set_store_io(nullptr);
+        std::vector<std::string> problems;
+        if (db::check_data_set("golf.par", &problems) != 0 || !problems.empty()) {
+            std::vector<std::string> log, errors;
+            EXPECT_EQ(db::rebuild_data_set("golf.par", &log, &errors), 0);
+        }
+        expect_sound_and_agreeing();
+        after(msgs);
+        if (io.writes < k) return k - 1; // no write failed: every write was tried
+    }
+}
+
+bool said(const std::vector<std::string>& msgs, const std::string& text) {
+    return std::find(msgs.begin(), msgs.end(), text) != msgs.end();
+}
+
+TEST_F(TeamOwnerScreen, AddWithAFailingWriteLeavesBothFilesAgreeing) {
+    int refused = 0;
+    const long runs = each_failing_write(
+        [] {
+            add(db::kLeagueFile, the_league({1}));
+            add(db::kOwnerFile, a_team(1, "Okafor", {1, 2, 20, 40}));
+        },
+        keys("A") + field("Lindqvist") + enters(6) + field("3") + field("4") + field("21") +
+            keys("41") + kSave + keys("Q"),
+        [&refused](const std::vector<std::string>& msgs) {
+            const bool on_file = all<db::OwnerRecord>(db::kKeyOwnerId).size() == 2;
+            EXPECT_EQ(on_file, said(msgs, "Record has been ADDED"));
+            refused += !on_file;
+        });
+    // Failures in the team's add and in the league's rewrite both refused it.
+    EXPECT_GT(runs, 10);
+    EXPECT_GE(refused, 2);
+}
+
+TEST_F(TeamOwnerScreen, DeleteWithAFailingWriteLeavesBothFilesAgreeing) {
+    int refused = 0;
+    const long runs = each_failing_write(
+        [] {
+            add(db::kLeagueFile, the_league({1, 2}));
+            add(db::kOwnerFile, a_team(1, "Okafor", {1, 2, 20, 40}));
+            add(db::kOwnerFile, a_team(2, "Lindqvist", {3, 4, 21, 41}));
+        },
+        keys("NDY") + keys("Q"),
+        [&refused](const std::vector<std::string>& msgs) {
+            const bool gone = all<db::OwnerRecord>(db::kKeyOwnerId).size() == 1;
+            EXPECT_EQ(gone, said(msgs, "Record DELETED, New current record shown"));
+            refused += !gone;
+        });
+    EXPECT_GT(runs, 5);
+    EXPECT_GE(refused, 2);
 }
 
 } // namespace

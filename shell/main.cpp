@@ -1,5 +1,6 @@
 // fairquill: the league secretary's program. It works on the files of the
 // current directory and takes no arguments.
+#include "shell/printer_select.h"
 #include "shell/set_week.h"
 #include "shell/startup.h"
 #include "ui/backend.h"
@@ -13,6 +14,8 @@ MenuHandler handler_for(MenuAction action) {
     switch (action) {
     case MenuAction::kSetWeek:
         return set_week;
+    case MenuAction::kSelectPrinter:
+        return select_printer;
     case MenuAction::kRebuildDirections:
         return rebuild_directions;
     default:

@@ -91,6 +91,30 @@ std::vector<int> bytes_of(const PrinterCode& c) {
     return std::vector<int>(c.bytes, c.bytes + c.length);
 }
 
+// The demo league's list: the built-in codes' printer first, then two more.
+TEST(PrinterNames, DemoListStartsWithTheBuiltInCodes) {
+    ScratchDir dir;
+    std::FILE* f = std::fopen(FQ_SOURCE_DIR "/data/demo/prlist.dat", "r");
+    ASSERT_NE(f, nullptr);
+    const std::vector<std::string> names = read_printer_names(f);
+    EXPECT_EQ(names, (std::vector<std::string>{"Dot Matrix (built-in)",
+                                               "Dot Matrix, no small print",
+                                               "Plain Text (no codes)"}));
+    ASSERT_TRUE(find_printer_entry(f, 0, names[0]));
+    EXPECT_TRUE(write_printer_profile(f, names[0], "qvlprint.dat").written);
+    std::fclose(f);
+    load_printer_profile();
+    const PrinterProfile d = default_printer_profile();
+    // A code line holds ten numbers, so the built-in normal pitch is given
+    // without its closing ESC ~ 5 0.
+    EXPECT_EQ(bytes_of(printer_profile.normal_pitch), (std::vector<int>{27, 80, 18, 27, 126, 52, 0}));
+    for (int i = 1; i < kPrinterCodes; ++i) {
+        EXPECT_EQ(bytes_of(printer_profile.code(i)), bytes_of(d.code(i))) << i;
+    }
+    std::remove("qvlprint.dat");
+    load_printer_profile();
+}
+
 // The screen as the user saw it when a key was asked for: the CP437 bytes
 // and the attributes of every cell.
 struct Snapshot {

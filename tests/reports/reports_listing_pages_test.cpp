@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "reports/listings.h"
-#include "tests/reports/reports_support.h"
+#include "tests/reports/listing_capture.h"
 
 using report_test::capture;
 using report_test::visible;

@@ -1,10 +1,15 @@
-#include "tests/reports/reports_support.h"
+// Capturing what a report writes to a stream, and showing its bytes with
+// the control codes spelled out.
+#pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
 
 namespace report_test {
 
-std::string capture(const std::function<void(std::FILE*)>& write) {
+inline std::string capture(const std::function<void(std::FILE*)>& write) {
     std::FILE* f = std::tmpfile();
     if (f == nullptr) {
         return "<tmpfile failed>";
@@ -22,7 +27,7 @@ std::string capture(const std::function<void(std::FILE*)>& write) {
     return bytes;
 }
 
-std::string visible(const std::string& bytes) {
+inline std::string visible(const std::string& bytes) {
     std::string out;
     for (char ch : bytes) {
         const auto c = static_cast<std::uint8_t>(ch);

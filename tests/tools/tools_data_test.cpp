@@ -389,6 +389,7 @@ TEST(ToolsData, DemoSeasonLoadsCleanly) {
                                        scratch.string() + "'");
     ASSERT_EQ(r.rc, 0) << r.out << r.err;
     EXPECT_EQ(read_text(scratch / "curwk.dat"), std::string("\x04\x00\xC7\x07", 4));
+    EXPECT_EQ(read_text(scratch / "prlist.dat"), read_text(kDemo + "/prlist.dat"));
     // The demo files are in export form: the data set gives every one back.
     for (const auto& kind : {"tournaments", "golfers", "league", "owners", "rosters", "results"}) {
         const ToolRun e = tool(scratch, std::string("export ") + kind);

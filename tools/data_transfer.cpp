@@ -23,12 +23,15 @@
 #include <string>
 #include <vector>
 
+#include "db/field_ranges.h"
 #include "db/records.h"
 #include "db/store.h"
 #include "tools/data_commands.h"
 #include "tools/data_text.h"
 
 namespace {
+
+namespace R = db::range;
 
 constexpr const char* kParFile = "golf.par";
 
@@ -219,6 +222,9 @@ public:
         *out = static_cast<T>(v);
         return true;
     }
+    template <class T> bool integer_into(const std::string& col, const db::FieldRange& r, T* out) {
+        return integer_into(col, r.low, r.high, out);
+    }
     bool is_empty(const std::string& col) const { return t_.get(r_, col).empty(); }
     // UTF-8 text of at most max_chars characters into a char[N] field in
     // code page 437 (NUL-filled).
@@ -370,9 +376,10 @@ const std::vector<std::string> kTournamentColumns = {
 
 bool read_date(RowReader& rd, const char* prefix, std::int16_t* y, std::int16_t* m, std::int16_t* d) {
     const std::string p = prefix;
-    if (!rd.integer_into(p + "_year", 0, 99, y) || !rd.integer_into(p + "_month", 1, 12, m))
+    if (!rd.integer_into(p + "_year", R::kYear, y) || !rd.integer_into(p + "_month", R::kMonth, m))
         return false;
-    return rd.integer_into(p + "_day", 1, days_in_month(1900 + *y, *m), d);
+    return rd.integer_into(p + "_day", R::kDay.low,
+                           std::min<long>(R::kDay.high, days_in_month(1900 + *y, *m)), d);
 }
 
 bool prepare_tournaments(const Table& t, Refusal* err, std::function<int()>* write) {
@@ -380,24 +387,26 @@ bool prepare_tournaments(const Table& t, Refusal* err, std::function<int()>* wri
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
         db::TournamentRecord r;
-        if (!rd.integer_into("tour", 1, 3, &r.tour)) return false;
+        if (!rd.integer_into("tour", R::kTour, &r.tour)) return false;
         if (!read_date(rd, "start", &r.start_year, &r.start_month, &r.start_day)) return false;
         if (!read_date(rd, "end", &r.end_year, &r.end_month, &r.end_day)) return false;
         if (std::tie(r.start_year, r.start_month, r.start_day) >
             std::tie(r.end_year, r.end_month, r.end_day))
             return rd.fail("the start date is after the end date");
-        if (!rd.integer_into("rounds", 1, 5, &r.rounds)) return false;
+        if (!rd.integer_into("rounds", R::kRounds, &r.rounds)) return false;
         for (int i = 0; i < 5; ++i) {
             const std::string col = "par" + std::to_string(i + 1);
             if (i < r.rounds) {
-                if (!rd.integer_into(col, 0, 999, &r.par[i])) return false;
+                if (!rd.integer_into(col, R::kPar, &r.par[i])) return false;
             } else if (!rd.integer_into(col, 0, 0, &r.par[i])) {
                 return rd.fail(col + " must be 0 beyond the tournament's " + str(r.rounds) +
                                " rounds");
             }
         }
-        if (!rd.integer_into("tournament_type", 1, 2, &r.tournament_type)) return false;
-        if (!rd.text("name", 31, r.name) || !rd.text("location", 31, r.location)) return false;
+        if (!rd.integer_into("tournament_type", R::kTournamentType, &r.tournament_type))
+            return false;
+        if (!rd.text("name", 31, r.name) || !rd.text("location", 31, r.location))
+            return false;
         recs.push_back(r);
     }
     *write = [recs] {
@@ -428,8 +437,7 @@ const std::vector<std::string> kGolferColumns = {
     "prev_events_finished", "prev_first_places", "prev_second_places", "prev_third_places",
     "prev_money_won", "lifetime_money"};
 
-constexpr long kMaxMoney = 99999999; // the picture "99,999,999"
-constexpr long kMaxGolferId = 9999;  // the screens show and take four digits
+constexpr long kMaxGolferId = R::kGolferId.high;
 
 bool prepare_golfers(const Table& t, Refusal* err, std::function<int()>* write) {
     std::set<int> ids;
@@ -443,21 +451,21 @@ bool prepare_golfers(const Table& t, Refusal* err, std::function<int()>* write) 
             if (next > kMaxGolferId) return rd.fail("no golfer ID is left for a new golfer");
             r.golfer_id = static_cast<std::int16_t>(next);
         } else {
-            if (!rd.integer_into("golfer_id", 1, kMaxGolferId, &r.golfer_id)) return false;
+            if (!rd.integer_into("golfer_id", R::kGolferId, &r.golfer_id)) return false;
             if (ids.count(r.golfer_id))
                 return rd.fail("golfer_id " + str(r.golfer_id) + " is already in use");
         }
-        if (!rd.integer_into("tour", 1, 3, &r.tour)) return false;
+        if (!rd.integer_into("tour", R::kTour, &r.tour)) return false;
         if (!rd.text("last_name", 15, r.last_name) || !rd.text("first_name", 15, r.first_name))
             return false;
-        if (!rd.integer_into("age", 0, 99, &r.age) ||
-            !rd.integer_into("prev_events_entered", 0, 999, &r.prev_events_entered) ||
-            !rd.integer_into("prev_events_finished", 0, 999, &r.prev_events_finished) ||
-            !rd.integer_into("prev_first_places", 0, 99, &r.prev_first_places) ||
-            !rd.integer_into("prev_second_places", 0, 99, &r.prev_second_places) ||
-            !rd.integer_into("prev_third_places", 0, 99, &r.prev_third_places) ||
-            !rd.integer_into("prev_money_won", 0, kMaxMoney, &r.prev_money_won) ||
-            !rd.integer_into("lifetime_money", 0, kMaxMoney, &r.lifetime_money))
+        if (!rd.integer_into("age", R::kAge, &r.age) ||
+            !rd.integer_into("prev_events_entered", R::kEvents, &r.prev_events_entered) ||
+            !rd.integer_into("prev_events_finished", R::kEvents, &r.prev_events_finished) ||
+            !rd.integer_into("prev_first_places", R::kPlaces, &r.prev_first_places) ||
+            !rd.integer_into("prev_second_places", R::kPlaces, &r.prev_second_places) ||
+            !rd.integer_into("prev_third_places", R::kPlaces, &r.prev_third_places) ||
+            !rd.integer_into("prev_money_won", R::kMoney, &r.prev_money_won) ||
+            !rd.integer_into("lifetime_money", R::kMoney, &r.lifetime_money))
             return false;
         ids.insert(r.golfer_id);
         recs.push_back(r);
@@ -499,14 +507,14 @@ bool prepare_league(const Table& t, Refusal* err, std::function<int()>* write) {
         RowReader rd(t, row, err);
         db::LeagueRecord r; // no teams, no commissioner, reserved bytes zero
         std::memcpy(r.zip_code, "00000", 6);
-        if (!rd.integer_into("league_id", 1, 99999, &r.league_id)) return false;
+        if (!rd.integer_into("league_id", R::kLeagueId, &r.league_id)) return false;
         if (ids.count(r.league_id))
             return rd.fail("league_id " + str(r.league_id) + " is already in use");
         if (!rd.text("league_name", 15, r.league_name)) return false;
-        if (!rd.integer_into("golfers_per_team", 2, 10, &r.golfers_per_team) ||
-            !rd.integer_into("pga_golfers", 0, 10, &r.pga_golfers) ||
-            !rd.integer_into("lpga_golfers", 0, 10, &r.lpga_golfers) ||
-            !rd.integer_into("senior_golfers", 0, 10, &r.senior_golfers))
+        if (!rd.integer_into("golfers_per_team", R::kGolfersPerTeam, &r.golfers_per_team) ||
+            !rd.integer_into("pga_golfers", R::kTourGolfers, &r.pga_golfers) ||
+            !rd.integer_into("lpga_golfers", R::kTourGolfers, &r.lpga_golfers) ||
+            !rd.integer_into("senior_golfers", R::kTourGolfers, &r.senior_golfers))
             return false;
         if (r.pga_golfers + r.lpga_golfers + r.senior_golfers != r.golfers_per_team)
             return rd.fail("pga_golfers + lpga_golfers + senior_golfers is " +
@@ -518,7 +526,7 @@ bool prepare_league(const Table& t, Refusal* err, std::function<int()>* write) {
                                  &r.bonus_points,        &r.penalty_points_if_cut,
                                  &r.penalty_pts_on_trades};
         for (int i = 0; i < 9; ++i)
-            if (!rd.integer_into(kLeagueColumns[6 + i], 0, 1, flags[i])) return false;
+            if (!rd.integer_into(kLeagueColumns[6 + i], R::kFlag, flags[i])) return false;
         ids.insert(r.league_id);
         recs.push_back(r);
     }
@@ -551,7 +559,7 @@ const std::vector<std::string> kOwnerColumns = {"owner_id", "last_name", "first_
                                                 "street",   "city",      "state",      "zip",
                                                 "league_id", "owner_kind"};
 
-constexpr long kMaxOwnerId = 900;
+constexpr long kMaxOwnerId = R::kOwnerId.high;
 
 bool prepare_owners(const Table& t, Refusal* err, std::function<int()>* write) {
     std::set<int> ids;
@@ -568,7 +576,7 @@ bool prepare_owners(const Table& t, Refusal* err, std::function<int()>* write) {
             if (next > kMaxOwnerId) return rd.fail("no team ID is left for a new team");
             r.owner_id = next;
         } else {
-            if (!rd.integer_into("owner_id", 1, kMaxOwnerId, &r.owner_id)) return false;
+            if (!rd.integer_into("owner_id", R::kOwnerId, &r.owner_id)) return false;
             if (ids.count(r.owner_id))
                 return rd.fail("owner_id " + str(r.owner_id) + " is already in use");
         }
@@ -577,7 +585,7 @@ bool prepare_owners(const Table& t, Refusal* err, std::function<int()>* write) {
             !rd.text("city", 18, r.city) || !rd.text("state", 2, r.state) ||
             !rd.digits("zip", 5, r.zip))
             return false;
-        if (!rd.integer_into("league_id", 0, 99999, &r.league_id) ||
+        if (!rd.integer_into("league_id", 0, R::kLeagueId.high, &r.league_id) ||
             !rd.integer_into("owner_kind", 1, 3, &r.owner_kind))
             return false;
         if (r.league_id == 0) {
@@ -701,17 +709,20 @@ bool prepare_results(const Table& t, Refusal* err, std::function<int()>* write) 
         RowReader rd(t, row, err);
         long id = 0;
         ResultChange c;
-        if (!rd.integer("golfer_id", 1, kMaxGolferId, &id) || !rd.integer_into("week", 0, 51, &c.week))
+        if (!rd.integer("golfer_id", R::kGolferId.low, R::kGolferId.high, &id) ||
+            !rd.integer_into("week", R::kWeek, &c.week))
             return false;
-        if (!golfers.count(static_cast<int>(id))) return rd.fail("golfer_id " + str(id) + " is not on file");
+        if (!golfers.count(static_cast<int>(id)))
+            return rd.fail("golfer_id " + str(id) + " is not on file");
         if (!seen.insert({static_cast<int>(id), c.week}).second)
             return rd.fail("a second row for golfer " + str(id) + " in week " + str(c.week));
         // Round 1 holds -1 for a missed cut, 0 when the golfer did not play.
-        if (!rd.integer_into("round1", -1, 999, &c.rounds[0])) return false;
+        if (!rd.integer_into("round1", R::kRound1, &c.rounds[0]))
+            return false;
         for (int r = 1; r < 5; ++r)
-            if (!rd.integer_into("round" + std::to_string(r + 1), 0, 999, &c.rounds[r])) return false;
-        if (!rd.integer_into("money", 0, kMaxMoney, &c.money) ||
-            !rd.integer_into("place", 0, 999, &c.place))
+            if (!rd.integer_into("round" + std::to_string(r + 1), R::kRound, &c.rounds[r])) return false;
+        if (!rd.integer_into("money", R::kMoney, &c.money) ||
+            !rd.integer_into("place", R::kPlace, &c.place))
             return false;
         g.add(static_cast<int>(id), c);
     }
@@ -775,7 +786,7 @@ bool prepare_rosters(const Table& t, Refusal* err, std::function<int()>* write) 
         RowReader rd(t, row, err);
         long id = 0;
         RosterChange c;
-        if (!rd.integer("owner_id", 1, kMaxOwnerId, &id) || !rd.integer_into("week", 0, 51, &c.week))
+        if (!rd.integer("owner_id", 1, kMaxOwnerId, &id) || !rd.integer_into("week", R::kWeek, &c.week))
             return false;
         const auto ot = owners.find(static_cast<int>(id));
         if (ot == owners.end()) return rd.fail("owner_id " + str(id) + " is not on file");
@@ -882,7 +893,7 @@ bool prepare_points(const Table& t, Refusal* err, std::function<int()>* write) {
         RowReader rd(t, row, err);
         long id = 0;
         PointChange c;
-        if (!rd.integer("owner_id", 1, kMaxOwnerId, &id) || !rd.integer_into("week", 0, 51, &c.week))
+        if (!rd.integer("owner_id", 1, kMaxOwnerId, &id) || !rd.integer_into("week", R::kWeek, &c.week))
             return false;
         if (!owners.count(static_cast<int>(id))) return rd.fail("owner_id " + str(id) + " is not on file");
         if (!seen.insert({static_cast<int>(id), c.week}).second)

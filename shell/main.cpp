@@ -1,5 +1,6 @@
 // fairquill: the league secretary's program. It works on the files of the
 // current directory and takes no arguments.
+#include "reports/results_report.h"
 #include "shell/set_week.h"
 #include "shell/startup.h"
 #include "ui/backend.h"
@@ -15,6 +16,8 @@ MenuHandler handler_for(MenuAction action) {
         return set_week;
     case MenuAction::kRebuildDirections:
         return rebuild_directions;
+    case MenuAction::kTournamentResults:
+        return tournament_results_report;
     default:
         return [] {};
     }

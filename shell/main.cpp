@@ -1,5 +1,6 @@
 // fairquill: the league secretary's program. It works on the files of the
 // current directory and takes no arguments.
+#include "reports/results_report.h"
 #include "screens/golfer_roster.h"
 #include "screens/tournament.h"
 #include "screens/weekly_scores.h"
@@ -21,6 +22,8 @@ MenuHandler handler_for(MenuAction action) {
         return select_printer;
     case MenuAction::kRebuildDirections:
         return rebuild_directions;
+    case MenuAction::kTournamentResults:
+        return tournament_results_report;
     case MenuAction::kScoresPga:
         return [] { enter_weekly_scores(1); };
     case MenuAction::kScoresLpga:

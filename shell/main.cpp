@@ -3,6 +3,7 @@
 #include "screens/golfer_roster.h"
 #include "screens/tournament.h"
 #include "screens/weekly_scores.h"
+#include "shell/printer_select.h"
 #include "shell/set_week.h"
 #include "shell/startup.h"
 #include "ui/backend.h"
@@ -16,6 +17,8 @@ MenuHandler handler_for(MenuAction action) {
     switch (action) {
     case MenuAction::kSetWeek:
         return set_week;
+    case MenuAction::kSelectPrinter:
+        return select_printer;
     case MenuAction::kRebuildDirections:
         return rebuild_directions;
     case MenuAction::kScoresPga:

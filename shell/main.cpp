@@ -2,6 +2,8 @@
 // current directory and takes no arguments.
 #include "reports/results_report.h"
 #include "screens/golfer_roster.h"
+#include "screens/league_screen.h"
+#include "screens/team_owner_screen.h"
 #include "screens/tournament.h"
 #include "screens/weekly_scores.h"
 #include "shell/printer_select.h"
@@ -34,6 +36,10 @@ MenuHandler handler_for(MenuAction action) {
         return tournament_screen;
     case MenuAction::kGolferRoster:
         return golfer_roster_screen;
+    case MenuAction::kTeamOwners:
+        return team_owner_screen;
+    case MenuAction::kLeague:
+        return league_screen;
     default:
         return [] {};
     }

@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "screens/golfer_roster.h"
+#include "screens/tournament.h"
+#include "screens/weekly_scores.h"
+#include "shell/printer_select.h"
 #include "shell/set_week.h"
 #include "shell/startup.h"
 #include "ui/backend.h"
@@ -17,8 +21,20 @@ MenuHandler handler_for(MenuAction action) {
     switch (action) {
     case MenuAction::kSetWeek:
         return set_week;
+    case MenuAction::kSelectPrinter:
+        return select_printer;
     case MenuAction::kRebuildDirections:
         return rebuild_directions;
+    case MenuAction::kScoresPga:
+        return [] { enter_weekly_scores(1); };
+    case MenuAction::kScoresLpga:
+        return [] { enter_weekly_scores(2); };
+    case MenuAction::kScoresSenior:
+        return [] { enter_weekly_scores(3); };
+    case MenuAction::kTournamentSchedule:
+        return tournament_screen;
+    case MenuAction::kGolferRoster:
+        return golfer_roster_screen;
     default:
         return [] {};
     }

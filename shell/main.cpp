@@ -1,5 +1,9 @@
 // fairquill: the league secretary's program. It works on the files of the
-// current directory and takes no arguments.
+// current directory and takes no arguments for its work: only --help and
+// --version.
+#include <cstdio>
+#include <cstring>
+
 #include "reports/results_report.h"
 #include "screens/golfer_roster.h"
 #include "screens/league_screen.h"
@@ -47,7 +51,26 @@ MenuHandler handler_for(MenuAction action) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("usage: fairquill\n"
+                    "The league secretary's program, full screen, on the league's data files\n"
+                    "of the current directory (golf.par, curwk.dat, qvlprint.dat, ...).\n"
+                    "Print jobs go to print/ there. See fairquill(1).\n");
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("fairquill %s\n", FQ_VERSION);
+        return 0;
+    }
+    if (argc > 1) {
+        std::fprintf(
+            stderr,
+            "fairquill: unknown argument '%s': fairquill takes no arguments; start it in the "
+            "league's data folder (fairquill --help)\n",
+            argv[1]);
+        return 2;
+    }
     ui::kit_init_terminal();
     start_up();
     MainMenu menu = build_main_menu(handler_for);

@@ -1,5 +1,8 @@
 // fairquill: the league secretary's program. It works on the files of the
 // current directory and takes no arguments.
+#include "screens/golfer_roster.h"
+#include "screens/tournament.h"
+#include "screens/weekly_scores.h"
 #include "shell/printer_select.h"
 #include "shell/set_week.h"
 #include "shell/startup.h"
@@ -18,6 +21,16 @@ MenuHandler handler_for(MenuAction action) {
         return select_printer;
     case MenuAction::kRebuildDirections:
         return rebuild_directions;
+    case MenuAction::kScoresPga:
+        return [] { enter_weekly_scores(1); };
+    case MenuAction::kScoresLpga:
+        return [] { enter_weekly_scores(2); };
+    case MenuAction::kScoresSenior:
+        return [] { enter_weekly_scores(3); };
+    case MenuAction::kTournamentSchedule:
+        return tournament_screen;
+    case MenuAction::kGolferRoster:
+        return golfer_roster_screen;
     default:
         return [] {};
     }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/printer_profile.h"
+#include "reports/printer_profile.h"
 
 inline constexpr int kPrinterListLineChars = 126; // a longer line is read in pieces
 inline constexpr int kPrinterNameChars = 63;

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/printer_profile.h"
+#include "reports/printer_profile.h"
 #include "shell/printer_select.h"
 #include "shell/startup.h"
 #include "tests/shell/shell_support.h"

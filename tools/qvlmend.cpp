@@ -1,6 +1,8 @@
 // qvlmend: repairs the data set of the current directory from its data
 // files: plays back an interrupted change, puts the headers and the deleted
-// chains right, rebuilds every index and leaves every file closed properly.
+// chains right (a header that cannot be trusted is rebuilt from golf.par,
+// the damaged file kept beside as <name>.damaged), rebuilds every index and
+// leaves every file closed properly.
 // No arguments; exits non-zero when a file cannot be repaired.
 #include "db/rebuild.h"
 

@@ -7,13 +7,13 @@
 
 #include "reports/listings.h"
 #include "tests/reports/listing_capture.h"
+#include "tests/reports/reports_support.h"
 
 using report_test::capture;
-using report_test::visible;
 
 namespace {
 
-#define EXPECT_BYTES(expected, actual) EXPECT_EQ(visible(expected), visible(actual))
+#define EXPECT_BYTES(expected, actual) EXPECT_TRUE(reports_test::same_bytes(expected, actual))
 
 const std::string kRule(79, '-');
 const std::string kTournamentHeading =

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "reports/results_report.h"
+#include "reports/listings.h"
 #include "screens/golfer_roster.h"
 #include "screens/league_screen.h"
 #include "screens/team_owner_screen.h"
@@ -24,8 +25,24 @@ MenuHandler handler_for(MenuAction action) {
     switch (action) {
     case MenuAction::kSetWeek:
         return set_week;
+    case MenuAction::kListTournamentsPga:
+        return [] { list_tournaments(1); };
+    case MenuAction::kListTournamentsLpga:
+        return [] { list_tournaments(2); };
+    case MenuAction::kListTournamentsSenior:
+        return [] { list_tournaments(3); };
+    case MenuAction::kListTournamentsAll:
+        return [] { list_tournaments(4); };
+    case MenuAction::kListRosterPga:
+        return [] { list_roster(1); };
+    case MenuAction::kListRosterLpga:
+        return [] { list_roster(2); };
+    case MenuAction::kListRosterSenior:
+        return [] { list_roster(3); };
     case MenuAction::kSelectPrinter:
         return select_printer;
+    case MenuAction::kTestPrinter:
+        return test_printer;
     case MenuAction::kRebuildDirections:
         return rebuild_directions;
     case MenuAction::kTournamentResults:

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "reports/results_report.h"
 #include "reports/listings.h"
+#include "reports/results_report.h"
 #include "screens/golfer_roster.h"
 #include "screens/league_screen.h"
 #include "screens/team_owner_screen.h"

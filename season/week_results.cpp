@@ -1,6 +1,6 @@
 // Retrieval of the week's results: each tour's tournament of the week, its
 // finishers sorted and placed, and its missed cuts.
-#include "scoring/week_results.h"
+#include "season/week_results.h"
 
 #include <algorithm>
 #include <cstring>

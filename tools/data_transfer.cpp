@@ -28,6 +28,7 @@
 #include "db/store.h"
 #include "screens/draft.h"
 #include "tools/data_commands.h"
+#include "tools/data_text.h"
 
 namespace {
 
@@ -159,12 +160,12 @@ public:
             const std::string& name = head.fields[i];
             if (std::find(columns.begin(), columns.end(), name) == columns.end()) {
                 err->line = head.line;
-                err->reason = "unknown column '" + name + "'";
+                err->reason = "unknown column " + data_text::quoted(name);
                 return false;
             }
             if (index_.count(name)) {
                 err->line = head.line;
-                err->reason = "column '" + name + "' named twice";
+                err->reason = "column " + data_text::quoted(name) + " named twice";
                 return false;
             }
             index_[name] = static_cast<int>(i);
@@ -209,7 +210,7 @@ public:
     bool integer(const std::string& col, long lo, long hi, long* out) {
         const std::string s = t_.get(r_, col);
         long v = 0;
-        if (!parse_whole(s, &v)) return fail(col + " '" + s + "' is not a whole number");
+        if (!parse_whole(s, &v)) return fail(col + " " + data_text::quoted(s) + " is not a whole number");
         if (v < lo || v > hi)
             return fail(col + " " + std::to_string(v) + " is outside " + std::to_string(lo) +
                         " to " + std::to_string(hi));
@@ -226,25 +227,28 @@ public:
         return integer_into(col, r.low, r.high, out);
     }
     bool is_empty(const std::string& col) const { return t_.get(r_, col).empty(); }
-    // Text of at most max_chars characters into a char[N] field (NUL-filled).
+    // UTF-8 text of at most max_chars characters into a char[N] field in
+    // code page 437 (NUL-filled).
     template <std::size_t N> bool text(const std::string& col, std::size_t max_chars, char (&out)[N]) {
+        static_assert(N > 0);
         const std::string s = t_.get(r_, col);
-        if (s.size() > max_chars)
-            return fail(col + " '" + s + "' is longer than " + std::to_string(max_chars) +
-                        " characters");
-        for (const char c : s) {
-            const auto u = static_cast<unsigned char>(c);
-            if (u < 0x20 || u == 0x7F) return fail(col + " holds a control character");
-        }
+        std::string stored;
+        data_text::TextError bad;
+        if (!data_text::utf8_to_cp437(s, &stored, &bad))
+            return fail(col + " " + data_text::quoted(s) + ", character " +
+                        std::to_string(bad.character) + ": " + bad.reason);
+        if (stored.size() > max_chars || stored.size() > N - 1)
+            return fail(col + " " + data_text::quoted(s) + " is longer than " +
+                        std::to_string(max_chars) + " characters");
         std::memset(out, 0, N);
-        std::memcpy(out, s.data(), s.size());
+        std::memcpy(out, stored.data(), stored.size());
         return true;
     }
     // Empty, or exactly `digits` decimal digits.
     template <std::size_t N> bool digits(const std::string& col, std::size_t count, char (&out)[N]) {
         const std::string s = t_.get(r_, col);
         if (!s.empty() && (s.size() != count || s.find_first_not_of("0123456789") != std::string::npos))
-            return fail(col + " '" + s + "' is not " + std::to_string(count) + " digits");
+            return fail(col + " " + data_text::quoted(s) + " is not " + std::to_string(count) + " digits");
         return text(col, count, out);
     }
     bool fail(const std::string& reason) {
@@ -273,8 +277,9 @@ private:
 };
 
 std::string str(long v) { return std::to_string(v); }
+// A stored text field (code page 437) as the CSV's UTF-8.
 template <std::size_t N> std::string text_of(const char (&s)[N]) {
-    return std::string(s, strnlen(s, N));
+    return data_text::cp437_to_utf8(std::string(s, strnlen(s, N)));
 }
 
 // ---- the store ------------------------------------------------------------
@@ -944,9 +949,12 @@ int run_import(int argc, char** argv) {
         std::fprintf(stderr, "import: cannot read %s\n", path);
         return 1;
     }
+    std::string text = ss.str();
+    // A byte order mark, as spreadsheets write before UTF-8 text, is no column.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     std::vector<CsvRow> rows;
     Refusal err;
-    if (!parse_csv(ss.str(), &rows, &err.line, &err.reason)) {
+    if (!parse_csv(text, &rows, &err.line, &err.reason)) {
         std::fprintf(stderr, "import: %s line %d: %s; nothing was imported\n", path, err.line,
                      err.reason.c_str());
         return 1;

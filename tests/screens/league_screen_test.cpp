@@ -3,7 +3,7 @@
 
 #include "screens/league_rules.h"
 #include "screens/league_screen.h"
-#include "tests/screens/screens_support.h"
+#include "tests/screens/team_screens_support.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "screens/league_rules.h"
 #include "screens/team_owner_screen.h"
 #include "season/week.h"
-#include "tests/screens/screens_support.h"
+#include "tests/screens/team_screens_support.h"
 
 namespace {
 

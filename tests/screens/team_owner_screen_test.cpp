@@ -150,7 +150,9 @@ TEST_F(TeamOwnerScreen, AddRefusedWithNothingWritten) {
         SCOPED_TRACE(c.what);
         DataSet fresh;
         if (c.league_on_file) add(db::kLeagueFile, the_league(c.teams));
-        for (const int id : c.teams) add(db::kOwnerFile, a_team(id, "Team", {id, 0, 0, 0}));
+        std::vector<db::OwnerRecord> teams;
+        for (const int id : c.teams) teams.push_back(a_team(id, "Team", {id, 0, 0, 0}));
+        add(db::kOwnerFile, teams);
         if (c.highest_id) {
             db::OwnerRecord outside = a_team(c.highest_id, "Outside", {});
             outside.league_id = 0;

@@ -150,11 +150,12 @@ template <class R> std::vector<R> all(int key) {
     return out;
 }
 
-template <class R> void add(int datfile, const R& r) {
+template <class R> void add(int datfile, const std::vector<R>& records) {
     ASSERT_EQ(store_open("golf.par"), 0);
-    EXPECT_EQ(db::add_record(datfile, r), 0);
+    for (const R& r : records) EXPECT_EQ(db::add_record(datfile, r), 0);
     EXPECT_EQ(store_close(), 0);
 }
+template <class R> void add(int datfile, const R& r) { add(datfile, std::vector<R>{r}); }
 
 // The data set is sound, and the league's list of teams is exactly the
 // teams of the league on file.

@@ -9,6 +9,7 @@
 #include "shell/startup.h"
 #include "ui/backend.h"
 #include "ui/kit.h"
+#include "weekly/weekly_report.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ MenuHandler handler_for(MenuAction action) {
         return select_printer;
     case MenuAction::kRebuildDirections:
         return rebuild_directions;
+    case MenuAction::kWeeklyReport:
+        return print_weekly_report;
     case MenuAction::kTournamentResults:
         return tournament_results_report;
     case MenuAction::kScoresPga:

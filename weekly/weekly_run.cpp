@@ -93,6 +93,13 @@ WeeklyRunResult run_weekly_report(WeekObserver& o, bool store) {
     if (report != kTeamReportStopped)
         print_league_summary(streams.printer.stream(), &league_week, week_results);
 
+    // Stopped before the first page: there is no job to keep.
+    if (report == kTeamReportStopped && streams.printer.text().empty()) {
+        streams.printer.discard();
+        store_close();
+        result.outcome = WeeklyRun::kStopped;
+        return result;
+    }
     // The week's points are stored only once the whole job is on disk.
     const PrintJobResult job = streams.printer.close();
     if (!job.ok) {

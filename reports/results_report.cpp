@@ -188,7 +188,7 @@ void tell_print_job_failure(WeekObserver& observer, const PrintJobResult& result
     observer.acknowledge(4);
 }
 
-int run_tournament_results(WeekObserver* observer) {
+int run_tournament_results(WeekObserver* observer, std::string* job_path) {
     WeekObserver quiet;
     WeekObserver& o = observer != nullptr ? *observer : quiet;
     if (retrieve_week_results(CurrentWeek, &week_results, &o) == 0)
@@ -214,6 +214,8 @@ int run_tournament_results(WeekObserver* observer) {
         tell_print_job_failure(o, r, "Nothing was printed");
         return 0;
     }
+    if (job_path != nullptr)
+        *job_path = r.path;
     return 1;
 }
 

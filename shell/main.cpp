@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "reports/print_outputs.h"
 #include "screens/golfer_roster.h"
 #include "screens/tournament.h"
 #include "screens/weekly_scores.h"
@@ -64,6 +65,9 @@ int main(int argc, char** argv) {
     }
     ui::kit_init_terminal();
     start_up();
+    // Every print job is also drawn as a PDF beside it, and sent on to the
+    // printer command of print.conf when there is one.
+    attach_print_job_outputs(show_print_notice);
     MainMenu menu = build_main_menu(handler_for);
     run_main_menu(menu);
     kit_exit(0);

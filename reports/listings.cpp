@@ -1,7 +1,6 @@
 // The lines, headings and pages of the tournament and roster listings.
 #include "reports/listings.h"
 
-#include <cinttypes>
 #include <cstring>
 
 namespace {
@@ -12,28 +11,6 @@ constexpr int kHeadingLines = 3;
 
 constexpr const char kRule[] =
     "-------------------------------------------------------------------------------"; // 79
-
-// Dollars with thousands commas, as the reports show money.
-const char* money_text(std::int32_t amount, char (&out)[16]) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%" PRId32, amount);
-    const int n = static_cast<int>(std::strlen(digits));
-    // Walk from the last character, a comma after every third one copied
-    // when more follow, and write the result from the right.
-    char reversed[16];
-    int r = 0;
-    for (int i = n - 1, copied = 0; i >= 0; --i) {
-        reversed[r++] = digits[i];
-        if (++copied % 3 == 0 && i > 0) {
-            reversed[r++] = ',';
-        }
-    }
-    for (int i = 0; i < r; ++i) {
-        out[i] = reversed[r - 1 - i];
-    }
-    out[r] = '\0';
-    return out;
-}
 
 // Bytes of a fixed text field up to its first NUL.
 std::size_t field_length(const char* field, std::size_t size) {
@@ -48,11 +25,11 @@ const char* listing_tour_label(int tour) {
 }
 
 int listing_page_length(int output) {
-    return output == kListingPrinter ? kPrinterPageLines : kConsolePageLines;
+    return output == kOutputPrinter ? kPrinterPageLines : kConsolePageLines;
 }
 
 void print_tournament_heading(std::FILE* stream, int output) {
-    if (output == kListingPrinter) {
+    if (output == kOutputPrinter) {
         std::fputs("\f", stream);
     }
     std::fputs(kRule, stream);
@@ -78,7 +55,7 @@ void print_tournament_line(std::FILE* stream, const db::TournamentRecord& t) {
 }
 
 void print_roster_heading(std::FILE* stream, int output) {
-    if (output == kListingPrinter) {
+    if (output == kOutputPrinter) {
         std::fputs("\f", stream);
     }
     std::fputs(kRule, stream);
@@ -97,12 +74,11 @@ void print_golfer_line(std::FILE* stream, const db::GolferRecord& g) {
     std::memcpy(name + last + 2, g.first_name, first);
     name[last + 2 + first] = '\0';
 
-    char money[16];
     std::fprintf(stream, "%-5s%-22.22s%4d  %2.2d ", listing_tour_label(g.tour), name, g.golfer_id,
                  g.age);
-    std::fprintf(stream, "%10.10s   %3d %3d ", money_text(g.lifetime_money, money),
+    std::fprintf(stream, "%10.10s   %3d %3d ", format_money(g.lifetime_money),
                  g.prev_events_entered, g.prev_events_finished);
-    std::fprintf(stream, "%10.10s %3d %3d %3d\n", money_text(g.prev_money_won, money),
+    std::fprintf(stream, "%10.10s %3d %3d %3d\n", format_money(g.prev_money_won),
                  g.prev_first_places, g.prev_second_places, g.prev_third_places);
 }
 
@@ -125,7 +101,7 @@ int print_listing_pages(const ListingIo& io, const ListingKind& kind,
         print_line(io.stream);
         ++counter;
         if (counter == page) {
-            if (io.output == kListingConsole) {
+            if (io.output == kOutputConsole) {
                 std::fputs("\nPress any key to continue or \"Q\" to Quit ", io.stream);
                 std::fflush(io.stream);
                 const int key = io.read_key();
@@ -138,7 +114,7 @@ int print_listing_pages(const ListingIo& io, const ListingKind& kind,
             }
         }
         more = read_next();
-        if (io.output == kListingPrinter && io.stop_requested()) {
+        if (io.output == kOutputPrinter && io.stop_requested()) {
             break;
         }
     }
@@ -149,7 +125,7 @@ void print_listing_end(std::FILE* stream, int output, int counter) {
     if (counter == listing_page_length(output)) {
         return;
     }
-    if (output == kListingConsole) {
+    if (output == kOutputConsole) {
         std::fputs("\nPress any key to Return to menu ... ", stream);
         std::fflush(stream);
     } else {

@@ -4,8 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "reports/listings.h"
 #include "reports/print_outputs.h"
+#include "reports/results_report.h"
 #include "screens/golfer_roster.h"
+#include "screens/league_screen.h"
+#include "screens/team_owner_screen.h"
 #include "screens/tournament.h"
 #include "screens/weekly_scores.h"
 #include "shell/printer_select.h"
@@ -22,10 +26,28 @@ MenuHandler handler_for(MenuAction action) {
     switch (action) {
     case MenuAction::kSetWeek:
         return set_week;
+    case MenuAction::kListTournamentsPga:
+        return [] { list_tournaments(1); };
+    case MenuAction::kListTournamentsLpga:
+        return [] { list_tournaments(2); };
+    case MenuAction::kListTournamentsSenior:
+        return [] { list_tournaments(3); };
+    case MenuAction::kListTournamentsAll:
+        return [] { list_tournaments(4); };
+    case MenuAction::kListRosterPga:
+        return [] { list_roster(1); };
+    case MenuAction::kListRosterLpga:
+        return [] { list_roster(2); };
+    case MenuAction::kListRosterSenior:
+        return [] { list_roster(3); };
     case MenuAction::kSelectPrinter:
         return select_printer;
+    case MenuAction::kTestPrinter:
+        return test_printer;
     case MenuAction::kRebuildDirections:
         return rebuild_directions;
+    case MenuAction::kTournamentResults:
+        return tournament_results_report;
     case MenuAction::kScoresPga:
         return [] { enter_weekly_scores(1); };
     case MenuAction::kScoresLpga:
@@ -36,6 +58,10 @@ MenuHandler handler_for(MenuAction action) {
         return tournament_screen;
     case MenuAction::kGolferRoster:
         return golfer_roster_screen;
+    case MenuAction::kTeamOwners:
+        return team_owner_screen;
+    case MenuAction::kLeague:
+        return league_screen;
     default:
         return [] {};
     }

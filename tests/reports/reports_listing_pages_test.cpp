@@ -7,13 +7,13 @@
 
 #include "reports/listings.h"
 #include "tests/reports/listing_capture.h"
+#include "tests/reports/reports_support.h"
 
 using report_test::capture;
-using report_test::visible;
 
 namespace {
 
-#define EXPECT_BYTES(expected, actual) EXPECT_EQ(visible(expected), visible(actual))
+#define EXPECT_BYTES(expected, actual) EXPECT_TRUE(reports_test::same_bytes(expected, actual))
 
 const std::string kRule(79, '-');
 const std::string kTournamentHeading =
@@ -105,13 +105,13 @@ TEST(ListingLines, GolferLineCutsLongNameAndLongMoney) {
 
 TEST(ListingHeadings, PrinterStartsWithFormFeedConsoleDoesNot) {
     EXPECT_BYTES(kTournamentHeading,
-                 capture([](std::FILE* f) { print_tournament_heading(f, kListingConsole); }));
+                 capture([](std::FILE* f) { print_tournament_heading(f, kOutputConsole); }));
     EXPECT_BYTES("\f" + kTournamentHeading,
-                 capture([](std::FILE* f) { print_tournament_heading(f, kListingPrinter); }));
+                 capture([](std::FILE* f) { print_tournament_heading(f, kOutputPrinter); }));
     EXPECT_BYTES(kRosterHeading,
-                 capture([](std::FILE* f) { print_roster_heading(f, kListingConsole); }));
+                 capture([](std::FILE* f) { print_roster_heading(f, kOutputConsole); }));
     EXPECT_BYTES("\f" + kRosterHeading,
-                 capture([](std::FILE* f) { print_roster_heading(f, kListingPrinter); }));
+                 capture([](std::FILE* f) { print_roster_heading(f, kOutputPrinter); }));
 }
 
 // A run of the page loop over `records` numbered lines, with the keys the
@@ -165,13 +165,13 @@ const std::string kReturnPrompt = "\nPress any key to Return to menu ... ";
 const std::string kEndOfListing = "\nEnd of Listing\n\f";
 
 TEST(ListingPages, ConsoleShortListingEndsWithReturnPrompt) {
-    PageRun run = run_pages(kListingConsole, kTournamentListing, 3);
+    PageRun run = run_pages(kOutputConsole, kTournamentListing, 3);
     EXPECT_BYTES(kTournamentHeading + lines(1, 3) + kReturnPrompt, run.bytes);
     EXPECT_EQ(run.keys_read, 0);
 }
 
 TEST(ListingPages, ConsoleLastLineOnThePagesLastLineEndsWithThePagePrompt) {
-    PageRun run = run_pages(kListingConsole, kRosterListing, 20);
+    PageRun run = run_pages(kOutputConsole, kRosterListing, 20);
     EXPECT_BYTES(kRosterHeading + lines(1, 20) + kMorePrompt + "<clear>", run.bytes);
     EXPECT_EQ(run.counter, 23);
     EXPECT_EQ(run.keys_read, 1);
@@ -179,7 +179,7 @@ TEST(ListingPages, ConsoleLastLineOnThePagesLastLineEndsWithThePagePrompt) {
 
 TEST(ListingPages, ConsoleGoesOnPageByPageAndStopsAtQ) {
     for (int stop : std::vector<int>{'Q', 'q', 0x1B}) {
-        PageRun run = run_pages(kListingConsole, kTournamentListing, 45, {' ', stop});
+        PageRun run = run_pages(kOutputConsole, kTournamentListing, 45, {' ', stop});
         EXPECT_BYTES(kTournamentHeading + lines(1, 20) + kMorePrompt + "<clear>" +
                          kTournamentHeading + lines(21, 40) + kMorePrompt,
                      run.bytes)
@@ -187,7 +187,7 @@ TEST(ListingPages, ConsoleGoesOnPageByPageAndStopsAtQ) {
         EXPECT_EQ(run.clears, 1);
     }
     // An arrow key is just another key: the listing goes on to its end.
-    PageRun run = run_pages(kListingConsole, kTournamentListing, 45, {0x4800, 0x5000});
+    PageRun run = run_pages(kOutputConsole, kTournamentListing, 45, {0x4800, 0x5000});
     EXPECT_BYTES(kTournamentHeading + lines(1, 20) + kMorePrompt + "<clear>" + kTournamentHeading +
                      lines(21, 40) + kMorePrompt + "<clear>" + kTournamentHeading +
                      lines(41, 45) + kReturnPrompt,
@@ -195,16 +195,16 @@ TEST(ListingPages, ConsoleGoesOnPageByPageAndStopsAtQ) {
 }
 
 TEST(ListingPages, PrinterFullPageEndsWithContinuesNoteAndNoEndOfListing) {
-    PageRun run = run_pages(kListingPrinter, kTournamentListing, 57);
+    PageRun run = run_pages(kOutputPrinter, kTournamentListing, 57);
     EXPECT_BYTES("\f" + kTournamentHeading + lines(1, 57) + "\nListing continues on next page ...\n",
                  run.bytes);
-    run = run_pages(kListingPrinter, kRosterListing, 57);
+    run = run_pages(kOutputPrinter, kRosterListing, 57);
     EXPECT_BYTES("\f" + kRosterHeading + lines(1, 57) + "\nListing continues on next page .... \n",
                  run.bytes);
 }
 
 TEST(ListingPages, PrinterSecondPageStartsWithFormFeedAndEndsTheListing) {
-    PageRun run = run_pages(kListingPrinter, kRosterListing, 58);
+    PageRun run = run_pages(kOutputPrinter, kRosterListing, 58);
     EXPECT_BYTES("\f" + kRosterHeading + lines(1, 57) + "\nListing continues on next page .... \n" +
                      "\f" + kRosterHeading + lines(58, 58) + kEndOfListing,
                  run.bytes);
@@ -212,10 +212,10 @@ TEST(ListingPages, PrinterSecondPageStartsWithFormFeedAndEndsTheListing) {
 }
 
 TEST(ListingPages, PrinterEscStopsAfterTheCurrentLine) {
-    PageRun run = run_pages(kListingPrinter, kTournamentListing, 100, {}, 5);
+    PageRun run = run_pages(kOutputPrinter, kTournamentListing, 100, {}, 5);
     EXPECT_BYTES("\f" + kTournamentHeading + lines(1, 5) + kEndOfListing, run.bytes);
     // Esc on the line that ended a page: no end note.
-    run = run_pages(kListingPrinter, kTournamentListing, 100, {}, 57);
+    run = run_pages(kOutputPrinter, kTournamentListing, 100, {}, 57);
     EXPECT_BYTES("\f" + kTournamentHeading + lines(1, 57) + "\nListing continues on next page ...\n",
                  run.bytes);
 }

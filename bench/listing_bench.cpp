@@ -12,7 +12,9 @@
 // job file: what the listing costs before the job is written.
 // BM_WalkGolfersByTourName: every golfer record read once in key-7 order
 // (store_first / store_next), the store held open.
-// At the end the ratio of the two mean times is printed.
+// The same two with the store opened and closed around each run, as the
+// menu item and a program that starts from a closed store pay it.
+// At the end the ratios of the mean times are printed.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -109,13 +111,19 @@ class BenchDataSet {
 
 BenchDataSet* data_set = nullptr;
 
-void BM_RosterListingToJob(benchmark::State& state) {
-    if (data_set == nullptr || !data_set->ok() || store_open("golf.par") != 0) {
+// The listing to a job; with open_close the store is opened and closed
+// around it, as the menu item does.
+void roster_listing_to_job(benchmark::State& state, bool open_close) {
+    if (data_set == nullptr || !data_set->ok() || (!open_close && store_open("golf.par") != 0)) {
         state.SkipWithError("data set not built");
         return;
     }
     std::int64_t bytes = 0;
     for (auto _ : state) {
+        if (open_close && store_open("golf.par") != 0) {
+            state.SkipWithError("store_open failed");
+            break;
+        }
         PrintJob job;
         ListingSource source = roster_source(db::kPga);
         if (!job.is_open() || source.read_first() != 0) {
@@ -129,6 +137,9 @@ void BM_RosterListingToJob(benchmark::State& state) {
         const int counter = print_listing_pages(io, *source.kind, source.print_line,
                                                 [&] { return source.read_next() == 0; });
         print_listing_end(io.stream, io.output, counter);
+        if (open_close) {
+            store_close();
+        }
         PrintJobResult r = job.close();
         state.PauseTiming();
         if (!r.ok) {
@@ -140,9 +151,18 @@ void BM_RosterListingToJob(benchmark::State& state) {
         std::filesystem::remove(r.path, ec);
         state.ResumeTiming();
     }
-    store_close();
+    if (!open_close) {
+        store_close();
+    }
     state.counters["job_bytes"] =
         benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+}
+
+void BM_RosterListingToJob(benchmark::State& state) {
+    roster_listing_to_job(state, false);
+}
+void BM_RosterListingToJobOpenClose(benchmark::State& state) {
+    roster_listing_to_job(state, true);
 }
 
 void BM_WalkGolfersByTourName(benchmark::State& state) {
@@ -189,8 +209,31 @@ void BM_RosterListingToMemory(benchmark::State& state) {
     store_close();
 }
 BENCHMARK(BM_RosterListingToMemory)->Unit(benchmark::kMillisecond);
+// The walk with the store's opening and closing around it.
+void BM_WalkGolfersByTourNameOpenClose(benchmark::State& state) {
+    if (data_set == nullptr || !data_set->ok()) {
+        state.SkipWithError("data set not built");
+        return;
+    }
+    db::GolferBytes bytes{};
+    for (auto _ : state) {
+        if (store_open("golf.par") != 0) {
+            state.SkipWithError("store_open failed");
+            break;
+        }
+        int rc = store_first(db::kKeyGolferTourName, bytes.data());
+        while (rc == 0) {
+            benchmark::DoNotOptimize(bytes.data());
+            rc = store_next(db::kKeyGolferTourName, bytes.data());
+        }
+        store_close();
+    }
+}
+
 BENCHMARK(BM_RosterListingToJob)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkGolfersByTourName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RosterListingToJobOpenClose)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkGolfersByTourNameOpenClose)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's mean real time per iteration for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -231,6 +274,12 @@ int main(int argc, char** argv) {
     if (listing > 0 && walk > 0) {
         std::printf("roster listing to a job %.3f ms, walk by key 7 %.3f ms, ratio %.2f\n",
                     listing * 1e3, walk * 1e3, listing / walk);
+    }
+    const double listing_oc = reporter.mean("BM_RosterListingToJobOpenClose");
+    const double walk_oc = reporter.mean("BM_WalkGolfersByTourNameOpenClose");
+    if (listing_oc > 0 && walk_oc > 0) {
+        std::printf("with the store opened and closed: listing %.3f ms, walk %.3f ms, ratio %.2f\n",
+                    listing_oc * 1e3, walk_oc * 1e3, listing_oc / walk_oc);
     }
     data_set = nullptr;
     benchmark::Shutdown();

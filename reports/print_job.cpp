@@ -25,8 +25,18 @@ ssize_t do_write(int fd, const void* data, std::size_t size) {
     return job_write != nullptr ? job_write(fd, data, size) : ::write(fd, data, size);
 }
 
-std::string failure(const std::string& what, int err) {
-    return what + ": " + std::strerror(err);
+PrintJobResult failure(const std::string& what, int err) {
+    PrintJobResult r;
+    r.reason = std::strerror(err);
+    r.message = what + ": " + r.reason;
+    return r;
+}
+
+PrintJobResult failure(const std::string& what, const std::string& reason) {
+    PrintJobResult r;
+    r.reason = reason;
+    r.message = what + ": " + reason;
+    return r;
 }
 
 // Writes all of bytes, or gives the errno of the failure (ENOSPC for a
@@ -108,32 +118,25 @@ std::string PrintJob::text() const {
 }
 
 PrintJobResult PrintJob::close() {
-    PrintJobResult result;
-    if (stream_ == nullptr) {
-        result.message = "The print job was not opened";
-        return result;
-    }
+    if (stream_ == nullptr)
+        return failure("The print job was not written", "it was never opened");
     const bool stream_ok = std::ferror(stream_) == 0;
     std::fclose(stream_);
     stream_ = nullptr;
-    if (!stream_ok) {
-        result.message = "The print job could not be kept in memory";
-        return result;
-    }
+    if (!stream_ok)
+        return failure("The print job was not written", "out of memory");
     const std::string bytes =
         print_job_bytes(std::string(buffer_ != nullptr ? buffer_ : "", size_));
 
     if (::mkdir(kPrintFolder, 0777) != 0 && errno != EEXIST) {
-        result.message = failure(std::string("Can't create the folder ") + kPrintFolder, errno);
-        return result;
+        return failure(std::string("Can't create the folder ") + kPrintFolder, errno);
     }
     // The job is written under a name no reader takes for a job, and gets
     // its own name only once it is all on disk.
     std::string temp = std::string(kPrintFolder) + "/.job-XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
-        result.message = failure(std::string("Can't write in the folder ") + kPrintFolder, errno);
-        return result;
+        return failure(std::string("Can't write in the folder ") + kPrintFolder, errno);
     }
     ::fchmod(fd, 0644);
     int err = write_all(fd, bytes);
@@ -143,8 +146,7 @@ PrintJobResult PrintJob::close() {
         err = errno;
     if (err != 0) {
         ::unlink(temp.c_str());
-        result.message = failure("The print job was not written whole", err);
-        return result;
+        return failure("The print job was not written whole", err);
     }
 
     // The sequence number keeps jobs of one second in order; link() never
@@ -156,6 +158,7 @@ PrintJobResult PrintJob::close() {
         const std::string path = prefix + name;
         if (::link(temp.c_str(), path.c_str()) == 0) {
             ::unlink(temp.c_str());
+            PrintJobResult result;
             result.ok = true;
             result.path = path;
             if (job_hook())
@@ -169,6 +172,11 @@ PrintJobResult PrintJob::close() {
         err = EEXIST;
     }
     ::unlink(temp.c_str());
-    result.message = failure("The print job was not written whole", err);
-    return result;
+    return failure("The print job was not written whole", err);
+}
+
+void PrintJob::discard() {
+    if (stream_ != nullptr)
+        std::fclose(stream_);
+    stream_ = nullptr;
 }

@@ -34,6 +34,7 @@ struct PrintJobResult {
     bool ok = false;
     std::string path;    // print/NAME.prn when ok
     std::string message; // why the job was not written, when not ok
+    std::string reason;  // the short cause in that message ("No space left on device")
 };
 
 class PrintJob {
@@ -54,6 +55,8 @@ public:
     // Finishes the job: writes the file, calls the hook. A job that was
     // never opened, or is closed twice, gives a result that is not ok.
     PrintJobResult close();
+    // Ends the job without writing it: nothing was printed.
+    void discard();
 
 private:
     std::FILE* stream_ = nullptr;

@@ -27,19 +27,30 @@ int open_status_window() {
 
 StatusWindowObserver::~StatusWindowObserver() {
     if (retrieval_win_ > 0)
-        win_destroy(retrieval_win_, 0);
+        win_destroy(retrieval_win_, run_win_ > 0 ? run_win_ : previous_);
     if (run_win_ > 0)
-        win_destroy(run_win_, 0);
+        win_destroy(run_win_, previous_);
+}
+
+int StatusWindowObserver::make_window() {
+    // The window that was current before the first of ours comes back when
+    // the last of ours goes.
+    if (run_win_ == 0 && retrieval_win_ == 0) {
+        previous_ = win_current();
+        if (previous_ < 0)
+            previous_ = 0;
+    }
+    return open_status_window();
 }
 
 void StatusWindowObserver::open_run_window() {
     if (run_win_ == 0)
-        run_win_ = open_status_window();
+        run_win_ = make_window();
 }
 
 void StatusWindowObserver::close_run_window(int next_current) {
     if (run_win_ > 0)
-        win_destroy(run_win_, next_current);
+        win_destroy(run_win_, next_current > 0 ? next_current : previous_);
     run_win_ = 0;
 }
 
@@ -49,12 +60,12 @@ int StatusWindowObserver::window() const {
 
 void StatusWindowObserver::retrieval_started() {
     if (retrieval_win_ == 0)
-        retrieval_win_ = open_status_window();
+        retrieval_win_ = make_window();
 }
 
 void StatusWindowObserver::retrieval_finished() {
     if (retrieval_win_ > 0)
-        win_destroy(retrieval_win_, run_win_);
+        win_destroy(retrieval_win_, run_win_ > 0 ? run_win_ : previous_);
     retrieval_win_ = 0;
 }
 
@@ -101,10 +112,16 @@ void StatusWindowObserver::sorting_tour(int p) {
         win_printf(window(), 4, 2, kAttrLabel, "Sorting %s ........", tour_name(p));
 }
 
+int StatusWindowObserver::window_for_message() {
+    if (window() == 0)
+        run_win_ = make_window();
+    return window();
+}
+
 void StatusWindowObserver::failure(int row, const std::string& text, bool bell) {
     if (bell)
         beep();
-    const int win = window();
+    const int win = window_for_message();
     if (win == 0)
         return;
     win_goto(win, row, 2);
@@ -113,13 +130,13 @@ void StatusWindowObserver::failure(int row, const std::string& text, bool bell) 
 }
 
 void StatusWindowObserver::acknowledge(int prompt_row) {
-    if (prompt_row >= 0 && window() > 0)
+    if (prompt_row >= 0 && window_for_message() > 0)
         win_puts(window(), prompt_row, 2, kAttrInfo, "Press a key to continue ");
     key_read();
 }
 
 void StatusWindowObserver::progress(int row, int col, int attr, const std::string& text) {
-    if (window() > 0)
+    if (window_for_message() > 0)
         win_puts(window(), row, col, attr, text.c_str());
 }
 

@@ -17,11 +17,13 @@ public:
 
     // The run's own window (Print Weekly Report); the retrieval shows a
     // window of its own over it while it works. Closing makes next_current
-    // the current window.
+    // the current window (0: the one that was current before the first of
+    // these windows was made).
     void open_run_window();
     void close_run_window(int next_current = 0);
     // Where messages are drawn now: the retrieval's window while it works,
-    // else the run's; 0 when there is none.
+    // else the run's; 0 when there is none. A failure or a progress line told
+    // while there is none opens the run's window for it.
     int window() const;
 
     void retrieval_started() override;
@@ -39,8 +41,11 @@ public:
     bool stop_requested() override;
 
 private:
+    int window_for_message();
+    int make_window();
     int run_win_ = 0;
     int retrieval_win_ = 0;
+    int previous_ = 0;
 };
 
 // Creates a status window as above, shown and current; 0 when it cannot be.

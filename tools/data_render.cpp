@@ -10,6 +10,9 @@
 namespace {
 
 constexpr const char* kUsage = "render FILE.prn [-o FILE.pdf]";
+constexpr const char* kHelp = "render FILE.prn [-o FILE.pdf]\n"
+                              "                        draw a print job as a PDF, beside the job "
+                              "unless -o names it";
 
 std::string pdf_beside(const std::string& job) {
     const std::size_t slash = job.rfind('/');
@@ -58,6 +61,6 @@ int render_command(int argc, char** argv) {
     return 0;
 }
 
-const FairquillDataCommand kRender("render", render_command, kUsage);
+const FairquillDataCommand kRender("render", render_command, kHelp);
 
 } // namespace

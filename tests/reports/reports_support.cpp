@@ -1,6 +1,7 @@
 #include "tests/reports/reports_support.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -79,6 +80,31 @@ std::string readable(const std::string& bytes) {
            << actual.size() << ")\n--- expected from that line:\n"
            << tail(expected) << "\n--- actual from that line:\n"
            << tail(actual) << "\n---";
+}
+
+namespace codes {
+const std::string kNormal("\x1bP\x12\x1b~4\0\x1b~5\0", 11);
+const std::string kPitch12("\x1bM\x12");
+const std::string kPitch17("\x1bP\x0f");
+const std::string kBoldOn("\x1b" "E");
+const std::string kBoldOff("\x1b" "F");
+const std::string kUnderlineOn("\x1b-\x01");
+const std::string kUnderlineOff("\x1b-\0", 3);
+const std::string kSubOn("\x1bS\x01");
+const std::string kSubOff("\x1bT");
+} // namespace codes
+
+std::string sp(int n) {
+    return std::string(static_cast<std::size_t>(n), ' ');
+}
+
+std::string golden_header(int week, long stamp) {
+    char st[32];
+    std::snprintf(st, sizeof st, "%02d-%05ld\n\n", week, stamp);
+    using namespace codes;
+    return kNormal + sp(73) + kPitch17 + kSubOn + st + kSubOff + kNormal + sp(36) + kBoldOn +
+           "FAIRQUILL\n" + kBoldOff + kSubOn +
+           "                    THE ORIGINAL FAIRQUILL ASSOCIATION\n\n" + kSubOff;
 }
 
 } // namespace reports_test

@@ -28,4 +28,24 @@ std::string readable(const std::string& bytes);
 // differing line on, with the byte offset.
 ::testing::AssertionResult same_bytes(const std::string& expected, const std::string& actual);
 
+// The default printer codes, written out by hand for golden pages.
+namespace codes {
+extern const std::string kNormal; // 10 pitch, back to normal print (11 bytes)
+extern const std::string kPitch12;
+extern const std::string kPitch17;
+extern const std::string kBoldOn;
+extern const std::string kBoldOff;
+extern const std::string kUnderlineOn;
+extern const std::string kUnderlineOff;
+extern const std::string kSubOn;
+extern const std::string kSubOff;
+} // namespace codes
+
+// A page header with the default codes: the week stamp "WW-SSSSS" at the
+// right of the first line, the title in bold.
+std::string golden_header(int week, long stamp);
+
+// n spaces.
+std::string sp(int n);
+
 } // namespace reports_test

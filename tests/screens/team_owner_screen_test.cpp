@@ -84,6 +84,12 @@ TEST_F(TeamOwnerScreen, AddDraftsUnderTheLeaguesRules) {
                   "You Can't draft any more PGA Tour players",
                   "Can't save until the Roster is full", "Record has been ADDED"}));
     EXPECT_EQ(s.seen.back().bells, 4);
+    // Every refusal stands in attribute 13, the success in 7.
+    for (const auto& seen : s.seen) {
+        if (seen.message.empty()) continue;
+        EXPECT_EQ(seen.message_attr, seen.message == "Record has been ADDED" ? 7 : 13)
+            << seen.message;
+    }
     EXPECT_EQ(s.seen.back().command, "     (A)dd (D)el (E)dit (F)ind (K)ey (N)ext (P)rev (Q)uit");
     // The roster and its names as saved; the slots beyond the league's four
     // show "---".

@@ -1,7 +1,6 @@
 // The lines, headings and pages of the tournament and roster listings.
 #include "reports/listings.h"
 
-#include <cinttypes>
 #include <cstring>
 
 namespace {
@@ -13,32 +12,56 @@ constexpr int kHeadingLines = 3;
 constexpr const char kRule[] =
     "-------------------------------------------------------------------------------"; // 79
 
-// Dollars with thousands commas, as the reports show money.
-const char* money_text(std::int32_t amount, char (&out)[16]) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%" PRId32, amount);
-    const int n = static_cast<int>(std::strlen(digits));
-    // Walk from the last character, a comma after every third one copied
-    // when more follow, and write the result from the right.
-    char reversed[16];
-    int r = 0;
-    for (int i = n - 1, copied = 0; i >= 0; --i) {
-        reversed[r++] = digits[i];
-        if (++copied % 3 == 0 && i > 0) {
-            reversed[r++] = ',';
-        }
-    }
-    for (int i = 0; i < r; ++i) {
-        out[i] = reversed[r - 1 - i];
-    }
-    out[r] = '\0';
-    return out;
-}
-
 // Bytes of a fixed text field up to its first NUL.
 std::size_t field_length(const char* field, std::size_t size) {
     return strnlen(field, size);
 }
+
+// One printed line put together piece by piece, as printf's %s and %d
+// conversions with their widths and precisions would give it.
+struct LineBuffer {
+    char bytes[160];
+    std::size_t length = 0;
+
+    // The first n characters of text, padded with blanks to width on the
+    // right (left-justified) or on the left.
+    void text(const char* s, std::size_t n, std::size_t width, bool left) {
+        const std::size_t pad = n < width ? width - n : 0;
+        if (!left) {
+            blanks(pad);
+        }
+        std::memcpy(bytes + length, s, n);
+        length += n;
+        if (left) {
+            blanks(pad);
+        }
+    }
+    // "%<width>.<digits>d": at least digits digits (zero-filled), the sign
+    // before them, right-justified in width.
+    void number(int value, std::size_t width, std::size_t digits) {
+        char d[12];
+        std::size_t n = 0;
+        unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+        do {
+            d[n++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        while (n < digits) {
+            d[n++] = '0';
+        }
+        if (value < 0) {
+            d[n++] = '-';
+        }
+        blanks(n < width ? width - n : 0);
+        while (n > 0) {
+            bytes[length++] = d[--n];
+        }
+    }
+    void blanks(std::size_t n) {
+        std::memset(bytes + length, ' ', n);
+        length += n;
+    }
+};
 
 } // namespace
 
@@ -48,11 +71,11 @@ const char* listing_tour_label(int tour) {
 }
 
 int listing_page_length(int output) {
-    return output == kListingPrinter ? kPrinterPageLines : kConsolePageLines;
+    return output == kOutputPrinter ? kPrinterPageLines : kConsolePageLines;
 }
 
 void print_tournament_heading(std::FILE* stream, int output) {
-    if (output == kListingPrinter) {
+    if (output == kOutputPrinter) {
         std::fputs("\f", stream);
     }
     std::fputs(kRule, stream);
@@ -78,7 +101,7 @@ void print_tournament_line(std::FILE* stream, const db::TournamentRecord& t) {
 }
 
 void print_roster_heading(std::FILE* stream, int output) {
-    if (output == kListingPrinter) {
+    if (output == kOutputPrinter) {
         std::fputs("\f", stream);
     }
     std::fputs(kRule, stream);
@@ -89,21 +112,40 @@ void print_roster_heading(std::FILE* stream, int output) {
 }
 
 void print_golfer_line(std::FILE* stream, const db::GolferRecord& g) {
-    char name[16 + 2 + 16 + 1];
+    // The listing of a big tour prints thousands of these lines: they are
+    // built by hand with the widths of "%-5s%-22.22s%4d  %2.2d ",
+    // "%10.10s   %3d %3d " and "%10.10s %3d %3d %3d\n", and written at once.
+    LineBuffer line;
+    line.text(listing_tour_label(g.tour), 4, 5, true);
+    char name[16 + 2 + 16];
     const std::size_t last = field_length(g.last_name, sizeof g.last_name);
     const std::size_t first = field_length(g.first_name, sizeof g.first_name);
     std::memcpy(name, g.last_name, last);
     std::memcpy(name + last, ", ", 2);
     std::memcpy(name + last + 2, g.first_name, first);
-    name[last + 2 + first] = '\0';
-
-    char money[16];
-    std::fprintf(stream, "%-5s%-22.22s%4d  %2.2d ", listing_tour_label(g.tour), name, g.golfer_id,
-                 g.age);
-    std::fprintf(stream, "%10.10s   %3d %3d ", money_text(g.lifetime_money, money),
-                 g.prev_events_entered, g.prev_events_finished);
-    std::fprintf(stream, "%10.10s %3d %3d %3d\n", money_text(g.prev_money_won, money),
-                 g.prev_first_places, g.prev_second_places, g.prev_third_places);
+    const std::size_t joined = last + 2 + first;
+    line.text(name, joined < 22 ? joined : 22, 22, true);
+    line.number(g.golfer_id, 4, 1);
+    line.text("  ", 2, 0, true);
+    line.number(g.age, 2, 2);
+    line.text(" ", 1, 0, true);
+    const char* money = format_money(g.lifetime_money);
+    line.text(money, strnlen(money, 10), 10, false);
+    line.text("   ", 3, 0, true);
+    line.number(g.prev_events_entered, 3, 1);
+    line.text(" ", 1, 0, true);
+    line.number(g.prev_events_finished, 3, 1);
+    line.text(" ", 1, 0, true);
+    money = format_money(g.prev_money_won);
+    line.text(money, strnlen(money, 10), 10, false);
+    line.text(" ", 1, 0, true);
+    line.number(g.prev_first_places, 3, 1);
+    line.text(" ", 1, 0, true);
+    line.number(g.prev_second_places, 3, 1);
+    line.text(" ", 1, 0, true);
+    line.number(g.prev_third_places, 3, 1);
+    line.text("\n", 1, 0, true);
+    std::fwrite(line.bytes, 1, line.length, stream);
 }
 
 const ListingKind kTournamentListing = {print_tournament_heading,
@@ -125,7 +167,7 @@ int print_listing_pages(const ListingIo& io, const ListingKind& kind,
         print_line(io.stream);
         ++counter;
         if (counter == page) {
-            if (io.output == kListingConsole) {
+            if (io.output == kOutputConsole) {
                 std::fputs("\nPress any key to continue or \"Q\" to Quit ", io.stream);
                 std::fflush(io.stream);
                 const int key = io.read_key();
@@ -138,7 +180,7 @@ int print_listing_pages(const ListingIo& io, const ListingKind& kind,
             }
         }
         more = read_next();
-        if (io.output == kListingPrinter && io.stop_requested()) {
+        if (io.output == kOutputPrinter && io.stop_requested()) {
             break;
         }
     }
@@ -149,7 +191,7 @@ void print_listing_end(std::FILE* stream, int output, int counter) {
     if (counter == listing_page_length(output)) {
         return;
     }
-    if (output == kListingConsole) {
+    if (output == kOutputConsole) {
         std::fputs("\nPress any key to Return to menu ... ", stream);
         std::fflush(stream);
     } else {

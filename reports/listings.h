@@ -11,10 +11,13 @@
 #include <functional>
 
 #include "db/records.h"
+#include "reports/report_output.h"
 
-// Where a listing goes: the values of the Console/Printer choice.
-inline constexpr int kListingConsole = 1;
-inline constexpr int kListingPrinter = 2;
+// The menu handlers. list_tournaments takes 1 to 3 for the schedule of one
+// tour (by end date) or 4 for all tours (by end date, then tour); list_roster
+// takes the tour (1 to 3) and lists its golfers by name.
+void list_tournaments(int selection);
+void list_roster(int tour);
 
 // "PGA ", "LPGA", "SENR" for the tours, "UDef" for 0 and any other value.
 const char* listing_tour_label(int tour);
@@ -37,7 +40,7 @@ extern const ListingKind kRosterListing;
 // The page loop's contact with the user.
 struct ListingIo {
     std::FILE* stream = nullptr;
-    int output = kListingConsole;
+    int output = kOutputConsole; // or kOutputPrinter
     std::function<int()> read_key;        // console: the key at a page end
     std::function<void()> clear_screen;   // console: before the next page
     std::function<bool()> stop_requested; // printer: Esc waiting between lines
@@ -55,3 +58,19 @@ int print_listing_pages(const ListingIo& io, const ListingKind& kind,
 // console's "Return to menu" prompt (the key is read by the caller) or the
 // printer's end note with its form feed.
 void print_listing_end(std::FILE* stream, int output, int counter);
+
+// What one listing reads and prints: the first and next record of its
+// selection on the open store (0 or the store's error code) and the line of
+// the record read last.
+struct ListingSource {
+    const ListingKind* kind = nullptr;
+    std::function<int()> read_first;
+    std::function<int()> read_next;
+    std::function<void(std::FILE*)> print_line;
+};
+ListingSource tournament_source(int selection);
+ListingSource roster_source(int tour);
+
+// The whole listing as the menu runs it: asks Console or Printer, opens the
+// store, prints, closes everything and redraws the screen.
+void run_listing(const ListingSource& source);

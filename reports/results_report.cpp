@@ -49,7 +49,9 @@ struct Column {
     bool done() const { return next >= end; }
     // True when the next line is a money line.
     bool money_line() const {
-        return first_line || (list[next].money != list[next - 1].money && !last_was_money);
+        // Right after the column's first money line next is still its first
+        // entry, so the money line is checked before the entry before it.
+        return first_line || (!last_was_money && list[next].money != list[next - 1].money);
     }
 };
 

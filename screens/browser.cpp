@@ -270,7 +270,9 @@ void Browser::add() {
     rebuild_form();
     clear_message();
     if (escaped != 0) {
-        if (!empty) {
+        if (empty) {
+            win_clear(record_win); // still no record to show
+        } else {
             screen.records.read_to_working();
             display();
         }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "reports/print_job.h"
 #include "shell/startup.h"
 #include "ui/kit.h"
 
@@ -214,4 +215,18 @@ void write_test_page(std::FILE* s, const PrinterProfile& p) {
     send_code(s, p.subscript_off);
     send_code(s, p.normal_pitch);
     std::fputs("\n\n----- END of TEST -----\n\f", s);
+}
+
+void test_printer() {
+    PrintJob job;
+    if (!job.is_open()) {
+        return;
+    }
+    write_test_page(job.stream(), printer_profile);
+    PrintJobResult r = job.close();
+    if (!r.ok) {
+        int win = open_confirmation_window();
+        show_failure(win, r.message);
+        close_confirmation_window(win);
+    }
 }

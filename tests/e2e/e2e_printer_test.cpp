@@ -63,7 +63,73 @@ TEST_F(E2ePrinter, SelectPrinterWritesTheChoice) {
         &gone);
     EXPECT_TRUE(gone) << back;
 
+
+    // The test page goes out with the codes just chosen: bold, but no small
+    // print.
+    pane.keys("t Enter");
+    bool printed = false;
+    std::string job;
+    for (int i = 0; i < 100 && !printed; ++i) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(fs::path(pane.dir()) / "print", ec)) {
+            if (e.path().extension() == ".prn") {
+                job = read_text(e.path());
+                printed = !job.empty();
+            }
+        }
+        if (!printed) {
+            pane.wait_quiet(std::chrono::milliseconds(100));
+        }
+    }
+    ASSERT_TRUE(printed) << pane.capture();
+    EXPECT_EQ(job.rfind("\r\n\r\nFairquill Printer Options Test:\r\n\x1bP\x12\r\n|<--- 2  inches --->|", 0),
+              0u);
+    EXPECT_NE(job.find("\x1b" "E\r\nThis line is 10 CPI and BOLD PRINT\x1b" "F"), std::string::npos);
+    EXPECT_NE(job.find("\x1bM\x0f\r\nTHIS LINE IS 20 CPI SUBSCRIPT\x1bP\x12"), std::string::npos);
+    EXPECT_EQ(job.substr(job.size() - 30), "\r\n\r\n----- END of TEST -----\r\n\f");
+
     pane.keys("Escape");
+    pane.wait_quiet();
+    pane.keys("q Enter");
+    EXPECT_EQ(pane.wait_exit(), 0) << pane.capture();
+}
+
+// The PGA roster of the demo league on the console: 120 golfers, 20 a page.
+TEST_F(E2ePrinter, ConsoleRosterListingPageByPage) {
+    Pane pane;
+    ASSERT_EQ(e2e::run("bash " FQ_SOURCE_DIR "/data/demo/setup.sh " FQ_BINARY_DIR " " +
+                       e2e::quote(pane.dir() + "/demo") + " >/dev/null"),
+              0);
+    pane.type_line("cd demo");
+    start(pane);
+
+    pane.keys("m Enter r Enter Enter"); // Misc Reports, Display Roster, PGA
+    ASSERT_TRUE(pane.wait_text(" Console ")) << pane.capture();
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.wait_text("Press any key to continue or \"Q\" to Quit")) << pane.capture();
+    std::string page = pane.wait_quiet();
+    EXPECT_FALSE(pane.alternate_screen());
+    EXPECT_EQ(e2e::row_of(page, 0), std::string(79, '-')) << page;
+    EXPECT_EQ(e2e::row_of(page, 1).substr(0, 27), "Tour Name                ID") << page;
+    EXPECT_EQ(e2e::row_of(page, 3).substr(0, 31), "PGA  Ashby, Orrin            25") << page;
+    EXPECT_EQ(e2e::row_of(page, 22).substr(0, 31), "PGA  Corholt, Irving         62") << page;
+    EXPECT_EQ(e2e::row_of(page, 24).rfind("Press any key to continue", 0), 0u) << page;
+
+    pane.keys("Space");
+    bool next = false;
+    page = pane.wait_for(
+        [](const std::string& s) { return e2e::row_of(s, 3).find("Cormore") != std::string::npos; },
+        &next);
+    ASSERT_TRUE(next) << page;
+    EXPECT_EQ(e2e::row_of(page, 22).substr(0, 31), "PGA  Fenworth, Emmett        31") << page;
+
+    // Q stops at the page end, and the menu is drawn again.
+    pane.keys("q");
+    ASSERT_TRUE(pane.wait_text("The Current Week is: 04")) << pane.capture();
+    EXPECT_TRUE(pane.alternate_screen());
+    EXPECT_NE(pane.wait_quiet().find("PGA    Roster"), std::string::npos);
+
+    pane.keys("Escape Escape Escape");
     pane.wait_quiet();
     pane.keys("q Enter");
     EXPECT_EQ(pane.wait_exit(), 0) << pane.capture();

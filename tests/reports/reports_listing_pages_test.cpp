@@ -1,4 +1,6 @@
 // The listings' lines, headings and pages, byte for byte.
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -7,13 +9,13 @@
 
 #include "reports/listings.h"
 #include "tests/reports/listing_capture.h"
+#include "tests/reports/reports_support.h"
 
 using report_test::capture;
-using report_test::visible;
 
 namespace {
 
-#define EXPECT_BYTES(expected, actual) EXPECT_EQ(visible(expected), visible(actual))
+#define EXPECT_BYTES(expected, actual) EXPECT_TRUE(reports_test::same_bytes(expected, actual))
 
 const std::string kRule(79, '-');
 const std::string kTournamentHeading =
@@ -103,15 +105,41 @@ TEST(ListingLines, GolferLineCutsLongNameAndLongMoney) {
                  line);
 }
 
+// The golfer line is put together by hand; it must give what the three
+// printf formats of the line give, for any values a record can hold.
+TEST(ListingLines, GolferLineEqualsItsPrintfFormatsForExtremeValues) {
+    const std::int16_t shorts[] = {INT16_MIN, -100, -5, 0, 7, 99, 100, 9999, 10000, INT16_MAX};
+    const std::int32_t amounts[] = {INT32_MIN, -1234567, -1, 0, 999, 1000, 123456789, INT32_MAX};
+    for (std::int16_t v : shorts) {
+        for (std::int32_t m : amounts) {
+            db::GolferRecord g = golfer(v, "O'Neil", "Pat");
+            g.golfer_id = g.age = g.prev_events_entered = g.prev_events_finished = v;
+            g.prev_first_places = g.prev_second_places = g.prev_third_places = v;
+            g.lifetime_money = m;
+            g.prev_money_won = m == INT32_MIN ? INT32_MAX : -m;
+            char money[2][16];
+            std::snprintf(money[0], 16, "%s", format_money(m));
+            std::snprintf(money[1], 16, "%s", format_money(g.prev_money_won));
+            char want[200];
+            int n = std::snprintf(want, sizeof want, "%-5s%-22.22s%4d  %2.2d ",
+                                  listing_tour_label(v), "O'Neil, Pat", v, v);
+            n += std::snprintf(want + n, sizeof want - n, "%10.10s   %3d %3d ", money[0], v, v);
+            std::snprintf(want + n, sizeof want - n, "%10.10s %3d %3d %3d\n", money[1], v, v, v);
+            EXPECT_EQ(capture([&](std::FILE* f) { print_golfer_line(f, g); }), want)
+                << v << " " << m;
+        }
+    }
+}
+
 TEST(ListingHeadings, PrinterStartsWithFormFeedConsoleDoesNot) {
     EXPECT_BYTES(kTournamentHeading,
-                 capture([](std::FILE* f) { print_tournament_heading(f, kListingConsole); }));
+                 capture([](std::FILE* f) { print_tournament_heading(f, kOutputConsole); }));
     EXPECT_BYTES("\f" + kTournamentHeading,
-                 capture([](std::FILE* f) { print_tournament_heading(f, kListingPrinter); }));
+                 capture([](std::FILE* f) { print_tournament_heading(f, kOutputPrinter); }));
     EXPECT_BYTES(kRosterHeading,
-                 capture([](std::FILE* f) { print_roster_heading(f, kListingConsole); }));
+                 capture([](std::FILE* f) { print_roster_heading(f, kOutputConsole); }));
     EXPECT_BYTES("\f" + kRosterHeading,
-                 capture([](std::FILE* f) { print_roster_heading(f, kListingPrinter); }));
+                 capture([](std::FILE* f) { print_roster_heading(f, kOutputPrinter); }));
 }
 
 // A run of the page loop over `records` numbered lines, with the keys the
@@ -165,13 +193,13 @@ const std::string kReturnPrompt = "\nPress any key to Return to menu ... ";
 const std::string kEndOfListing = "\nEnd of Listing\n\f";
 
 TEST(ListingPages, ConsoleShortListingEndsWithReturnPrompt) {
-    PageRun run = run_pages(kListingConsole, kTournamentListing, 3);
+    PageRun run = run_pages(kOutputConsole, kTournamentListing, 3);
     EXPECT_BYTES(kTournamentHeading + lines(1, 3) + kReturnPrompt, run.bytes);
     EXPECT_EQ(run.keys_read, 0);
 }
 
 TEST(ListingPages, ConsoleLastLineOnThePagesLastLineEndsWithThePagePrompt) {
-    PageRun run = run_pages(kListingConsole, kRosterListing, 20);
+    PageRun run = run_pages(kOutputConsole, kRosterListing, 20);
     EXPECT_BYTES(kRosterHeading + lines(1, 20) + kMorePrompt + "<clear>", run.bytes);
     EXPECT_EQ(run.counter, 23);
     EXPECT_EQ(run.keys_read, 1);
@@ -179,7 +207,7 @@ TEST(ListingPages, ConsoleLastLineOnThePagesLastLineEndsWithThePagePrompt) {
 
 TEST(ListingPages, ConsoleGoesOnPageByPageAndStopsAtQ) {
     for (int stop : std::vector<int>{'Q', 'q', 0x1B}) {
-        PageRun run = run_pages(kListingConsole, kTournamentListing, 45, {' ', stop});
+        PageRun run = run_pages(kOutputConsole, kTournamentListing, 45, {' ', stop});
         EXPECT_BYTES(kTournamentHeading + lines(1, 20) + kMorePrompt + "<clear>" +
                          kTournamentHeading + lines(21, 40) + kMorePrompt,
                      run.bytes)
@@ -187,7 +215,7 @@ TEST(ListingPages, ConsoleGoesOnPageByPageAndStopsAtQ) {
         EXPECT_EQ(run.clears, 1);
     }
     // An arrow key is just another key: the listing goes on to its end.
-    PageRun run = run_pages(kListingConsole, kTournamentListing, 45, {0x4800, 0x5000});
+    PageRun run = run_pages(kOutputConsole, kTournamentListing, 45, {0x4800, 0x5000});
     EXPECT_BYTES(kTournamentHeading + lines(1, 20) + kMorePrompt + "<clear>" + kTournamentHeading +
                      lines(21, 40) + kMorePrompt + "<clear>" + kTournamentHeading +
                      lines(41, 45) + kReturnPrompt,
@@ -195,16 +223,16 @@ TEST(ListingPages, ConsoleGoesOnPageByPageAndStopsAtQ) {
 }
 
 TEST(ListingPages, PrinterFullPageEndsWithContinuesNoteAndNoEndOfListing) {
-    PageRun run = run_pages(kListingPrinter, kTournamentListing, 57);
+    PageRun run = run_pages(kOutputPrinter, kTournamentListing, 57);
     EXPECT_BYTES("\f" + kTournamentHeading + lines(1, 57) + "\nListing continues on next page ...\n",
                  run.bytes);
-    run = run_pages(kListingPrinter, kRosterListing, 57);
+    run = run_pages(kOutputPrinter, kRosterListing, 57);
     EXPECT_BYTES("\f" + kRosterHeading + lines(1, 57) + "\nListing continues on next page .... \n",
                  run.bytes);
 }
 
 TEST(ListingPages, PrinterSecondPageStartsWithFormFeedAndEndsTheListing) {
-    PageRun run = run_pages(kListingPrinter, kRosterListing, 58);
+    PageRun run = run_pages(kOutputPrinter, kRosterListing, 58);
     EXPECT_BYTES("\f" + kRosterHeading + lines(1, 57) + "\nListing continues on next page .... \n" +
                      "\f" + kRosterHeading + lines(58, 58) + kEndOfListing,
                  run.bytes);
@@ -212,10 +240,10 @@ TEST(ListingPages, PrinterSecondPageStartsWithFormFeedAndEndsTheListing) {
 }
 
 TEST(ListingPages, PrinterEscStopsAfterTheCurrentLine) {
-    PageRun run = run_pages(kListingPrinter, kTournamentListing, 100, {}, 5);
+    PageRun run = run_pages(kOutputPrinter, kTournamentListing, 100, {}, 5);
     EXPECT_BYTES("\f" + kTournamentHeading + lines(1, 5) + kEndOfListing, run.bytes);
     // Esc on the line that ended a page: no end note.
-    run = run_pages(kListingPrinter, kTournamentListing, 100, {}, 57);
+    run = run_pages(kOutputPrinter, kTournamentListing, 100, {}, 57);
     EXPECT_BYTES("\f" + kTournamentHeading + lines(1, 57) + "\nListing continues on next page ...\n",
                  run.bytes);
 }

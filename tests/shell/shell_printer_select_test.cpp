@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reports/print_job.h"
 #include "reports/printer_profile.h"
 #include "shell/printer_select.h"
 #include "shell/startup.h"
@@ -295,6 +296,24 @@ TEST(TestPage, UnderTheDefaultProfile) {
                                  "F" +
                                  kTail;
     EXPECT_EQ(test_page(default_printer_profile()), expected);
+}
+
+TEST(TestPage, TestPrinterWritesThePageUnderTheLoadedProfileAsOneJob) {
+    ScratchDir dir;
+    write_file("qvlprint.dat", "Bold only\n\n\n\n\n27 69\n27 70\n");
+    load_printer_profile();
+    test_printer();
+    std::vector<std::filesystem::path> jobs;
+    for (const auto& e : std::filesystem::directory_iterator("print")) {
+        if (e.path().extension() == ".prn") {
+            jobs.push_back(e.path());
+        }
+    }
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(read_file(jobs[0].string()), print_job_bytes(test_page(printer_profile)));
+    EXPECT_EQ(printer_profile.normal_pitch.length, 0);
+    std::remove("qvlprint.dat");
+    load_printer_profile();
 }
 
 TEST(TestPage, EmptyBoldCodesGivePlainLines) {

@@ -102,14 +102,14 @@ ListingSource roster_source(int tour) {
         store_key_value(db::kKeyGolferTourName, key.data());
         const int rc = store_first_in_set(db::kKeyGolferTourName, key.data(), bytes->data(), 2);
         if (rc == 0) {
-            db::decode(bytes->data(), record.get());
+            db::decode_summary(bytes->data(), record.get());
         }
         return rc;
     };
     s.read_next = [=] {
         const int rc = store_next_in_set(db::kKeyGolferTourName, bytes->data());
         if (rc == 0) {
-            db::decode(bytes->data(), record.get());
+            db::decode_summary(bytes->data(), record.get());
         }
         return rc;
     };

@@ -1,4 +1,6 @@
 // The listings' lines, headings and pages, byte for byte.
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -101,6 +103,32 @@ TEST(ListingLines, GolferLineCutsLongNameAndLongMoney) {
     const std::string line = capture([&](std::FILE* f) { print_golfer_line(f, g); });
     EXPECT_BYTES("PGA  Vanderbilt-Smith, Chri4321  104 123,456,78    20  18     -1,234   1   0   3\n",
                  line);
+}
+
+// The golfer line is put together by hand; it must give what the three
+// printf formats of the line give, for any values a record can hold.
+TEST(ListingLines, GolferLineEqualsItsPrintfFormatsForExtremeValues) {
+    const std::int16_t shorts[] = {INT16_MIN, -100, -5, 0, 7, 99, 100, 9999, 10000, INT16_MAX};
+    const std::int32_t amounts[] = {INT32_MIN, -1234567, -1, 0, 999, 1000, 123456789, INT32_MAX};
+    for (std::int16_t v : shorts) {
+        for (std::int32_t m : amounts) {
+            db::GolferRecord g = golfer(v, "O'Neil", "Pat");
+            g.golfer_id = g.age = g.prev_events_entered = g.prev_events_finished = v;
+            g.prev_first_places = g.prev_second_places = g.prev_third_places = v;
+            g.lifetime_money = m;
+            g.prev_money_won = m == INT32_MIN ? INT32_MAX : -m;
+            char money[2][16];
+            std::snprintf(money[0], 16, "%s", format_money(m));
+            std::snprintf(money[1], 16, "%s", format_money(g.prev_money_won));
+            char want[200];
+            int n = std::snprintf(want, sizeof want, "%-5s%-22.22s%4d  %2.2d ",
+                                  listing_tour_label(v), "O'Neil, Pat", v, v);
+            n += std::snprintf(want + n, sizeof want - n, "%10.10s   %3d %3d ", money[0], v, v);
+            std::snprintf(want + n, sizeof want - n, "%10.10s %3d %3d %3d\n", money[1], v, v, v);
+            EXPECT_EQ(capture([&](std::FILE* f) { print_golfer_line(f, g); }), want)
+                << v << " " << m;
+        }
+    }
 }
 
 TEST(ListingHeadings, PrinterStartsWithFormFeedConsoleDoesNot) {

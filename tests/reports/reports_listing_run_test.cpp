@@ -190,6 +190,12 @@ TEST_F(ListingRun, EscWhilePrintingStopsAfterTheCurrentLine) {
                                            golfer_line("PGA ", "Nelson, Byron", 7) +
                                            "\nEnd of Listing\n\f"),
                            read_file(jobs()[0])));
+    // While it prints, the status window tells how to stop; then it is gone.
+    ASSERT_EQ(screens_.size(), 4u);
+    EXPECT_NE(screens_[2].find("Printing:     Please Wait ..........."), std::string::npos)
+        << screens_[2];
+    EXPECT_NE(screens_[2].find("( Press <Esc> key to abort printing )"), std::string::npos);
+    EXPECT_EQ(ui::screen_text().find("Please Wait"), std::string::npos);
 }
 
 TEST_F(ListingRun, ConsoleListingOnTheStandardOutputWhileTheScreenIsSuspended) {

@@ -1,6 +1,7 @@
 // The listings as the menu runs them, on the in-memory screen over a small
 // data set: the print job, the console text, Esc, and the failures that
 // bring the menu back.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -241,6 +242,24 @@ TEST_F(ListingRun, EmptyTourOrNoStoreIsShownAndTheMenuComesBack) {
     ASSERT_EQ(screens_.size(), 3u);
     EXPECT_NE(screens_[2].find("Can't open ISAM files "), std::string::npos) << screens_[2];
     EXPECT_TRUE(jobs().empty());
+}
+
+ssize_t disk_full(int, const void*, std::size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+
+TEST_F(ListingRun, JobThatCannotBeWrittenIsShown) {
+    set_print_job_write(disk_full);
+    ui::kit_push_keys({'P', kKeyEnter}); // the message's key: the Esc of an empty queue
+    list_roster(1);
+    set_print_job_write(nullptr);
+    expect_back_at_menu();
+    EXPECT_TRUE(jobs().empty());
+    ASSERT_EQ(screens_.size(), 3u);
+    EXPECT_NE(screens_[2].find("The print job was not written whole: No space left on device"),
+              std::string::npos)
+        << screens_[2];
 }
 
 TEST_F(ListingRun, LeavingTheChoiceMenuDoesNothing) {

@@ -138,7 +138,15 @@ void add_setup(Browser& b) {
     form_set_current_field(b.form, 0);
 }
 
-bool add_new_id(Browser&, long id) {
+// The ID shows and is found in four digits, and the import takes no more:
+// past 9999 a new golfer would be out of reach (and past 32767 the number
+// would turn negative and out of order in the ID key).
+bool add_new_id(Browser& b, long id) {
+    if (!R::kGolferId.holds(id)) {
+        beep();
+        b.message(5, 13, kNoGolferIdLeft, R::kGolferId.high);
+        return false;
+    }
     working.golfer_id = static_cast<std::int16_t>(id);
     return true;
 }

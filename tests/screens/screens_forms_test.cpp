@@ -220,6 +220,17 @@ TEST_F(Roster, AddStartsFromTheTourShownWithAClearSeason) {
     EXPECT_TRUE(data.problems().empty());
 }
 
+// The last ID the screens show and find is 9999: no Add past it.
+TEST_F(Roster, NoAddPastTheLastId) {
+    data.add(golfer(9999, 1, "Last", "Lou"));
+    const auto seen = run_screen(golfer_roster_screen, keys("aq"));
+    const Seen& after = seen[1];
+    EXPECT_EQ(after.at(kMessageRow, 6), "No golfer ID is left, ADD Aborted (IDs end at 9999)");
+    EXPECT_EQ(after.attr(kMessageRow, 6), 13);
+    EXPECT_EQ(after.beeps, 1);
+    EXPECT_EQ(data.golfers().size(), 4u);
+}
+
 // Edit goes round fields 1 to 10 only: whatever is typed, the tour stays.
 TEST_F(Roster, EditNeverReachesTheTour) {
     std::string typed = "e";

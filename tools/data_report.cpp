@@ -29,16 +29,6 @@ int usage() {
     return 2;
 }
 
-bool week_usable() {
-    load_current_week();
-    if (CurrentWeek < 0 || CurrentWeek >= db::kWeeks) {
-        std::fprintf(stderr, "report: curwk.dat holds week %d, not a week of the season\n",
-                     CurrentWeek);
-        return false;
-    }
-    return true;
-}
-
 int report_weekly(bool store) {
     WeekMessageLines lines(stderr, "report");
     const WeeklyRunResult r = run_weekly_report(lines, store);
@@ -82,8 +72,7 @@ int run_report(int argc, char** argv) {
     } else if (!(weekly || results) || argc != 2) {
         return usage();
     }
-    if (!week_usable())
-        return 1;
+    load_current_week();
     load_printer_profile();
     return weekly ? report_weekly(store) : report_results();
 }

@@ -178,6 +178,41 @@ TEST_F(TeamOwnerScreen, AddRefusedWithNothingWritten) {
     }
 }
 
+TEST_F(TeamOwnerScreen, KeyAndFindOnTheThreeKeys) {
+    add(db::kLeagueFile, the_league({1, 2, 3}));
+    std::vector<db::OwnerRecord> teams = {a_team(1, "Okafor", {1, 2, 20, 40}),
+                                          a_team(2, "Lindqvist", {3, 4, 21, 41}),
+                                          a_team(3, "Abbott", {})};
+    set(teams[1].zip, "10001");
+    set(teams[2].zip, "94110");
+    add(db::kOwnerFile, teams);
+    s.run(team_owner_screen, keys("KNNP") + keys("F") + field("L") + kEnter + keys("KZF") +
+                                 field("94") + keys("KIF") + field("3") + keys("F") +
+                                 field("7") + keys("Q"));
+    struct Step {
+        std::size_t at; // index of the key read after the command
+        const char* message;
+        const char* last_name; // of the team shown
+    };
+    const std::vector<Step> steps = {
+        {3, "No NEXT record for present Index: 201  13", "Okafor"},
+        {4, "PREVIOUS record found and displayed", "Lindqvist"},
+        {8, "First Record >= L", "Lindqvist"},
+        {14, "First Record >= 94", "Abbott"},
+        {19, "Record Found", "Abbott"},
+        {22, "ID Number NOT in use", "Abbott"},
+    };
+    ASSERT_EQ(s.seen.size(), 23u);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.message);
+        const Seen& seen = s.seen[step.at];
+        EXPECT_EQ(seen.message, step.message);
+        std::string name = seen.rows[1].substr(13, 15);
+        EXPECT_EQ(name.erase(name.find_last_not_of(' ') + 1), step.last_name);
+    }
+    EXPECT_EQ(owner_priority, 0);
+}
+
 TEST_F(TeamOwnerScreen, EditCopiesTheRosterOnAndCountsTrades) {
     add(db::kLeagueFile, the_league({1}));
     add(db::kOwnerFile, a_team(1, "Okafor", {1, 2, 20, 40}));

@@ -48,23 +48,9 @@ public:
 
 class WeeklyRunTest : public ::testing::Test {
 protected:
-    // The fixture league with an address for Adams and Clark's week 1 at
-    // -6.5 points, so that his season total is -0.5; the store closed, as
-    // the menu leaves it; curwk.dat at week 2 of 1991.
+    // The fixture league of the golden files (weekly_support.h).
     void SetUp() override {
-        add_week_fixture();
-        db::OwnerRecord adams;
-        db::decode(owner_bytes(1).data(), &adams);
-        std::strcpy(adams.street, "12 Elm St");
-        std::strcpy(adams.city, "Springfield");
-        std::strcpy(adams.state, "IL");
-        ASSERT_EQ(db::rewrite_record(db::kOwnerFile, adams), 0);
-        db::OwnerRecord clark;
-        db::decode(owner_bytes(3).data(), &clark);
-        clark.points_by_week[1] = -65;
-        ASSERT_EQ(db::rewrite_record(db::kOwnerFile, clark), 0);
-        store_close();
-        write_current_week(kFixtureWeek, kFixtureSeason);
+        weekly_test::add_weekly_fixture();
         load_current_week();
         load_printer_profile();
         page_lines_left = 0; // whatever an earlier run left

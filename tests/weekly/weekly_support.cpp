@@ -5,7 +5,17 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "db/store.h"
 #include "tests/reports/reports_support.h"
+#include "tests/scoring/scoring_support.h"
 
 namespace weekly_test {
 
@@ -66,6 +76,47 @@ std::string golden_bytes(const std::string& golden_name, int week, long stamp) {
             out += '\n';
     }
     return out;
+}
+
+void add_weekly_fixture() {
+    using namespace scoring_test;
+    add_week_fixture();
+    db::OwnerRecord adams;
+    db::decode(owner_bytes(1).data(), &adams);
+    std::strcpy(adams.street, "12 Elm St");
+    std::strcpy(adams.city, "Springfield");
+    std::strcpy(adams.state, "IL");
+    EXPECT_EQ(db::rewrite_record(db::kOwnerFile, adams), 0);
+    db::OwnerRecord clark;
+    db::decode(owner_bytes(3).data(), &clark);
+    clark.points_by_week[1] = -65;
+    EXPECT_EQ(db::rewrite_record(db::kOwnerFile, clark), 0);
+    store_close();
+    write_current_week(kFixtureWeek, kFixtureSeason);
+}
+
+ToolRun run_data_tool(const std::string& args) {
+    const std::string tool = std::string(FQ_BINARY_DIR) + "/tools/fairquill-data";
+    ToolRun r;
+    if (!std::filesystem::exists(tool)) {
+        ADD_FAILURE() << tool << " is not built";
+        return r;
+    }
+    const std::string cmd = "'" + tool + "' " + args + " 2>.stderr";
+    std::FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr) {
+        ADD_FAILURE() << "popen failed";
+        return r;
+    }
+    char buf[4096];
+    std::size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, got);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.err = reports_test::read_file(".stderr");
+    std::remove(".stderr");
+    return r;
 }
 
 } // namespace weekly_test

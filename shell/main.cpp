@@ -17,6 +17,7 @@
 #include "shell/startup.h"
 #include "ui/backend.h"
 #include "ui/kit.h"
+#include "weekly/weekly_report.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ MenuHandler handler_for(MenuAction action) {
         return test_printer;
     case MenuAction::kRebuildDirections:
         return rebuild_directions;
+    case MenuAction::kWeeklyReport:
+        return print_weekly_report;
     case MenuAction::kTournamentResults:
         return tournament_results_report;
     case MenuAction::kScoresPga:

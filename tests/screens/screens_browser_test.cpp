@@ -3,6 +3,7 @@
 // Prev, Key and Next in the new order, and a store that cannot be opened.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "screens/browser.h"
 #include "screens/golfer_roster.h"
 #include "screens/tournament.h"
+#include "screens/weekly_scores.h"
 #include "season/week.h"
 #include "tests/screens/screens_support.h"
 
@@ -173,19 +175,25 @@ TEST(BrowserDelete, DeletingTheLastRecordLeavesTheEmptyState) {
     EXPECT_TRUE(data.problems().empty());
 }
 
-// Without golf.par: the two lines, a key, and back with the windows removed.
-TEST(BrowserStore, MissingParameterFileShowsWhyAndReturns) {
-    fqtest::ScratchDir dir("fq-screens-nopar");
-    for (const auto& run : {std::function<void()>(tournament_screen),
-                            std::function<void()>(golfer_roster_screen)}) {
-        const auto seen = run_screen(run, keys("x"));
-        ASSERT_EQ(seen.size(), 2u);
-        EXPECT_EQ(seen[0].at(kCommandRow, 6), "Could not open ISAM files");
-        EXPECT_EQ(seen[0].attr(kCommandRow, 6), 7);
-        EXPECT_EQ(seen[0].at(kCommandRow + 1, 6, 9), "isam_err=");
-        EXPECT_EQ(seen[0].attr(kCommandRow + 1, 6), 1);
-        EXPECT_EQ(seen[1].at(kCommandRow, 0), "");
-        EXPECT_EQ(seen[1].at(kRecordTop, 0), "");
+// Without golf.par or without a data file: the two lines, a key, and back
+// with the windows removed.
+TEST(BrowserStore, MissingFileShowsWhyAndReturns) {
+    for (const bool par_missing : {true, false}) {
+        SCOPED_TRACE(par_missing ? "no golf.par" : "no golfer.dat");
+        DataSet data;
+        std::remove(par_missing ? "golf.par" : "golfer.dat");
+        for (const auto& run : {std::function<void()>(tournament_screen),
+                                std::function<void()>(golfer_roster_screen),
+                                std::function<void()>([] { enter_weekly_scores(1); })}) {
+            const auto seen = run_screen(run, keys("x"));
+            ASSERT_EQ(seen.size(), 2u);
+            EXPECT_EQ(seen[0].at(kCommandRow, 6), "Could not open ISAM files");
+            EXPECT_EQ(seen[0].attr(kCommandRow, 6), 7);
+            EXPECT_EQ(seen[0].at(kCommandRow + 1, 6, 9), "isam_err=");
+            EXPECT_EQ(seen[0].attr(kCommandRow + 1, 6), 1);
+            EXPECT_EQ(seen[1].at(kCommandRow, 0), "");
+            EXPECT_EQ(seen[1].at(kRecordTop, 0), "");
+        }
     }
 }
 

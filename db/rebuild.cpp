@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <utility>
 
 namespace db {
@@ -298,6 +299,160 @@ struct Rebuilder {
         return true;
     }
 
+    // Why a data file's header cannot be trusted, or "" when it can: not the
+    // version, file type or record length of the file golf.par declares, or
+    // a logical end that cuts off live records (the header counts more live
+    // records than its slots hold, and slots behind its end hold records).
+    static std::string header_distrust(const DataFileSpec& d, const std::vector<std::uint8_t>& file) {
+        const std::uint8_t* h = file.data();
+        if (L::get_i16(h + L::kHdrVersion) != L::kVersion)
+            return "version is " + num(L::get_i16(h + L::kHdrVersion)) + ", not 0x61";
+        if (L::get_i16(h + L::kHdrFileType) != L::kFileTypeData)
+            return "file type is " + num(L::get_i16(h + L::kHdrFileType)) + ", not a data file";
+        const int rl = L::get_i16(h + L::kHdrRecordLength);
+        if (rl != d.record_length || rl <= 0)
+            return "record length in the header is " + num(rl) + ", golf.par declares " +
+                   num(d.record_length);
+        integrity::DataScan scan;
+        integrity::scan_data_file(file, rl, &scan);
+        const std::int32_t active = L::get_i32(h + L::kHdrActive);
+        if (active > static_cast<std::int32_t>(scan.live.size())) {
+            for (std::int64_t q = static_cast<std::int64_t>(scan.logical_end) + 1;
+                 q + rl <= scan.file_size; q += rl)
+                if (file[static_cast<std::size_t>(q)] != L::kDeletedMark)
+                    return "header counts " + num(active) + " live records, its logical end " +
+                           num(scan.header_logical_end) + " leaves " + num(scan.live.size()) +
+                           " and records lie behind it";
+        }
+        return "";
+    }
+
+    // A name beside the data file for its damaged copy, one not yet in use.
+    std::string damaged_copy_name(const std::string& name) {
+        std::string copy = name + ".damaged";
+        for (int n = 2; io.exists(copy.c_str()); ++n)
+            copy = name + ".damaged-" + num(n);
+        return copy;
+    }
+
+    // Puts a header that cannot be trusted right from golf.par and the file's
+    // size, judging every slot by its bytes; the damaged file is kept beside
+    // the repaired one first. The new header is written marked changed
+    // (state flag 255): until the rebuild ends, the store refuses the file.
+    //
+    // A slot that does not start with 0xFF is a live record. One that starts
+    // with 0xFF is deleted when it links (bytes 1 to 4) to nothing or to
+    // another such slot and a deleted chain reaches it: the header's own
+    // chain, or the one chain that the links of these slots make. With a
+    // link that no deleted record can hold it is a live record (a golfer
+    // whose ID ends in byte 0xFF). The rest cannot be judged; they are kept
+    // as live records and named, so that the user can look at them. Slots
+    // at the end that are 0xFF and zeros only are free space.
+    bool salvage_header(const DataFileSpec& d, int h, const std::string& distrust,
+                        std::vector<std::uint8_t>* image) {
+        const std::string& name = d.file_name;
+        std::vector<std::uint8_t>& file = *image;
+        const std::string copy = damaged_copy_name(name);
+        {
+            FileHandle ch(io, io.open(copy.c_str(), true, true));
+            if (ch.get() < 0 || !write_all(io, ch.get(), file.data(), file.size(), 0) ||
+                io.truncate(ch.get(), static_cast<std::int64_t>(file.size())) != 0 ||
+                io.sync(ch.get()) != 0)
+                return fail(name, "header cannot be trusted (" + distrust +
+                                      ") and the damaged file cannot be kept as " + copy +
+                                      "; it was not repaired");
+        }
+        const std::int32_t rl = d.record_length;
+        const std::int32_t first = L::first_slot(rl);
+        const auto size = static_cast<std::int64_t>(file.size());
+        const std::int64_t whole = size > first ? (size - first) / rl : 0;
+        auto at = [&](std::int64_t i) { return first + i * rl; };
+        auto free_space = [&](std::int64_t i) {
+            const std::uint8_t* p = file.data() + at(i);
+            return p[0] == L::kDeletedMark && std::all_of(p + 1, p + rl, [](std::uint8_t b) { return b == 0; });
+        };
+        std::int64_t used = whole;
+        while (used > 0 && free_space(used - 1))
+            --used;
+        const std::int64_t end = at(used); // one past the last slot in use
+        auto link_of = [&](std::int64_t pos) { return L::get_i32(file.data() + pos + 1); };
+        auto dead_link = [&](std::int32_t link) {
+            return link == 0 || (link >= first && link < end && (link - first) % rl == 0 &&
+                                 file[static_cast<std::size_t>(link)] == L::kDeletedMark);
+        };
+        std::set<std::int32_t> candidates;
+        int live = 0;
+        for (std::int64_t i = 0; i < used; ++i) {
+            const auto pos = static_cast<std::int32_t>(at(i));
+            if (file[static_cast<std::size_t>(pos)] == L::kDeletedMark && dead_link(link_of(pos)))
+                candidates.insert(pos);
+            else
+                ++live;
+        }
+        // A chain from head through candidates only, to a link of 0.
+        auto follow = [&](std::int32_t head, std::vector<std::int32_t>* chain) {
+            std::set<std::int32_t> seen;
+            for (std::int32_t p = head; p != 0; p = link_of(p)) {
+                if (!candidates.count(p) || !seen.insert(p).second)
+                    return false;
+                chain->push_back(p);
+            }
+            return true;
+        };
+        std::vector<std::int32_t> chain;
+        const std::int32_t header_head = L::get_i32(file.data() + L::kHdrFirstDeleted);
+        bool header_chain = header_head != 0 && follow(header_head, &chain);
+        if (!header_chain)
+            chain.clear();
+        if (chain.size() != candidates.size()) {
+            // The one chain the links make: a single slot no other links to.
+            std::set<std::int32_t> linked;
+            for (const std::int32_t p : candidates)
+                linked.insert(link_of(p));
+            std::vector<std::int32_t> heads;
+            for (const std::int32_t p : candidates)
+                if (!linked.count(p))
+                    heads.push_back(p);
+            std::vector<std::int32_t> made;
+            if (heads.size() == 1 && follow(heads[0], &made) && made.size() == candidates.size()) {
+                chain = std::move(made);
+                header_chain = false;
+            }
+        }
+        std::vector<std::int32_t> unjudged;
+        const std::set<std::int32_t> on_chain(chain.begin(), chain.end());
+        for (const std::int32_t p : candidates)
+            if (!on_chain.count(p))
+                unjudged.push_back(p);
+        live += static_cast<int>(unjudged.size());
+
+        integrity::put_data_header(file.data(), rl, d.extension_size, d.file_mode, L::kStateChanged,
+                                   live, chain.empty() ? 0 : chain.front(),
+                                   static_cast<std::int32_t>(end - 1),
+                                   static_cast<std::int32_t>(size - 1));
+        if (!write_all(io, h, file.data(), L::kHeaderSize, 0) || io.sync(h) != 0)
+            return fail(name, "header cannot be written");
+        std::string line = name + ": header could not be trusted (" + distrust +
+                           "); rebuilt from golf.par and the file size, the damaged file kept as " +
+                           copy + "; " + num(live) + " live records and " + num(chain.size()) +
+                           " deleted judged by their slots";
+        if (!chain.empty())
+            line += header_chain ? " (deleted chain of the old header)" : " (deleted chain from the slots' links)";
+        log->push_back(line);
+        if (!unjudged.empty()) {
+            std::string which;
+            for (std::size_t i = 0; i < unjudged.size() && i < 20; ++i)
+                which += (i ? ", " : "") + num(unjudged[i]);
+            if (unjudged.size() > 20)
+                which += " and " + num(unjudged.size() - 20) + " more";
+            log->push_back(name + ": " + num(unjudged.size()) +
+                           " slots could not be judged (they start with 0xFF like a deleted record, "
+                           "but no deleted chain reaches them); kept as live records, at positions " +
+                           which + ": look at them and delete those that were deleted");
+        }
+        return true;
+    }
+
     bool rebuild_data_file(const DataFileSpec& d) {
         const std::string& name = d.file_name;
         if (!io.exists(name.c_str()))
@@ -313,17 +468,11 @@ struct Rebuilder {
             return fail(name, error);
         if (file.size() < static_cast<std::size_t>(L::kHeaderSize))
             return fail(name, "is " + num(file.size()) + " bytes long, too short for its header");
+        const std::string distrust = header_distrust(d, file);
+        if (!distrust.empty() && !salvage_header(d, fh.get(), distrust, &file))
+            return false;
         std::uint8_t* h = file.data();
-        if (L::get_i16(h + L::kHdrVersion) != L::kVersion)
-            return fail(name, "version is " + num(L::get_i16(h + L::kHdrVersion)) +
-                                  ", not 0x61: not a data file of this kind");
-        if (L::get_i16(h + L::kHdrFileType) != L::kFileTypeData)
-            return fail(name, "file type is " + num(L::get_i16(h + L::kHdrFileType)) +
-                                  ", not a data file");
         const int rl = L::get_i16(h + L::kHdrRecordLength);
-        if (rl != d.record_length || rl <= 0)
-            return fail(name, "record length in the header is " + num(rl) + ", golf.par declares " +
-                                  num(d.record_length));
         const int old_state = h[L::kHdrStateFlag];
         const std::int32_t old_active = L::get_i32(h + L::kHdrActive);
         const std::int32_t old_pe = L::get_i32(h + L::kHdrPhysicalEnd);

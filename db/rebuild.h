@@ -5,9 +5,13 @@
 //  1. a valid undo journal beside it ("<name>.jnl") is played back, so that
 //     a change interrupted by a crash never happened; the journal is then
 //     removed (an empty, short or damaged one undoes nothing);
-//  2. the header is checked: a file that is missing, too short for a header,
-//     of another version or file type, or whose record length differs from
-//     golf.par cannot be repaired;
+//  2. the header is checked: a file that is missing or too short for a
+//     header cannot be repaired. A header that cannot be trusted (another
+//     version or file type, a record length other than golf.par's, or a
+//     logical end that cuts off live records) is rebuilt from golf.par and
+//     the file's size: the damaged file is kept beside it first
+//     ("<name>.damaged"), every slot is judged by its bytes, and the slots
+//     that cannot be judged are kept as live records and named;
 //  3. the logical end is taken from the header, clamped to the whole slots
 //     the file holds; the physical end is the file's last byte;
 //  4. the deleted chain is followed from the header only (a live record may

@@ -136,6 +136,10 @@ void decode(const std::uint8_t* in, LeagueRecord* r);
 // round scores, place and money; every other field of *r is left as it was.
 // The week's retrieval reads every golfer of a tour and needs no more.
 void decode_week(const std::uint8_t* in, int week, GolferRecord* r);
+// Decodes only a golfer's identity, age, previous years' statistics and
+// lifetime money; every other field of *r is left as it was. The roster
+// listing prints no more.
+void decode_summary(const std::uint8_t* in, GolferRecord* r);
 
 // Typed store calls: encode/decode around the byte-level store operations.
 // They return the store's result code.

@@ -71,6 +71,12 @@ inline void write_file(const char* name, const std::string& bytes) {
 }
 
 inline void write_files(const Files& f) {
+    // The copies of damaged files an earlier rebuild kept: one input must not
+    // see another's, nor may they pile up over a long run.
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(".", ec))
+        if (e.path().filename().string().find(".damaged") != std::string::npos)
+            std::filesystem::remove(e.path(), ec);
     write_file("golf.par", kPar);
     for (int i = 0; i < 3; ++i)
         write_file(kFileNames[i], f.part[i]);

@@ -23,11 +23,16 @@
 #include <string>
 #include <vector>
 
+#include "db/field_ranges.h"
 #include "db/records.h"
 #include "db/store.h"
+#include "screens/draft.h"
 #include "tools/data_commands.h"
+#include "tools/data_text.h"
 
 namespace {
+
+namespace R = db::range;
 
 constexpr const char* kParFile = "golf.par";
 
@@ -155,12 +160,12 @@ public:
             const std::string& name = head.fields[i];
             if (std::find(columns.begin(), columns.end(), name) == columns.end()) {
                 err->line = head.line;
-                err->reason = "unknown column '" + name + "'";
+                err->reason = "unknown column " + data_text::quoted(name);
                 return false;
             }
             if (index_.count(name)) {
                 err->line = head.line;
-                err->reason = "column '" + name + "' named twice";
+                err->reason = "column " + data_text::quoted(name) + " named twice";
                 return false;
             }
             index_[name] = static_cast<int>(i);
@@ -205,7 +210,7 @@ public:
     bool integer(const std::string& col, long lo, long hi, long* out) {
         const std::string s = t_.get(r_, col);
         long v = 0;
-        if (!parse_whole(s, &v)) return fail(col + " '" + s + "' is not a whole number");
+        if (!parse_whole(s, &v)) return fail(col + " " + data_text::quoted(s) + " is not a whole number");
         if (v < lo || v > hi)
             return fail(col + " " + std::to_string(v) + " is outside " + std::to_string(lo) +
                         " to " + std::to_string(hi));
@@ -218,26 +223,32 @@ public:
         *out = static_cast<T>(v);
         return true;
     }
+    template <class T> bool integer_into(const std::string& col, const db::FieldRange& r, T* out) {
+        return integer_into(col, r.low, r.high, out);
+    }
     bool is_empty(const std::string& col) const { return t_.get(r_, col).empty(); }
-    // Text of at most max_chars characters into a char[N] field (NUL-filled).
+    // UTF-8 text of at most max_chars characters into a char[N] field in
+    // code page 437 (NUL-filled).
     template <std::size_t N> bool text(const std::string& col, std::size_t max_chars, char (&out)[N]) {
+        static_assert(N > 0);
         const std::string s = t_.get(r_, col);
-        if (s.size() > max_chars)
-            return fail(col + " '" + s + "' is longer than " + std::to_string(max_chars) +
-                        " characters");
-        for (const char c : s) {
-            const auto u = static_cast<unsigned char>(c);
-            if (u < 0x20 || u == 0x7F) return fail(col + " holds a control character");
-        }
+        std::string stored;
+        data_text::TextError bad;
+        if (!data_text::utf8_to_cp437(s, &stored, &bad))
+            return fail(col + " " + data_text::quoted(s) + ", character " +
+                        std::to_string(bad.character) + ": " + bad.reason);
+        if (stored.size() > max_chars || stored.size() > N - 1)
+            return fail(col + " " + data_text::quoted(s) + " is longer than " +
+                        std::to_string(max_chars) + " characters");
         std::memset(out, 0, N);
-        std::memcpy(out, s.data(), s.size());
+        std::memcpy(out, stored.data(), stored.size());
         return true;
     }
     // Empty, or exactly `digits` decimal digits.
     template <std::size_t N> bool digits(const std::string& col, std::size_t count, char (&out)[N]) {
         const std::string s = t_.get(r_, col);
         if (!s.empty() && (s.size() != count || s.find_first_not_of("0123456789") != std::string::npos))
-            return fail(col + " '" + s + "' is not " + std::to_string(count) + " digits");
+            return fail(col + " " + data_text::quoted(s) + " is not " + std::to_string(count) + " digits");
         return text(col, count, out);
     }
     bool fail(const std::string& reason) {
@@ -266,8 +277,9 @@ private:
 };
 
 std::string str(long v) { return std::to_string(v); }
+// A stored text field (code page 437) as the CSV's UTF-8.
 template <std::size_t N> std::string text_of(const char (&s)[N]) {
-    return std::string(s, strnlen(s, N));
+    return data_text::cp437_to_utf8(std::string(s, strnlen(s, N)));
 }
 
 // ---- the store ------------------------------------------------------------
@@ -365,9 +377,10 @@ const std::vector<std::string> kTournamentColumns = {
 
 bool read_date(RowReader& rd, const char* prefix, std::int16_t* y, std::int16_t* m, std::int16_t* d) {
     const std::string p = prefix;
-    if (!rd.integer_into(p + "_year", 0, 99, y) || !rd.integer_into(p + "_month", 1, 12, m))
+    if (!rd.integer_into(p + "_year", R::kYear, y) || !rd.integer_into(p + "_month", R::kMonth, m))
         return false;
-    return rd.integer_into(p + "_day", 1, days_in_month(1900 + *y, *m), d);
+    return rd.integer_into(p + "_day", R::kDay.low,
+                           std::min<long>(R::kDay.high, days_in_month(1900 + *y, *m)), d);
 }
 
 bool prepare_tournaments(const Table& t, Refusal* err, std::function<int()>* write) {
@@ -375,24 +388,26 @@ bool prepare_tournaments(const Table& t, Refusal* err, std::function<int()>* wri
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
         db::TournamentRecord r;
-        if (!rd.integer_into("tour", 1, 3, &r.tour)) return false;
+        if (!rd.integer_into("tour", R::kTour, &r.tour)) return false;
         if (!read_date(rd, "start", &r.start_year, &r.start_month, &r.start_day)) return false;
         if (!read_date(rd, "end", &r.end_year, &r.end_month, &r.end_day)) return false;
         if (std::tie(r.start_year, r.start_month, r.start_day) >
             std::tie(r.end_year, r.end_month, r.end_day))
             return rd.fail("the start date is after the end date");
-        if (!rd.integer_into("rounds", 1, 5, &r.rounds)) return false;
+        if (!rd.integer_into("rounds", R::kRounds, &r.rounds)) return false;
         for (int i = 0; i < 5; ++i) {
             const std::string col = "par" + std::to_string(i + 1);
             if (i < r.rounds) {
-                if (!rd.integer_into(col, 0, 999, &r.par[i])) return false;
+                if (!rd.integer_into(col, R::kPar, &r.par[i])) return false;
             } else if (!rd.integer_into(col, 0, 0, &r.par[i])) {
                 return rd.fail(col + " must be 0 beyond the tournament's " + str(r.rounds) +
                                " rounds");
             }
         }
-        if (!rd.integer_into("tournament_type", 1, 2, &r.tournament_type)) return false;
-        if (!rd.text("name", 31, r.name) || !rd.text("location", 31, r.location)) return false;
+        if (!rd.integer_into("tournament_type", R::kTournamentType, &r.tournament_type))
+            return false;
+        if (!rd.text("name", 31, r.name) || !rd.text("location", 31, r.location))
+            return false;
         recs.push_back(r);
     }
     *write = [recs] {
@@ -423,8 +438,7 @@ const std::vector<std::string> kGolferColumns = {
     "prev_events_finished", "prev_first_places", "prev_second_places", "prev_third_places",
     "prev_money_won", "lifetime_money"};
 
-constexpr long kMaxMoney = 99999999; // the picture "99,999,999"
-constexpr long kMaxGolferId = 9999;  // the screens show and take four digits
+constexpr long kMaxGolferId = R::kGolferId.high;
 
 bool prepare_golfers(const Table& t, Refusal* err, std::function<int()>* write) {
     std::set<int> ids;
@@ -438,21 +452,21 @@ bool prepare_golfers(const Table& t, Refusal* err, std::function<int()>* write) 
             if (next > kMaxGolferId) return rd.fail("no golfer ID is left for a new golfer");
             r.golfer_id = static_cast<std::int16_t>(next);
         } else {
-            if (!rd.integer_into("golfer_id", 1, kMaxGolferId, &r.golfer_id)) return false;
+            if (!rd.integer_into("golfer_id", R::kGolferId, &r.golfer_id)) return false;
             if (ids.count(r.golfer_id))
                 return rd.fail("golfer_id " + str(r.golfer_id) + " is already in use");
         }
-        if (!rd.integer_into("tour", 1, 3, &r.tour)) return false;
+        if (!rd.integer_into("tour", R::kTour, &r.tour)) return false;
         if (!rd.text("last_name", 15, r.last_name) || !rd.text("first_name", 15, r.first_name))
             return false;
-        if (!rd.integer_into("age", 0, 99, &r.age) ||
-            !rd.integer_into("prev_events_entered", 0, 999, &r.prev_events_entered) ||
-            !rd.integer_into("prev_events_finished", 0, 999, &r.prev_events_finished) ||
-            !rd.integer_into("prev_first_places", 0, 99, &r.prev_first_places) ||
-            !rd.integer_into("prev_second_places", 0, 99, &r.prev_second_places) ||
-            !rd.integer_into("prev_third_places", 0, 99, &r.prev_third_places) ||
-            !rd.integer_into("prev_money_won", 0, kMaxMoney, &r.prev_money_won) ||
-            !rd.integer_into("lifetime_money", 0, kMaxMoney, &r.lifetime_money))
+        if (!rd.integer_into("age", R::kAge, &r.age) ||
+            !rd.integer_into("prev_events_entered", R::kEvents, &r.prev_events_entered) ||
+            !rd.integer_into("prev_events_finished", R::kEvents, &r.prev_events_finished) ||
+            !rd.integer_into("prev_first_places", R::kPlaces, &r.prev_first_places) ||
+            !rd.integer_into("prev_second_places", R::kPlaces, &r.prev_second_places) ||
+            !rd.integer_into("prev_third_places", R::kPlaces, &r.prev_third_places) ||
+            !rd.integer_into("prev_money_won", R::kMoney, &r.prev_money_won) ||
+            !rd.integer_into("lifetime_money", R::kMoney, &r.lifetime_money))
             return false;
         ids.insert(r.golfer_id);
         recs.push_back(r);
@@ -494,14 +508,14 @@ bool prepare_league(const Table& t, Refusal* err, std::function<int()>* write) {
         RowReader rd(t, row, err);
         db::LeagueRecord r; // no teams, no commissioner, reserved bytes zero
         std::memcpy(r.zip_code, "00000", 6);
-        if (!rd.integer_into("league_id", 1, 99999, &r.league_id)) return false;
+        if (!rd.integer_into("league_id", R::kLeagueId, &r.league_id)) return false;
         if (ids.count(r.league_id))
             return rd.fail("league_id " + str(r.league_id) + " is already in use");
         if (!rd.text("league_name", 15, r.league_name)) return false;
-        if (!rd.integer_into("golfers_per_team", 2, 10, &r.golfers_per_team) ||
-            !rd.integer_into("pga_golfers", 0, 10, &r.pga_golfers) ||
-            !rd.integer_into("lpga_golfers", 0, 10, &r.lpga_golfers) ||
-            !rd.integer_into("senior_golfers", 0, 10, &r.senior_golfers))
+        if (!rd.integer_into("golfers_per_team", R::kGolfersPerTeam, &r.golfers_per_team) ||
+            !rd.integer_into("pga_golfers", R::kTourGolfers, &r.pga_golfers) ||
+            !rd.integer_into("lpga_golfers", R::kTourGolfers, &r.lpga_golfers) ||
+            !rd.integer_into("senior_golfers", R::kTourGolfers, &r.senior_golfers))
             return false;
         if (r.pga_golfers + r.lpga_golfers + r.senior_golfers != r.golfers_per_team)
             return rd.fail("pga_golfers + lpga_golfers + senior_golfers is " +
@@ -513,7 +527,7 @@ bool prepare_league(const Table& t, Refusal* err, std::function<int()>* write) {
                                  &r.bonus_points,        &r.penalty_points_if_cut,
                                  &r.penalty_pts_on_trades};
         for (int i = 0; i < 9; ++i)
-            if (!rd.integer_into(kLeagueColumns[6 + i], 0, 1, flags[i])) return false;
+            if (!rd.integer_into(kLeagueColumns[6 + i], R::kFlag, flags[i])) return false;
         ids.insert(r.league_id);
         recs.push_back(r);
     }
@@ -546,7 +560,7 @@ const std::vector<std::string> kOwnerColumns = {"owner_id", "last_name", "first_
                                                 "street",   "city",      "state",      "zip",
                                                 "league_id", "owner_kind"};
 
-constexpr long kMaxOwnerId = 900;
+constexpr long kMaxOwnerId = R::kOwnerId.high;
 
 bool prepare_owners(const Table& t, Refusal* err, std::function<int()>* write) {
     std::set<int> ids;
@@ -563,7 +577,7 @@ bool prepare_owners(const Table& t, Refusal* err, std::function<int()>* write) {
             if (next > kMaxOwnerId) return rd.fail("no team ID is left for a new team");
             r.owner_id = next;
         } else {
-            if (!rd.integer_into("owner_id", 1, kMaxOwnerId, &r.owner_id)) return false;
+            if (!rd.integer_into("owner_id", R::kOwnerId, &r.owner_id)) return false;
             if (ids.count(r.owner_id))
                 return rd.fail("owner_id " + str(r.owner_id) + " is already in use");
         }
@@ -572,7 +586,7 @@ bool prepare_owners(const Table& t, Refusal* err, std::function<int()>* write) {
             !rd.text("city", 18, r.city) || !rd.text("state", 2, r.state) ||
             !rd.digits("zip", 5, r.zip))
             return false;
-        if (!rd.integer_into("league_id", 0, 99999, &r.league_id) ||
+        if (!rd.integer_into("league_id", 0, R::kLeagueId.high, &r.league_id) ||
             !rd.integer_into("owner_kind", 1, 3, &r.owner_kind))
             return false;
         if (r.league_id == 0) {
@@ -696,17 +710,20 @@ bool prepare_results(const Table& t, Refusal* err, std::function<int()>* write) 
         RowReader rd(t, row, err);
         long id = 0;
         ResultChange c;
-        if (!rd.integer("golfer_id", 1, kMaxGolferId, &id) || !rd.integer_into("week", 0, 51, &c.week))
+        if (!rd.integer("golfer_id", R::kGolferId.low, R::kGolferId.high, &id) ||
+            !rd.integer_into("week", R::kWeek, &c.week))
             return false;
-        if (!golfers.count(static_cast<int>(id))) return rd.fail("golfer_id " + str(id) + " is not on file");
+        if (!golfers.count(static_cast<int>(id)))
+            return rd.fail("golfer_id " + str(id) + " is not on file");
         if (!seen.insert({static_cast<int>(id), c.week}).second)
             return rd.fail("a second row for golfer " + str(id) + " in week " + str(c.week));
         // Round 1 holds -1 for a missed cut, 0 when the golfer did not play.
-        if (!rd.integer_into("round1", -1, 999, &c.rounds[0])) return false;
+        if (!rd.integer_into("round1", R::kRound1, &c.rounds[0]))
+            return false;
         for (int r = 1; r < 5; ++r)
-            if (!rd.integer_into("round" + std::to_string(r + 1), 0, 999, &c.rounds[r])) return false;
-        if (!rd.integer_into("money", 0, kMaxMoney, &c.money) ||
-            !rd.integer_into("place", 0, 999, &c.place))
+            if (!rd.integer_into("round" + std::to_string(r + 1), R::kRound, &c.rounds[r])) return false;
+        if (!rd.integer_into("money", R::kMoney, &c.money) ||
+            !rd.integer_into("place", R::kPlace, &c.place))
             return false;
         g.add(static_cast<int>(id), c);
     }
@@ -744,99 +761,91 @@ void apply_roster(db::OwnerRecord* o, const RosterChange& c) {
     for (int s = 0; s < db::kRosterSlots; ++s) o->roster[s][c.week] = c.slots[s];
 }
 
-// A roster row is drafted by the rules of the team's league: the golfers
-// exist, only the league's slots are filled, no tour beyond its quota, no
-// golfer twice on the team and, under the standard draft, no golfer on two
-// teams of the league in the same week.
-bool prepare_rosters(const Table& t, Refusal* err, std::function<int()>* write) {
-    std::map<int, int> tour_of;
-    for (const auto& g : read_all<db::GolferRecord>(db::kKeyGolferId)) tour_of[g.golfer_id] = g.tour;
+// The records a roster row is drafted against: golfers from the store, the
+// teams as the file leaves them. A row is checked as if the secretary typed
+// the rows in file order: teams with a row of the week before this one hold
+// that row, teams with a row after it are not yet drafted that week (their
+// row is checked against this one), the rest hold their stored roster.
+class RosterImportRecords final : public draft::Records {
+public:
     std::map<int, db::OwnerRecord> owners;
-    for (const auto& o : read_all<db::OwnerRecord>(db::kKeyOwnerId)) owners[o.owner_id] = o;
     std::map<int, db::LeagueRecord> leagues;
-    for (const auto& l : read_all<db::LeagueRecord>(db::kKeyLeagueId)) leagues[l.league_id] = l;
+    std::map<std::pair<int, int>, std::pair<std::size_t, RosterChange>> rows; // (owner, week)
+    std::size_t row = 0; // the row being checked
+    int week = 0;
 
-    // Rosters as they will stand: the file's rows over the stored ones.
-    struct Pending {
-        int line;
-        int owner;
-        RosterChange c;
-    };
-    std::vector<Pending> rows;
-    std::map<std::pair<int, int>, RosterChange> after; // (owner, week)
-    std::map<std::pair<int, int>, int> line_of;         // the row that sets it
+    int golfer(std::int16_t id, db::GolferRecord* out) override {
+        err_ = 0; // the store's own numbers tell
+        return draft::store_records().golfer(id, out);
+    }
+    int owner(std::int32_t id, db::OwnerRecord* out) override {
+        const auto it = owners.find(id);
+        if (it == owners.end()) return missing(db::kKeyOwnerId);
+        *out = it->second;
+        const auto r = rows.find({id, week});
+        if (r != rows.end() && r->second.first != row) {
+            for (int s = 0; s < db::kRosterSlots; ++s)
+                out->roster[s][week] = r->second.first < row ? r->second.second.slots[s] : 0;
+        }
+        return 0;
+    }
+    int league(std::int32_t id, db::LeagueRecord* out) override {
+        const auto it = leagues.find(id);
+        if (it == leagues.end()) return missing(db::kKeyLeagueId);
+        *out = it->second;
+        return 0;
+    }
+    void error_numbers(int* err, int* fil) const override {
+        *err = err_ ? err_ : isam_err;
+        *fil = err_ ? fil_ : isam_fil;
+    }
+
+private:
+    int missing(int key) {
+        err_ = kStoreNoRecord;
+        fil_ = key;
+        return err_;
+    }
+    int err_ = 0, fil_ = 0;
+};
+
+// A roster row is drafted by the rules of the team's league (screens/draft.h),
+// the same the owner screen applies when a slot is typed, and may fill no
+// slot beyond the league's roster size.
+bool prepare_rosters(const Table& t, Refusal* err, std::function<int()>* write) {
+    RosterImportRecords records;
+    for (const auto& o : read_all<db::OwnerRecord>(db::kKeyOwnerId)) records.owners[o.owner_id] = o;
+    for (const auto& l : read_all<db::LeagueRecord>(db::kKeyLeagueId)) records.leagues[l.league_id] = l;
+
+    std::vector<std::pair<int, int>> order; // (owner, week) of each row
     Grouped<RosterChange> g;
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
         long id = 0;
         RosterChange c;
-        if (!rd.integer("owner_id", 1, kMaxOwnerId, &id) || !rd.integer_into("week", 0, 51, &c.week))
+        if (!rd.integer("owner_id", 1, kMaxOwnerId, &id) || !rd.integer_into("week", R::kWeek, &c.week))
             return false;
-        const auto ot = owners.find(static_cast<int>(id));
-        if (ot == owners.end()) return rd.fail("owner_id " + str(id) + " is not on file");
-        if (after.count({static_cast<int>(id), c.week}))
+        if (!records.owners.count(static_cast<int>(id)))
+            return rd.fail("owner_id " + str(id) + " is not on file");
+        if (records.rows.count({static_cast<int>(id), c.week}))
             return rd.fail("a second row for team " + str(id) + " in week " + str(c.week));
         for (int s = 0; s < db::kRosterSlots; ++s)
             if (!rd.integer_into("slot" + std::to_string(s + 1), 0, kMaxGolferId, &c.slots[s]))
                 return false;
-        const db::OwnerRecord& o = ot->second;
-        const auto lt = leagues.find(o.league_id);
-        const int used = lt == leagues.end() ? 0 : lt->second.golfers_per_team;
-        int count[4] = {};
-        for (int s = 0; s < db::kRosterSlots; ++s) {
-            const int gid = c.slots[s];
-            if (gid == 0) continue;
-            const std::string slot = "slot" + std::to_string(s + 1);
-            if (o.league_id == 0) return rd.fail(slot + ": team " + str(id) + " has no league");
-            if (lt == leagues.end())
-                return rd.fail("league " + str(o.league_id) + " of team " + str(id) + " is not on file");
-            if (s >= used)
-                return rd.fail(slot + " is beyond the league's " + str(used) + " golfers per team");
-            const auto gt = tour_of.find(gid);
-            if (gt == tour_of.end()) return rd.fail(slot + ": golfer_id " + str(gid) + " is not on file");
-            for (int u = 0; u < s; ++u)
-                if (c.slots[u] == gid) return rd.fail(slot + ": golfer " + str(gid) + " is on the team twice");
-            if (gt->second >= 1 && gt->second <= 3) count[gt->second]++;
-        }
-        if (lt != leagues.end()) {
-            const db::LeagueRecord& l = lt->second;
-            const int quota[4] = {0, l.pga_golfers, l.lpga_golfers, l.senior_golfers};
-            const char* names[4] = {"", "PGA", "LPGA", "SENIOR"};
-            for (int tr = 1; tr <= 3; ++tr)
-                if (count[tr] > quota[tr])
-                    return rd.fail(str(count[tr]) + " " + names[tr] + " golfers, the league allows " +
-                                   str(quota[tr]));
-        }
-        after[{static_cast<int>(id), c.week}] = c;
-        line_of[{static_cast<int>(id), c.week}] = row.line;
-        rows.push_back({row.line, static_cast<int>(id), c});
+        records.rows[{static_cast<int>(id), c.week}] = {order.size(), c};
+        order.push_back({static_cast<int>(id), c.week});
         g.add(static_cast<int>(id), c);
     }
-    // Standard draft, against the other teams' rosters as they will stand.
-    for (const auto& p : rows) {
-        const db::OwnerRecord& o = owners[p.owner];
-        const auto lt = leagues.find(o.league_id);
-        if (lt == leagues.end() || lt->second.standard_draft != 1) continue;
-        const db::LeagueRecord& l = lt->second;
-        for (int s = 0; s < db::kRosterSlots; ++s) {
-            const int gid = p.c.slots[s];
-            if (gid == 0) continue;
-            for (const auto other : l.owner_ids) {
-                if (other == 0 || other == p.owner || !owners.count(other)) continue;
-                const auto at = after.find({other, p.c.week});
-                for (int u = 0; u < l.golfers_per_team && u < db::kRosterSlots; ++u) {
-                    const int held = at != after.end() ? at->second.slots[u]
-                                                       : owners[other].roster[u][p.c.week];
-                    if (held == gid) {
-                        // Blame the later of two rows that clash.
-                        err->line = at != after.end() ? std::max(p.line, line_of[{other, p.c.week}])
-                                                      : p.line;
-                        err->reason = "golfer " + str(gid) + " is on team " + str(other) +
-                                      " in week " + str(p.c.week) + " (standard draft)";
-                        return false;
-                    }
-                }
-            }
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const auto [id, week] = order[i];
+        records.row = i;
+        records.week = week;
+        draft::RosterRefusal refusal;
+        if (!draft::check_roster(records, records.owners[id], week,
+                                 records.rows[{id, week}].second.slots, &refusal)) {
+            err->line = t.rows()[i].line;
+            err->reason = "slot" + std::to_string(refusal.slot + 1) + ": " + refusal.message;
+            return false;
         }
     }
     *write = rewrite_grouped<db::OwnerRecord>(db::kKeyOwnerId, db::kOwnerFile, g, apply_roster);
@@ -877,7 +886,7 @@ bool prepare_points(const Table& t, Refusal* err, std::function<int()>* write) {
         RowReader rd(t, row, err);
         long id = 0;
         PointChange c;
-        if (!rd.integer("owner_id", 1, kMaxOwnerId, &id) || !rd.integer_into("week", 0, 51, &c.week))
+        if (!rd.integer("owner_id", 1, kMaxOwnerId, &id) || !rd.integer_into("week", R::kWeek, &c.week))
             return false;
         if (!owners.count(static_cast<int>(id))) return rd.fail("owner_id " + str(id) + " is not on file");
         if (!seen.insert({static_cast<int>(id), c.week}).second)
@@ -940,9 +949,12 @@ int run_import(int argc, char** argv) {
         std::fprintf(stderr, "import: cannot read %s\n", path);
         return 1;
     }
+    std::string text = ss.str();
+    // A byte order mark, as spreadsheets write before UTF-8 text, is no column.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     std::vector<CsvRow> rows;
     Refusal err;
-    if (!parse_csv(ss.str(), &rows, &err.line, &err.reason)) {
+    if (!parse_csv(text, &rows, &err.line, &err.reason)) {
         std::fprintf(stderr, "import: %s line %d: %s; nothing was imported\n", path, err.line,
                      err.reason.c_str());
         return 1;

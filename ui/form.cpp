@@ -189,7 +189,10 @@ bool fit_text(const Field& f, std::string& text) {
     for (std::size_t k = 0; k < text.size(); ++k) {
         char place = f.picture[static_cast<std::size_t>(f.places[off + k])];
         auto c = static_cast<unsigned char>(text[k]);
-        if (!fits_place(place, c))
+        // A number may start with a minus sign in a digit place (a missed
+        // cut is round 1 of -1; a negative week asks again).
+        const bool sign = k == 0 && c == '-' && numeric_type(f.type) && (place == '9' || place == '$');
+        if (!sign && !fits_place(place, c))
             return false;
         if (place == '!')
             text[k] = static_cast<char>(std::toupper(c));
@@ -221,6 +224,14 @@ std::string shown(const Field& f) {
             } else if (!seen) {
                 out[i] = ' ';
             }
+        }
+        // A minus sign stands just left of the first digit, never before a
+        // comma that the number does not reach.
+        if (n > 1 && f.text[0] == '-') {
+            const auto minus = static_cast<std::size_t>(f.places[off]);
+            const auto digit = static_cast<std::size_t>(f.places[off + 1]);
+            out[minus] = ' ';
+            out[digit - 1] = '-';
         }
     }
     return out;

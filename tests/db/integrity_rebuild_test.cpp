@@ -143,11 +143,13 @@ TEST(IntegrityRebuild, HeaderCountsAndEndsAreRecomputed) {
     EXPECT_NE(joined(o.log).find("2 free slots past the logical end marked"), std::string::npos)
         << o.text();
 
-    // A logical end inside the slots is taken from the header as it stands;
-    // an unaligned one is rounded down to a whole slot.
+    // A logical end inside the slots, with the active count to match (an
+    // add that was undone), is taken from the header as it stands; an
+    // unaligned one is rounded down to a whole slot.
     write_data_set(population(50), {4, 9});
     dat = read_bytes("t.dat");
     L::put_i32(&dat[28], slot(40) + 17);
+    L::put_i32(&dat[20], 38);
     dat[16] = 255;
     write_bytes("t.dat", dat);
     ASSERT_EQ(rebuild().rc, 0);
@@ -156,6 +158,100 @@ TEST(IntegrityRebuild, HeaderCountsAndEndsAreRecomputed) {
     EXPECT_EQ(L::get_i32(&dat[28]), slot(40) - 1);
     EXPECT_EQ(live_records().size(), 38u);
     EXPECT_EQ(dat[slot(45)], 0xFF); // free slots past the end start with 0xFF
+    EXPECT_FALSE(std::filesystem::exists("t.dat.damaged"));
+}
+
+// A header that cannot be trusted is rebuilt from golf.par and the file's
+// size: every live record comes back from its slot, the deleted ones stay
+// deleted, and the damaged file is kept beside the repaired one.
+TEST(IntegrityRebuild, UntrustedHeaderIsSalvagedFromTheSlots) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        void (*damage)(Bytes&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"version bit", [](Bytes& b) { b[1] ^= 0x04; }, "version is 1121, not 0x61"},
+        {"file type", [](Bytes& b) { L::put_i16(&b[10], 1); }, "file type is 1"},
+        {"record length", [](Bytes& b) { L::put_i16(&b[4], 44); },
+         "record length in the header is 44, golf.par declares 40"},
+        {"logical end cut", [](Bytes& b) { L::put_i32(&b[28], slot(40) + 17); },
+         "header counts 295 live records"},
+        {"header zeroed", [](Bytes& b) { std::fill(b.begin(), b.begin() + 64, 0); }, "version is 0"},
+        {"header noise",
+         [](Bytes& b) {
+             std::mt19937 rng(99);
+             for (int i = 0; i < 64; ++i)
+                 b[i] = static_cast<std::uint8_t>(rng());
+             b[0] = 0;
+         },
+         "version is"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove("t.dat.damaged");
+        // 300 records: golfer-like id 255 begins with 0xFF and is live.
+        write_data_set(population(300), kChain);
+        const auto before = live_records();
+        const Bytes sound = read_bytes("t.dat");
+        Bytes dat = sound;
+        c.damage(dat);
+        // Free space the file grew by, never used.
+        dat.resize(dat.size() + 3 * kRecordLength, 0);
+        for (int i = 0; i < 3; ++i)
+            dat[sound.size() + i * kRecordLength] = 0xFF;
+        write_bytes("t.dat", dat);
+        const Outcome o = rebuild();
+        ASSERT_EQ(o.rc, 0) << o.text();
+        expect_clean();
+        EXPECT_NE(joined(o.log).find("t.dat: header could not be trusted (" + std::string(c.reason)),
+                  std::string::npos)
+            << o.text();
+        EXPECT_NE(joined(o.log).find("kept as t.dat.damaged; 295 live records and 5 deleted"),
+                  std::string::npos)
+            << o.text();
+        EXPECT_EQ(live_records(), before);
+        EXPECT_EQ(read_bytes("t.dat.damaged"), dat);
+        const Bytes repaired = read_bytes("t.dat");
+        EXPECT_EQ(L::get_i32(&repaired[28]), static_cast<std::int32_t>(sound.size() - 1));
+        EXPECT_EQ(L::get_i16(&repaired[6]), 400); // golf.par's extension size
+        // Repaired once, it is sound: a second run changes nothing.
+        ASSERT_EQ(rebuild().rc, 0);
+        EXPECT_EQ(read_bytes("t.dat"), repaired);
+        EXPECT_FALSE(std::filesystem::exists("t.dat.damaged-2"));
+    }
+}
+
+// Slots that start with 0xFF and link like deleted records, but that no one
+// chain reaches, cannot be told from live records: they are kept, and named.
+TEST(IntegrityRebuild, SalvageNamesTheSlotsItCannotJudge) {
+    TempDir dir;
+    write_data_set(population(300), kChain); // 5 -> 17 -> 42 -> 100 -> 250
+    const auto before = live_records();
+    Bytes dat = read_bytes("t.dat");
+    std::fill(dat.begin(), dat.begin() + 64, 0);
+    L::put_i32(&dat[slot(17) + 1], 0); // the chain in two: 5 -> 17, 42 -> 100 -> 250
+    write_bytes("t.dat", dat);
+    write_bytes("t.dat.damaged", {1, 2, 3}); // an earlier copy stays
+    const Outcome o = rebuild();
+    // Both tails of the chain now read as ID 255 (0xFF, then a link of 0),
+    // as the live record 255 does: the unique key cannot hold all three.
+    EXPECT_EQ(o.rc, 1) << o.text();
+    EXPECT_NE(joined(o.errors).find("has the same key as record " + std::to_string(slot(17))),
+              std::string::npos)
+        << o.text();
+    EXPECT_EQ(read_bytes("t.dat.damaged"), Bytes({1, 2, 3}));
+    EXPECT_EQ(read_bytes("t.dat.damaged-2"), dat);
+    std::string positions;
+    for (int i : kChain)
+        positions += (positions.empty() ? "" : ", ") + std::to_string(slot(i));
+    EXPECT_NE(joined(o.log).find("5 slots could not be judged"), std::string::npos) << o.text();
+    EXPECT_NE(joined(o.log).find("at positions " + positions + ":"), std::string::npos) << o.text();
+    const auto after = live_records();
+    EXPECT_EQ(after.size(), 300u);
+    for (const auto& [pos, bytes] : before)
+        EXPECT_EQ(after.at(pos), bytes) << pos;
 }
 
 // The chain is followed from the header only; a live record that begins
@@ -285,10 +381,6 @@ TEST(IntegrityRebuild, RefusesWhatItCannotRepair) {
     const Case cases[] = {
         {"missing", nullptr, "t.dat: is missing"},
         {"short", [](Bytes& b) { b.resize(30); }, "too short for its header"},
-        {"version", [](Bytes& b) { L::put_i16(&b[0], 0x60); }, "version is 96, not 0x61"},
-        {"file type", [](Bytes& b) { L::put_i16(&b[10], 1); }, "file type is 1"},
-        {"record length", [](Bytes& b) { L::put_i16(&b[4], 44); },
-         "record length in the header is 44, golf.par declares 40"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -199,8 +199,8 @@ const DialogCase kDialogCases[] = {
     {"week_0", "15\r0\r\x1b", 0},
     {"52_asks_again", "15\r52\r\x1b", 15},
     {"99_asks_again", "15\r99\r\x1b", 15},
-    // The picture takes digits only: the minus is refused and 1 is typed.
-    {"minus_refused", "15\r-1\r\x1b", 1},
+    // A negative week is typed and asked again.
+    {"minus_asks_again", "15\r-1\r\x1b", 15},
     {"esc_keeps_last_applied", "15\r7\x1b", 15},
     {"esc_at_once", "\x1b", 3},
     {"several_weeks", "10\r11\r12\r\x1b", 12},

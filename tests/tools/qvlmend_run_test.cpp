@@ -67,10 +67,9 @@ TEST(QvlmendRun, RefusalsExitNonZeroWithAReason) {
     EXPECT_NE(r.err.find("takes no arguments"), std::string::npos) << r.err;
 }
 
-// The program's own data set, left open after changes (state flag 255),
-// golfer 255 among its records.
-TEST(QvlmendRun, ProgramDataSetLeftOpen) {
-    TempDir dir;
+// The program's own data set with 300 golfers added and every tenth deleted
+// again, golfer 255 among the live ones; the store is left open.
+void add_golfers() {
     ASSERT_EQ(db::create_program_data_set(), 0);
     ASSERT_EQ(store_open("golf.par"), 0);
     Bytes g(db::kGolferSize, 0);
@@ -88,11 +87,11 @@ TEST(QvlmendRun, ProgramDataSetLeftOpen) {
         ASSERT_EQ(store_find_equal(db::kKeyGolferId, key, g.data()), 0);
         ASSERT_EQ(DELREC(db::kGolferFile), 0);
     }
-    store_abandon();
-    ASSERT_EQ(store_open("golf.par"), 14);
+}
 
-    const Outcome r = qvlmend();
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
+// After a repair: the set is sound and holds the 270 live golfers.
+void expect_the_golfers() {
+    Bytes g(db::kGolferSize, 0);
     std::vector<std::string> problems;
     EXPECT_EQ(db::check_data_set("golf.par", &problems), 0);
     EXPECT_TRUE(problems.empty()) << joined(problems);
@@ -107,6 +106,39 @@ TEST(QvlmendRun, ProgramDataSetLeftOpen) {
     EXPECT_EQ(count, 270);
     EXPECT_TRUE(saw_255);
     EXPECT_EQ(store_close(), 0);
+}
+
+// Left open after changes (state flag 255).
+TEST(QvlmendRun, ProgramDataSetLeftOpen) {
+    TempDir dir;
+    add_golfers();
+    store_abandon();
+    ASSERT_EQ(store_open("golf.par"), 14);
+    const Outcome r = qvlmend();
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    expect_the_golfers();
+}
+
+// One flipped bit in the golfer file's version: the header is rebuilt from
+// golf.par and every golfer comes back from its slot.
+TEST(QvlmendRun, ProgramDataSetWithADamagedHeader) {
+    TempDir dir;
+    add_golfers();
+    ASSERT_EQ(store_close(), 0);
+    Bytes dat = read_bytes("golfer.dat");
+    dat[0] ^= 0x02;
+    write_bytes("golfer.dat", dat);
+    ASSERT_EQ(store_open("golf.par"), 43);
+    const Outcome r = qvlmend();
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("golfer.dat: header could not be trusted (version is 99, not 0x61)"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("kept as golfer.dat.damaged; 270 live records and 30 deleted"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(read_bytes("golfer.dat.damaged"), dat);
+    expect_the_golfers();
 }
 
 } // namespace

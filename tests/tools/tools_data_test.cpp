@@ -15,83 +15,12 @@
 #include <vector>
 
 #include "db/dataset.h"
-#include "tests/scratch_dir.h"
+#include "tests/tools/tool_run.h"
 
 namespace fs = std::filesystem;
+using namespace tooltest;
 
 namespace {
-
-const std::string kTool = FQ_BINARY_DIR "/tools/fairquill-data";
-const std::string kDemo = FQ_SOURCE_DIR "/data/demo";
-
-std::string read_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-void write_text(const fs::path& p, const std::string& s) {
-    std::ofstream out(p, std::ios::binary);
-    out << s;
-}
-
-// A folder of its own for each run of the tool; the tests stay where they are.
-struct TempDir : fqtest::ScratchDir {
-    TempDir() : fqtest::ScratchDir("fq-data", false) {}
-};
-
-struct ToolRun {
-    int rc = -1;
-    std::string out, err;
-};
-
-// Runs a command line in dir, with stdout and stderr caught.
-ToolRun run_in(const fs::path& dir, const std::string& command) {
-    const fs::path out = dir / ".run-out", err = dir / ".run-err";
-    const std::string cmd =
-        "cd '" + dir.string() + "' && " + command + " >'" + out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(cmd.c_str());
-    ToolRun r;
-    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = read_text(out);
-    r.err = read_text(err);
-    fs::remove(out);
-    fs::remove(err);
-    // Under the sanitizer build a refusal must be a clean one too.
-    for (const char* fault : {"AddressSanitizer", "LeakSanitizer", "runtime error:"})
-        EXPECT_EQ(r.err.find(fault), std::string::npos) << command << "\n" << r.err;
-    return r;
-}
-ToolRun tool(const fs::path& dir, const std::string& args) { return run_in(dir, "'" + kTool + "' " + args); }
-
-// Every file of a folder with its size and a hash of its bytes.
-std::map<std::string, std::string> snapshot(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        if (!e.is_regular_file()) continue;
-        const std::string bytes = read_text(e.path());
-        std::uint64_t h = 1469598103934665603ull;
-        for (const unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
-        files[e.path().filename().string()] = std::to_string(bytes.size()) + ":" + std::to_string(h);
-    }
-    return files;
-}
-std::size_t file_size(const std::map<std::string, std::string>& snap, const std::string& name) {
-    const std::string& v = snap.at(name);
-    return std::stoul(v.substr(0, v.find(':')));
-}
-
-ToolRun import(const fs::path& dir, const std::string& kind, const std::string& csv) {
-    write_text(dir / ("in-" + kind + ".csv"), csv);
-    ToolRun r = tool(dir, "import " + kind + " in-" + kind + ".csv");
-    fs::remove(dir / ("in-" + kind + ".csv"));
-    return r;
-}
-
-void expect_sound(const fs::path& dir) {
-    const ToolRun c = tool(dir, "check");
-    EXPECT_EQ(c.rc, 0) << c.out << c.err;
-}
 
 const std::string kLeague =
     "league_id,league_name,golfers_per_team,pga_golfers,lpga_golfers,senior_golfers,"
@@ -344,13 +273,13 @@ TEST(ToolsData, BadFilesAreRefusedWithTheirLineAndNothingWritten) {
         {"results", rh + "1,2,70,-1,0,0,0,0,0\n", 2, "round2 -1"},
         {"results", rh + "1,2,70,70,70,70,0,-5,0\n", 2, "money -5"},
         {"rosters", sh + "9,1,1,0,0,0,0,0,0,0,0,0\n", 2, "not on file"},
-        {"rosters", sh + "1,2,1,0,0,0,0,0,0,0,0,77\n", 2, "beyond the league"},
-        {"rosters", sh + "1,2,1,1,0,0,0,0,0,0,0,0\n", 2, "twice"},
-        {"rosters", sh + "1,2,1,2,5,0,0,0,0,0,0,0\n", 2, "PGA"},
-        {"rosters", sh + "1,2,88,0,0,0,0,0,0,0,0,0\n", 2, "not on file"},
-        {"rosters", sh + "3,2,1,0,0,0,0,0,0,0,0,0\n", 2, "no league"},
-        {"rosters", sh + "2,3,5,0,0,0,0,0,0,0,0,0\n1,3,5,0,0,0,0,0,0,0,0,0\n", 3, "standard draft"},
-        {"rosters", sh + "2,1,1,0,0,0,0,0,0,0,0,0\n", 2, "standard draft"},
+        {"rosters", sh + "1,2,1,0,0,0,0,0,0,0,0,77\n", 2, "slot10: beyond the league's 4"},
+        {"rosters", sh + "1,2,1,1,0,0,0,0,0,0,0,0\n", 2, "slot2: You can't draft the same golfer twice!"},
+        {"rosters", sh + "1,2,1,2,5,0,0,0,0,0,0,0\n", 2, "slot3: You Can't draft any more PGA Tour players"},
+        {"rosters", sh + "1,2,88,0,0,0,0,0,0,0,0,0\n", 2, "slot1: Can't find Golfer Num 88  [201] [6]"},
+        {"rosters", sh + "3,2,1,0,0,0,0,0,0,0,0,0\n", 2, "slot1: Can't Draft Golfers until Leauge ID is SET!"},
+        {"rosters", sh + "2,3,5,0,0,0,0,0,0,0,0,0\n1,3,5,0,0,0,0,0,0,0,0,0\n", 3, "slot1: Golfer [5] (P) Cortley, Ford was drafted by [2] Okafor"},
+        {"rosters", sh + "2,1,1,0,0,0,0,0,0,0,0,0\n", 2, "slot1: Golfer [1] (P) Ashford, Nolan was drafted by [1] Pemberton"},
         {"points", ph + "1,1,32768\n", 2, "points 32768"},
         {"points", ph + "5,1,10\n", 2, "not on file"},
     };
@@ -389,6 +318,7 @@ TEST(ToolsData, DemoSeasonLoadsCleanly) {
                                        scratch.string() + "'");
     ASSERT_EQ(r.rc, 0) << r.out << r.err;
     EXPECT_EQ(read_text(scratch / "curwk.dat"), std::string("\x04\x00\xC7\x07", 4));
+    EXPECT_EQ(read_text(scratch / "prlist.dat"), read_text(kDemo + "/prlist.dat"));
     // The demo files are in export form: the data set gives every one back.
     for (const auto& kind : {"tournaments", "golfers", "league", "owners", "rosters", "results"}) {
         const ToolRun e = tool(scratch, std::string("export ") + kind);

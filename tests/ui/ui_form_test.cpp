@@ -197,6 +197,40 @@ TEST_F(FormTest, PictureRefusesWhatDoesNotFit) {
     EXPECT_EQ(rec.tour, 0); // Esc stored nothing
 }
 
+// Places of 9 in a number take a minus sign as its first character, so that
+// a negative value (a missed cut's -1) can be typed; it shows just left of
+// the digits and nowhere else.
+TEST_F(FormTest, NumberPlacesTakeALeadingMinus) {
+    struct Case {
+        int field;
+        std::string typed;
+        std::string shown;
+        std::int32_t stored;
+        int beeps;
+    };
+    const std::vector<Case> cases = {
+        {kMoney, "-500", "  Money         -500", -500, 0},
+        {kMoney, "-1234", "  Money       -1,234", -1234, 0},
+        {kId, "-1", "  ID         -1", -1, 0},
+        {kMoney, "5-", "  Money            5", 5, 1}, // only in front
+        {kId, "--1", "  ID         -1", -1, 1},
+        {kTour, "-", "  Tour    0", 0, 0}, // no room for a digit: no number
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        form_destroy(form);
+        rec = Record{};
+        build();
+        form_set_current_field(form, c.field);
+        push({keys(c.typed), {kKeyCtrlEnter}});
+        EXPECT_EQ(form_run(form, win, 1), 0);
+        EXPECT_EQ(row(c.field + 1), c.shown) << c.typed;
+        const std::int32_t stored = c.field == kTour ? rec.tour : c.field == kId ? rec.id : rec.money;
+        EXPECT_EQ(stored, c.stored) << c.typed;
+        EXPECT_EQ(ui::beep_count(), c.beeps) << c.typed;
+    }
+}
+
 TEST_F(FormTest, EditingKeysWithinAField) {
     std::strcpy(rec.name, "Smith");
     build();

@@ -1,0 +1,146 @@
+// Text between the CSV files (UTF-8) and the data files (code page 437),
+// through the screen's own code page table.
+#include "tools/data_text.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "ui/cp437.h"
+
+namespace data_text {
+namespace {
+
+// One UTF-8 character at s[i]: its code point and length, or length 0 when
+// the bytes there are not UTF-8 (a stray continuation byte, a character cut
+// short, an overlong form, a surrogate or a value beyond U+10FFFF).
+struct Decoded {
+    char32_t cp = 0;
+    std::size_t len = 0;
+};
+
+Decoded decode(const std::string& s, std::size_t i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80)
+        return {b0, 1};
+    std::size_t len = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2;
+        cp = b0 & 0x1F;
+        min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3;
+        cp = b0 & 0x0F;
+        min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4;
+        cp = b0 & 0x07;
+        min = 0x10000;
+    } else {
+        return {};
+    }
+    if (i + len > s.size())
+        return {};
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80)
+            return {};
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return {};
+    return {cp, len};
+}
+
+std::string hex_bytes(const std::string& s, std::size_t i, std::size_t n) {
+    std::string out;
+    char buf[8];
+    for (std::size_t k = 0; k < n && i + k < s.size(); ++k) {
+        std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned char>(s[i + k]));
+        out += buf;
+    }
+    return out;
+}
+
+std::string code_point_name(char32_t cp) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
+    return buf;
+}
+
+// Characters a terminal does not simply draw: C0 and C1 controls, DEL, and
+// the marks that turn the direction of the text or break its lines.
+bool unsafe_to_show(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || (cp >= 0x2028 && cp <= 0x202E) ||
+           (cp >= 0x2066 && cp <= 0x2069) || cp == 0x200E || cp == 0x200F || cp == 0xFEFF;
+}
+
+} // namespace
+
+bool utf8_to_cp437(const std::string& utf8, std::string* out, TextError* err) {
+    std::string text;
+    text.reserve(utf8.size());
+    int character = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        ++character;
+        const Decoded d = decode(utf8, i);
+        if (d.len == 0) {
+            err->character = character;
+            // The bad byte and the continuation bytes behind it.
+            std::size_t n = 1;
+            while (n < 4 && i + n < utf8.size() && (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80)
+                ++n;
+            err->reason = "bytes that are not UTF-8 (" + hex_bytes(utf8, i, n) + ")";
+            return false;
+        }
+        if (d.cp < 0x20 || d.cp == 0x7F || (d.cp >= 0x80 && d.cp <= 0x9F)) {
+            err->character = character;
+            err->reason = "a control character (" + code_point_name(d.cp) + ")";
+            return false;
+        }
+        const int byte = ui::unicode_to_cp437(d.cp);
+        if (byte < 0) {
+            err->character = character;
+            err->reason = "a character that code page 437 does not have (" + code_point_name(d.cp) + ")";
+            return false;
+        }
+        if (byte < 0x20 || byte == 0x7F) {
+            err->character = character;
+            err->reason = "a picture of a control code (" + code_point_name(d.cp) + "), which the printer would obey";
+            return false;
+        }
+        text += static_cast<char>(byte);
+        i += d.len;
+    }
+    *out = std::move(text);
+    return true;
+}
+
+std::string cp437_to_utf8(const std::string& cp437) { return ui::cp437_to_utf8(cp437); }
+
+std::string quoted(const std::string& field) {
+    constexpr int kShown = 40;
+    std::string out = "'";
+    int shown = 0;
+    std::size_t i = 0;
+    for (; i < field.size() && shown < kShown; ++shown) {
+        const Decoded d = decode(field, i);
+        if (d.len == 0) {
+            out += hex_bytes(field, i, 1);
+            ++i;
+            continue;
+        }
+        if (unsafe_to_show(d.cp))
+            out += hex_bytes(field, i, d.len);
+        else
+            out.append(field, i, d.len);
+        i += d.len;
+    }
+    if (i < field.size())
+        out += "...";
+    out += "'";
+    return out;
+}
+
+} // namespace data_text

@@ -1,0 +1,33 @@
+// Text between the CSV files and the data files. A CSV file is UTF-8; the
+// data files hold the program's text in code page 437, one byte a character,
+// as the screens draw it and the printer prints it.
+#pragma once
+
+#include <string>
+
+namespace data_text {
+
+// Why a field cannot be stored: the character (1 up) where it goes wrong and
+// what is wrong there.
+struct TextError {
+    int character = 0;
+    std::string reason;
+};
+
+// UTF-8 text turned into code page 437. Refuses bytes that are not UTF-8, a
+// character that code page 437 does not have, and control characters (also
+// the code page's pictures for control bytes, which the printer would take
+// for control codes). On success *out holds one byte per character.
+bool utf8_to_cp437(const std::string& utf8, std::string* out, TextError* err);
+
+// Stored code page 437 text as UTF-8.
+std::string cp437_to_utf8(const std::string& cp437);
+
+// A field as it may be shown in a message: in single quotes, cut to about
+// 40 characters ("..." marks a cut), every control byte, escape sequence,
+// byte that is not UTF-8 and character that changes the direction or the
+// lines of the text shown as \xNN, so that nothing the file holds reaches
+// the terminal raw.
+std::string quoted(const std::string& field);
+
+} // namespace data_text

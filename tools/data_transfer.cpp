@@ -28,6 +28,7 @@
 #include "db/store.h"
 #include "tools/data_commands.h"
 #include "tools/data_text.h"
+#include "tools/data_transfer.h"
 
 namespace {
 
@@ -189,6 +190,7 @@ public:
         return true;
     }
     const std::vector<CsvRow>& rows() const { return rows_; }
+    bool has(const std::string& column) const { return index_.count(column) != 0; }
     // The field of a column, empty when an optional column is absent.
     std::string get(const CsvRow& r, const std::string& column) const {
         const auto it = index_.find(column);
@@ -352,13 +354,25 @@ int days_in_month(int year, int month) {
 
 // ---- the kinds ------------------------------------------------------------
 
+// What an import will do: the writes, and one line for each record it adds
+// or changes (what --dry-run prints instead of writing).
+struct Plan {
+    std::function<int()> write;
+    std::vector<std::string> lines;
+};
+
 struct Kind {
-    std::vector<std::string> columns;
+    std::vector<std::string> columns; // the columns an import takes
     std::set<std::string> optional;
-    // Checks every row; on success leaves a function that writes them.
-    std::function<bool(const Table&, Refusal*, std::function<int()>*)> prepare;
+    // Checks every row; on success leaves the plan that writes them.
+    std::function<bool(const Table&, Refusal*, Plan*)> prepare;
     std::function<void(std::string*)> export_rows;
 };
+
+// ", name before -> after" when a value changes.
+void diff(std::string* s, const std::string& name, long before, long after) {
+    if (before != after) *s += (s->empty() ? " " : ", ") + name + " " + str(before) + " -> " + str(after);
+}
 
 // Reports a failed store write during an import.
 int write_failed(const char* op, int done) {
@@ -369,6 +383,12 @@ int write_failed(const char* op, int done) {
 }
 
 // -- tournaments
+
+std::string date_of(int y, int m, int d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", y, m, d);
+    return buf;
+}
 
 const std::vector<std::string> kTournamentColumns = {
     "tour", "start_year", "start_month", "start_day", "end_year", "end_month", "end_day", "rounds",
@@ -382,7 +402,7 @@ bool read_date(RowReader& rd, const char* prefix, std::int16_t* y, std::int16_t*
                            std::min<long>(R::kDay.high, days_in_month(1900 + *y, *m)), d);
 }
 
-bool prepare_tournaments(const Table& t, Refusal* err, std::function<int()>* write) {
+bool prepare_tournaments(const Table& t, Refusal* err, Plan* plan) {
     std::vector<db::TournamentRecord> recs;
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
@@ -408,8 +428,10 @@ bool prepare_tournaments(const Table& t, Refusal* err, std::function<int()>* wri
         if (!rd.text("name", 31, r.name) || !rd.text("location", 31, r.location))
             return false;
         recs.push_back(r);
+        plan->lines.push_back("add tournament of tour " + str(r.tour) + " ending " +
+                              date_of(r.end_year, r.end_month, r.end_day) + ": " + text_of(r.name));
     }
-    *write = [recs] {
+    plan->write = [recs] {
         int done = 0;
         for (const auto& r : recs) {
             if (db::add_record(db::kTournamentFile, r) != 0) return write_failed("ADDREC", done);
@@ -439,7 +461,7 @@ const std::vector<std::string> kGolferColumns = {
 
 constexpr long kMaxGolferId = R::kGolferId.high;
 
-bool prepare_golfers(const Table& t, Refusal* err, std::function<int()>* write) {
+bool prepare_golfers(const Table& t, Refusal* err, Plan* plan) {
     std::set<int> ids;
     for (const auto& g : read_all<db::GolferRecord>(db::kKeyGolferId)) ids.insert(g.golfer_id);
     std::vector<db::GolferRecord> recs;
@@ -469,8 +491,10 @@ bool prepare_golfers(const Table& t, Refusal* err, std::function<int()>* write) 
             return false;
         ids.insert(r.golfer_id);
         recs.push_back(r);
+        plan->lines.push_back("add golfer " + str(r.golfer_id) + " of tour " + str(r.tour) + ": " +
+                              text_of(r.last_name) + ", " + text_of(r.first_name));
     }
-    *write = [recs] {
+    plan->write = [recs] {
         int done = 0;
         for (const auto& r : recs) {
             if (db::add_record(db::kGolferFile, r) != 0) return write_failed("ADDREC", done);
@@ -499,7 +523,7 @@ const std::vector<std::string> kLeagueColumns = {
     "weekly_money_won", "weekly_scoring_avg", "major_tour_double_pts", "bonus_points",
     "penalty_points_if_cut", "penalty_pts_on_trades"};
 
-bool prepare_league(const Table& t, Refusal* err, std::function<int()>* write) {
+bool prepare_league(const Table& t, Refusal* err, Plan* plan) {
     std::set<int> ids;
     for (const auto& l : read_all<db::LeagueRecord>(db::kKeyLeagueId)) ids.insert(l.league_id);
     std::vector<db::LeagueRecord> recs;
@@ -529,8 +553,9 @@ bool prepare_league(const Table& t, Refusal* err, std::function<int()>* write) {
             if (!rd.integer_into(kLeagueColumns[6 + i], R::kFlag, flags[i])) return false;
         ids.insert(r.league_id);
         recs.push_back(r);
+        plan->lines.push_back("add league " + str(r.league_id) + ": " + text_of(r.league_name));
     }
-    *write = [recs] {
+    plan->write = [recs] {
         int done = 0;
         for (const auto& r : recs) {
             if (db::add_record(db::kLeagueFile, r) != 0) return write_failed("ADDREC", done);
@@ -561,11 +586,12 @@ const std::vector<std::string> kOwnerColumns = {"owner_id", "last_name", "first_
 
 constexpr long kMaxOwnerId = R::kOwnerId.high;
 
-bool prepare_owners(const Table& t, Refusal* err, std::function<int()>* write) {
+bool prepare_owners(const Table& t, Refusal* err, Plan* plan) {
     std::set<int> ids;
     for (const auto& o : read_all<db::OwnerRecord>(db::kKeyOwnerId)) ids.insert(o.owner_id);
     std::map<int, db::LeagueRecord> leagues;
     for (const auto& l : read_all<db::LeagueRecord>(db::kKeyLeagueId)) leagues[l.league_id] = l;
+    const std::map<int, db::LeagueRecord> stored_leagues = leagues;
     std::set<int> changed_leagues;
     std::vector<db::OwnerRecord> recs;
     for (const auto& row : t.rows()) {
@@ -621,10 +647,23 @@ bool prepare_owners(const Table& t, Refusal* err, std::function<int()>* write) {
         }
         ids.insert(r.owner_id);
         recs.push_back(r);
+        plan->lines.push_back("add team " + str(r.owner_id) + ": " + text_of(r.last_name) + ", " +
+                              text_of(r.first_name) + ", league " + str(r.league_id));
     }
     std::vector<db::LeagueRecord> league_updates;
-    for (const int id : changed_leagues) league_updates.push_back(leagues[id]);
-    *write = [recs, league_updates] {
+    for (const int id : changed_leagues) {
+        league_updates.push_back(leagues[id]);
+        const db::LeagueRecord& before = stored_leagues.at(id);
+        const db::LeagueRecord& after = leagues[id];
+        std::string d;
+        diff(&d, "teams_in_league", before.teams_in_league, after.teams_in_league);
+        diff(&d, "commissioner_id", before.commissioner_id, after.commissioner_id);
+        if (std::memcmp(before.zip_code, after.zip_code, sizeof before.zip_code) != 0)
+            d += (d.empty() ? " " : ", ") + std::string("zip_code ") + text_of(before.zip_code) +
+                 " -> " + text_of(after.zip_code);
+        plan->lines.push_back("change league " + str(id) + ":" + d);
+    }
+    plan->write = [recs, league_updates] {
         int done = 0;
         for (const auto& r : recs) {
             if (db::add_record(db::kOwnerFile, r) != 0) return write_failed("ADDREC", done);
@@ -665,10 +704,22 @@ template <class Change> struct Grouped {
     }
 };
 
+// Sets the plan's writes and says, for each row, what it changes in the
+// stored record (describe gives the line of one change).
 template <class R, class Change>
-std::function<int()> rewrite_grouped(int key, int datfile, const Grouped<Change>& g,
-                                     void (*apply)(R*, const Change&)) {
-    return [key, datfile, g, apply] {
+void plan_grouped(int key, int datfile, const Grouped<Change>& g, const std::map<int, R>& stored,
+                  void (*apply)(R*, const Change&),
+                  std::string (*describe)(const R& before, const R& after, const Change&),
+                  Plan* plan) {
+    for (const int id : g.order) {
+        R r = stored.at(id);
+        for (const auto& c : g.changes.at(id)) {
+            const R before = r;
+            apply(&r, c);
+            plan->lines.push_back(describe(before, r, c));
+        }
+    }
+    plan->write = [key, datfile, g, apply] {
         int done = 0;
         for (const int id : g.order) {
             R r;
@@ -700,22 +751,155 @@ void apply_result(db::GolferRecord* g, const ResultChange& c) {
     g->place_by_week[c.week] = c.place;
 }
 
-bool prepare_results(const Table& t, Refusal* err, std::function<int()>* write) {
-    std::set<int> golfers;
-    for (const auto& g : read_all<db::GolferRecord>(db::kKeyGolferId)) golfers.insert(g.golfer_id);
+// Besides the columns it exports, the import takes a golfer's tour and names
+// instead of golfer_id, so that a week's results copied from a table that
+// names the golfers come in without our ID numbers; without a week column
+// the rows go to the current week of curwk.dat.
+const std::vector<std::string> kResultImportColumns = {
+    "golfer_id", "tour",   "last_name", "first_name", "week", "round1",
+    "round2",    "round3", "round4",    "round5",     "money", "place"};
+
+// A name as the secretary may type it: blanks around it do not count, nor
+// does the case of the letters a to z.
+std::string name_key(const std::string& cp437) {
+    const std::size_t b = cp437.find_first_not_of(' ');
+    if (b == std::string::npos) return "";
+    std::string k = cp437.substr(b, cp437.find_last_not_of(' ') - b + 1);
+    for (char& c : k)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return k;
+}
+
+std::string golfer_name(const db::GolferRecord& g) {
+    return text_of(g.last_name) + ", " + text_of(g.first_name) + " (tour " + str(g.tour) + ")";
+}
+std::string golfer_who(const db::GolferRecord& g) { return str(g.golfer_id) + " " + golfer_name(g); }
+
+// The current week, from curwk.dat (week, then year, little-endian int16s).
+// A missing file or a week outside the season refuses rather than guesses.
+bool week_of_curwk(int* week, std::string* why) {
+    std::ifstream f("curwk.dat", std::ios::binary);
+    unsigned char b[2] = {0, 0};
+    if (!f) {
+        *why = "the file has no week column and there is no curwk.dat to take the current week "
+               "from (set the week first, or give a week column)";
+        return false;
+    }
+    if (!f.read(reinterpret_cast<char*>(b), 2)) {
+        *why = "the file has no week column and curwk.dat is too short to hold the current week";
+        return false;
+    }
+    const auto w = static_cast<std::int16_t>(b[0] | (b[1] << 8));
+    if (!R::kWeek.holds(w)) {
+        *why = "the file has no week column and curwk.dat holds week " + str(w) + ", outside " +
+               str(R::kWeek.low) + " to " + str(R::kWeek.high);
+        return false;
+    }
+    *week = w;
+    return true;
+}
+
+// The golfer a row names: by golfer_id (any tour or names given beside it
+// must be that golfer's), or by tour, last name and, where needed, first
+// name. No match, or more than one, refuses the row.
+class GolferFinder {
+public:
+    explicit GolferFinder(const std::map<int, db::GolferRecord>& golfers) : golfers_(golfers) {
+        for (const auto& [id, g] : golfers)
+            by_name_[{g.tour, name_key(std::string(g.last_name, strnlen(g.last_name, sizeof g.last_name)))}]
+                .push_back(&g);
+    }
+
+    const db::GolferRecord* find(const Table& t, const CsvRow& row, RowReader& rd) const {
+        const bool named = !rd.is_empty("tour") || !rd.is_empty("last_name") || !rd.is_empty("first_name");
+        std::int16_t tour = 0;
+        char last[sizeof db::GolferRecord{}.last_name] = {};
+        char first[sizeof db::GolferRecord{}.first_name] = {};
+        if (!rd.is_empty("tour") && !rd.integer_into("tour", R::kTour, &tour)) return nullptr;
+        if (!rd.text("last_name", 15, last) || !rd.text("first_name", 15, first)) return nullptr;
+        const std::string given_last = name_key(last), given_first = name_key(first);
+        const std::string shown = data_text::quoted(t.get(row, "last_name") +
+                                                    (given_first.empty() ? "" : ", " + t.get(row, "first_name")));
+        if (!rd.is_empty("golfer_id")) {
+            long id = 0;
+            if (!rd.integer("golfer_id", R::kGolferId.low, R::kGolferId.high, &id)) return nullptr;
+            const auto it = golfers_.find(static_cast<int>(id));
+            if (it == golfers_.end()) return none(rd, "golfer_id " + str(id) + " is not on file");
+            const db::GolferRecord& g = it->second;
+            const bool same = (tour == 0 || tour == g.tour) &&
+                              (given_last.empty() || given_last == name_key(text_cp437(g.last_name))) &&
+                              (given_first.empty() || given_first == name_key(text_cp437(g.first_name)));
+            if (named && !same)
+                return none(rd, "golfer_id " + str(id) + " is " + golfer_name(g) + ", not the " +
+                                    (tour ? "tour " + str(tour) + " golfer " : "golfer ") + shown);
+            return &g;
+        }
+        if (!named) return none(rd, "the row names no golfer: give golfer_id, or tour and last_name");
+        if (tour == 0) return none(rd, "tour is needed to find golfer " + shown + " by name");
+        if (given_last.empty()) return none(rd, "last_name is needed to find a golfer by name");
+        std::vector<const db::GolferRecord*> found;
+        const auto it = by_name_.find({tour, given_last});
+        if (it != by_name_.end())
+            for (const db::GolferRecord* g : it->second)
+                if (given_first.empty() || given_first == name_key(text_cp437(g->first_name)))
+                    found.push_back(g);
+        if (found.empty()) return none(rd, "no golfer of tour " + str(tour) + " is named " + shown);
+        if (found.size() > 1) {
+            std::string which;
+            for (std::size_t i = 0; i < found.size() && i < 5; ++i)
+                which += (i ? "; " : "") + golfer_who(*found[i]);
+            if (found.size() > 5) which += "; ...";
+            return none(rd, str(found.size()) + " golfers of tour " + str(tour) + " are named " +
+                                shown + " (" + which + "): give " +
+                                (given_first.empty() ? "first_name or " : "") + "golfer_id");
+        }
+        return found[0];
+    }
+
+private:
+    template <std::size_t N> static std::string text_cp437(const char (&s)[N]) {
+        return std::string(s, strnlen(s, N));
+    }
+    static const db::GolferRecord* none(RowReader& rd, const std::string& why) {
+        rd.fail(why);
+        return nullptr;
+    }
+    const std::map<int, db::GolferRecord>& golfers_;
+    std::map<std::pair<int, std::string>, std::vector<const db::GolferRecord*>> by_name_;
+};
+
+std::string describe_result(const db::GolferRecord& before, const db::GolferRecord& after,
+                            const ResultChange& c) {
+    std::string d;
+    for (int r = 0; r < 5; ++r)
+        diff(&d, "round" + str(r + 1), before.round_scores[r][c.week], after.round_scores[r][c.week]);
+    diff(&d, "money", before.money_by_week[c.week], after.money_by_week[c.week]);
+    diff(&d, "place", before.place_by_week[c.week], after.place_by_week[c.week]);
+    return "change golfer " + golfer_who(after) + ", week " + str(c.week) + ":" +
+           (d.empty() ? " unchanged" : d);
+}
+
+bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
+    std::map<int, db::GolferRecord> golfers;
+    for (const auto& g : read_all<db::GolferRecord>(db::kKeyGolferId)) golfers[g.golfer_id] = g;
+    int file_week = 0;
+    if (!t.has("week") && !week_of_curwk(&file_week, &err->reason)) {
+        err->line = 1;
+        return false;
+    }
+    const GolferFinder finder(golfers);
     std::set<std::pair<int, int>> seen;
     Grouped<ResultChange> g;
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
-        long id = 0;
         ResultChange c;
-        if (!rd.integer("golfer_id", R::kGolferId.low, R::kGolferId.high, &id) ||
-            !rd.integer_into("week", R::kWeek, &c.week))
-            return false;
-        if (!golfers.count(static_cast<int>(id)))
-            return rd.fail("golfer_id " + str(id) + " is not on file");
-        if (!seen.insert({static_cast<int>(id), c.week}).second)
-            return rd.fail("a second row for golfer " + str(id) + " in week " + str(c.week));
+        const db::GolferRecord* golfer = finder.find(t, row, rd);
+        if (golfer == nullptr) return false;
+        const int id = golfer->golfer_id;
+        c.week = file_week;
+        if (t.has("week") && !rd.integer_into("week", R::kWeek, &c.week)) return false;
+        if (!seen.insert({id, c.week}).second)
+            return rd.fail("a second row for golfer " + golfer_who(*golfer) + " in week " + str(c.week));
         // Round 1 holds -1 for a missed cut, 0 when the golfer did not play.
         if (!rd.integer_into("round1", R::kRound1, &c.rounds[0]))
             return false;
@@ -724,9 +908,10 @@ bool prepare_results(const Table& t, Refusal* err, std::function<int()>* write) 
         if (!rd.integer_into("money", R::kMoney, &c.money) ||
             !rd.integer_into("place", R::kPlace, &c.place))
             return false;
-        g.add(static_cast<int>(id), c);
+        g.add(id, c);
     }
-    *write = rewrite_grouped<db::GolferRecord>(db::kKeyGolferId, db::kGolferFile, g, apply_result);
+    plan_grouped<db::GolferRecord>(db::kKeyGolferId, db::kGolferFile, g, golfers, apply_result,
+                                   describe_result, plan);
     return true;
 }
 
@@ -760,11 +945,20 @@ void apply_roster(db::OwnerRecord* o, const RosterChange& c) {
     for (int s = 0; s < db::kRosterSlots; ++s) o->roster[s][c.week] = c.slots[s];
 }
 
+std::string describe_roster(const db::OwnerRecord& before, const db::OwnerRecord& after,
+                            const RosterChange& c) {
+    std::string d;
+    for (int s = 0; s < db::kRosterSlots; ++s)
+        diff(&d, "slot" + str(s + 1), before.roster[s][c.week], after.roster[s][c.week]);
+    return "change team " + str(after.owner_id) + " " + text_of(after.last_name) + ", week " +
+           str(c.week) + ":" + (d.empty() ? " unchanged" : d);
+}
+
 // A roster row is drafted by the rules of the team's league: the golfers
 // exist, only the league's slots are filled, no tour beyond its quota, no
 // golfer twice on the team and, under the standard draft, no golfer on two
 // teams of the league in the same week.
-bool prepare_rosters(const Table& t, Refusal* err, std::function<int()>* write) {
+bool prepare_rosters(const Table& t, Refusal* err, Plan* plan) {
     std::map<int, int> tour_of;
     for (const auto& g : read_all<db::GolferRecord>(db::kKeyGolferId)) tour_of[g.golfer_id] = g.tour;
     std::map<int, db::OwnerRecord> owners;
@@ -855,7 +1049,8 @@ bool prepare_rosters(const Table& t, Refusal* err, std::function<int()>* write) 
             }
         }
     }
-    *write = rewrite_grouped<db::OwnerRecord>(db::kKeyOwnerId, db::kOwnerFile, g, apply_roster);
+    plan_grouped<db::OwnerRecord>(db::kKeyOwnerId, db::kOwnerFile, g, owners, apply_roster,
+                                  describe_roster, plan);
     return true;
 }
 
@@ -884,9 +1079,17 @@ struct PointChange {
 
 void apply_points(db::OwnerRecord* o, const PointChange& c) { o->points_by_week[c.week] = c.points; }
 
-bool prepare_points(const Table& t, Refusal* err, std::function<int()>* write) {
-    std::set<int> owners;
-    for (const auto& o : read_all<db::OwnerRecord>(db::kKeyOwnerId)) owners.insert(o.owner_id);
+std::string describe_points(const db::OwnerRecord& before, const db::OwnerRecord& after,
+                            const PointChange& c) {
+    std::string d;
+    diff(&d, "points", before.points_by_week[c.week], after.points_by_week[c.week]);
+    return "change team " + str(after.owner_id) + " " + text_of(after.last_name) + ", week " +
+           str(c.week) + ":" + (d.empty() ? " unchanged" : d);
+}
+
+bool prepare_points(const Table& t, Refusal* err, Plan* plan) {
+    std::map<int, db::OwnerRecord> owners;
+    for (const auto& o : read_all<db::OwnerRecord>(db::kKeyOwnerId)) owners[o.owner_id] = o;
     std::set<std::pair<int, int>> seen;
     Grouped<PointChange> g;
     for (const auto& row : t.rows()) {
@@ -902,7 +1105,8 @@ bool prepare_points(const Table& t, Refusal* err, std::function<int()>* write) {
         if (!rd.integer_into("points", -32768, 32767, &c.points)) return false;
         g.add(static_cast<int>(id), c);
     }
-    *write = rewrite_grouped<db::OwnerRecord>(db::kKeyOwnerId, db::kOwnerFile, g, apply_points);
+    plan_grouped<db::OwnerRecord>(db::kKeyOwnerId, db::kOwnerFile, g, owners, apply_points,
+                                  describe_points, plan);
     return true;
 }
 
@@ -919,7 +1123,9 @@ const std::map<std::string, Kind>& kinds() {
         {"golfers", {kGolferColumns, {"golfer_id"}, prepare_golfers, export_golfers}},
         {"owners", {kOwnerColumns, {"owner_id"}, prepare_owners, export_owners}},
         {"league", {kLeagueColumns, {}, prepare_league, export_league}},
-        {"results", {kResultColumns, {}, prepare_results, export_results}},
+        {"results",
+         {kResultImportColumns, {"golfer_id", "tour", "last_name", "first_name", "week"},
+          prepare_results, export_results}},
         {"rosters", {kRosterColumns, {}, prepare_rosters, export_rosters}},
         {"points", {kPointColumns, {}, prepare_points, export_points}},
     };
@@ -937,59 +1143,22 @@ const Kind* find_kind(const char* name) {
 
 // ---- the commands ---------------------------------------------------------
 
+// fairquill-data import [--dry-run] KIND FILE.csv
 int run_import(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: fairquill-data import KIND FILE.csv\n");
+    bool dry_run = false;
+    std::vector<const char*> args;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--dry-run") == 0)
+            dry_run = true;
+        else
+            args.push_back(argv[i]);
+    }
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: fairquill-data import [--dry-run] KIND FILE.csv\n");
         return 2;
     }
-    const Kind* kind = find_kind(argv[1]);
-    if (kind == nullptr) return 2;
-    const char* path = argv[2];
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "import: cannot read %s: %s\n", path, std::strerror(errno));
-        return 1;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        std::fprintf(stderr, "import: cannot read %s\n", path);
-        return 1;
-    }
-    std::string text = ss.str();
-    // A byte order mark, as spreadsheets write before UTF-8 text, is no column.
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-    std::vector<CsvRow> rows;
-    Refusal err;
-    if (!parse_csv(text, &rows, &err.line, &err.reason)) {
-        std::fprintf(stderr, "import: %s line %d: %s; nothing was imported\n", path, err.line,
-                     err.reason.c_str());
-        return 1;
-    }
-    Table table;
-    if (!table.init(rows, kind->columns, kind->optional, &err)) {
-        std::fprintf(stderr, "import: %s line %d: %s; nothing was imported\n", path, err.line,
-                     err.reason.c_str());
-        return 1;
-    }
-    OpenStore store;
-    if (!store.ok("import")) return 1;
-    std::function<int()> write;
-    const bool prepared = kind->prepare(table, &err, &write);
-    if (read_failed("import")) return 1;
-    if (!prepared) {
-        std::fprintf(stderr, "import: %s line %d: %s; nothing was imported\n", path, err.line,
-                     err.reason.c_str());
-        return 1;
-    }
-    if (write() != 0) return 1;
-    if (!store.close()) {
-        std::fprintf(stderr, "import: closing the data set failed: isam_err=%d isam_fil=%d\n",
-                     isam_err, isam_fil);
-        return 1;
-    }
-    std::printf("import: %zu rows of %s imported from %s\n", table.rows().size(), argv[1], path);
-    return 0;
+    if (find_kind(args[0]) == nullptr) return 2;
+    return import_csv(args[0], args[1], dry_run, stdout);
 }
 
 int run_export(int argc, char** argv) {
@@ -1014,9 +1183,65 @@ int run_export(int argc, char** argv) {
 
 const FairquillDataCommand import_command(
     "import", run_import,
-    "import KIND FILE.csv  add records from a CSV file (all rows or none)\n"
+    "import [--dry-run] KIND FILE.csv\n"
+    "                        add or change records from a CSV file in UTF-8 (all rows or\n"
+    "                        none); --dry-run checks it and says what it would do\n"
     "                        KIND: tournaments golfers league owners results rosters points");
 const FairquillDataCommand export_command("export", run_export,
                                           "export KIND           write records as CSV to the standard output");
 
 } // namespace
+
+int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE* report) {
+    const Kind* kind = find_kind(kind_name);
+    if (kind == nullptr) return 2;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "import: cannot read %s: %s\n", path, std::strerror(errno));
+        return 1;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) {
+        std::fprintf(stderr, "import: cannot read %s\n", path);
+        return 1;
+    }
+    std::string text = ss.str();
+    // A byte order mark, as spreadsheets write before UTF-8 text, is no column.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    std::vector<CsvRow> rows;
+    Refusal err;
+    const auto refuse = [&] {
+        std::fprintf(stderr, "import: %s line %d: %s; nothing was imported\n", path, err.line,
+                     err.reason.c_str());
+        return 1;
+    };
+    if (!parse_csv(text, &rows, &err.line, &err.reason)) return refuse();
+    Table table;
+    if (!table.init(rows, kind->columns, kind->optional, &err)) return refuse();
+    OpenStore store;
+    if (!store.ok("import")) return 1;
+    g_read_error = 0;
+    Plan plan;
+    const bool prepared = kind->prepare(table, &err, &plan);
+    if (read_failed("import")) return 1;
+    if (!prepared) return refuse();
+    if (dry_run) {
+        if (report) {
+            for (const std::string& line : plan.lines) std::fprintf(report, "would %s\n", line.c_str());
+            std::fprintf(report, "import --dry-run: %zu rows of %s in %s checked; nothing was written\n",
+                         table.rows().size(), kind_name, path);
+        }
+        return store.close() ? 0 : 1;
+    }
+    if (plan.write() != 0) return 1;
+    if (!store.close()) {
+        std::fprintf(stderr, "import: closing the data set failed: isam_err=%d isam_fil=%d\n",
+                     isam_err, isam_fil);
+        return 1;
+    }
+    if (report)
+        std::fprintf(report, "import: %zu rows of %s imported from %s\n", table.rows().size(),
+                     kind_name, path);
+    return 0;
+}

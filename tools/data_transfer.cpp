@@ -148,7 +148,7 @@ struct Refusal {
 class Table {
 public:
     // columns: in export order; optional ones may be missing from the header.
-    bool init(const std::vector<CsvRow>& rows, const std::vector<std::string>& columns,
+    bool init(std::vector<CsvRow>&& rows, const std::vector<std::string>& columns,
               const std::set<std::string>& optional, Refusal* err) {
         if (rows.empty()) {
             err->line = 1;
@@ -178,7 +178,7 @@ public:
             }
         }
         width_ = head.fields.size();
-        rows_.assign(rows.begin() + 1, rows.end());
+        rows_.assign(std::make_move_iterator(rows.begin() + 1), std::make_move_iterator(rows.end()));
         for (const auto& r : rows_) {
             if (r.fields.size() != width_) {
                 err->line = r.line;
@@ -192,9 +192,10 @@ public:
     const std::vector<CsvRow>& rows() const { return rows_; }
     bool has(const std::string& column) const { return index_.count(column) != 0; }
     // The field of a column, empty when an optional column is absent.
-    std::string get(const CsvRow& r, const std::string& column) const {
+    const std::string& get(const CsvRow& r, const std::string& column) const {
+        static const std::string kAbsent;
         const auto it = index_.find(column);
-        return it == index_.end() ? std::string() : r.fields[it->second];
+        return it == index_.end() ? kAbsent : r.fields[it->second];
     }
 
 private:
@@ -209,7 +210,7 @@ public:
     RowReader(const Table& t, const CsvRow& r, Refusal* err) : t_(t), r_(r), err_(err) {}
 
     bool integer(const std::string& col, long lo, long hi, long* out) {
-        const std::string s = t_.get(r_, col);
+        const std::string& s = t_.get(r_, col);
         long v = 0;
         if (!parse_whole(s, &v)) return fail(col + " " + data_text::quoted(s) + " is not a whole number");
         if (v < lo || v > hi)
@@ -232,7 +233,7 @@ public:
     // code page 437 (NUL-filled).
     template <std::size_t N> bool text(const std::string& col, std::size_t max_chars, char (&out)[N]) {
         static_assert(N > 0);
-        const std::string s = t_.get(r_, col);
+        const std::string& s = t_.get(r_, col);
         std::string stored;
         data_text::TextError bad;
         if (!data_text::utf8_to_cp437(s, &stored, &bad))
@@ -247,7 +248,7 @@ public:
     }
     // Empty, or exactly `digits` decimal digits.
     template <std::size_t N> bool digits(const std::string& col, std::size_t count, char (&out)[N]) {
-        const std::string s = t_.get(r_, col);
+        const std::string& s = t_.get(r_, col);
         if (!s.empty() && (s.size() != count || s.find_first_not_of("0123456789") != std::string::npos))
             return fail(col + " " + data_text::quoted(s) + " is not " + std::to_string(count) + " digits");
         return text(col, count, out);
@@ -358,6 +359,7 @@ int days_in_month(int year, int month) {
 // or changes (what --dry-run prints instead of writing).
 struct Plan {
     std::function<int()> write;
+    bool describe = false; // fill lines (--dry-run)
     std::vector<std::string> lines;
 };
 
@@ -428,7 +430,7 @@ bool prepare_tournaments(const Table& t, Refusal* err, Plan* plan) {
         if (!rd.text("name", 31, r.name) || !rd.text("location", 31, r.location))
             return false;
         recs.push_back(r);
-        plan->lines.push_back("add tournament of tour " + str(r.tour) + " ending " +
+        if (plan->describe) plan->lines.push_back("add tournament of tour " + str(r.tour) + " ending " +
                               date_of(r.end_year, r.end_month, r.end_day) + ": " + text_of(r.name));
     }
     plan->write = [recs] {
@@ -491,7 +493,7 @@ bool prepare_golfers(const Table& t, Refusal* err, Plan* plan) {
             return false;
         ids.insert(r.golfer_id);
         recs.push_back(r);
-        plan->lines.push_back("add golfer " + str(r.golfer_id) + " of tour " + str(r.tour) + ": " +
+        if (plan->describe) plan->lines.push_back("add golfer " + str(r.golfer_id) + " of tour " + str(r.tour) + ": " +
                               text_of(r.last_name) + ", " + text_of(r.first_name));
     }
     plan->write = [recs] {
@@ -553,7 +555,7 @@ bool prepare_league(const Table& t, Refusal* err, Plan* plan) {
             if (!rd.integer_into(kLeagueColumns[6 + i], R::kFlag, flags[i])) return false;
         ids.insert(r.league_id);
         recs.push_back(r);
-        plan->lines.push_back("add league " + str(r.league_id) + ": " + text_of(r.league_name));
+        if (plan->describe) plan->lines.push_back("add league " + str(r.league_id) + ": " + text_of(r.league_name));
     }
     plan->write = [recs] {
         int done = 0;
@@ -647,7 +649,7 @@ bool prepare_owners(const Table& t, Refusal* err, Plan* plan) {
         }
         ids.insert(r.owner_id);
         recs.push_back(r);
-        plan->lines.push_back("add team " + str(r.owner_id) + ": " + text_of(r.last_name) + ", " +
+        if (plan->describe) plan->lines.push_back("add team " + str(r.owner_id) + ": " + text_of(r.last_name) + ", " +
                               text_of(r.first_name) + ", league " + str(r.league_id));
     }
     std::vector<db::LeagueRecord> league_updates;
@@ -704,27 +706,39 @@ template <class Change> struct Grouped {
     }
 };
 
-// Sets the plan's writes and says, for each row, what it changes in the
-// stored record (describe gives the line of one change).
-template <class R, class Change>
-void plan_grouped(int key, int datfile, const Grouped<Change>& g, const std::map<int, R>& stored,
+int id_of(const db::OwnerRecord& r) { return r.owner_id; }
+
+// Applies the rows to the stored records (stored(id) gives one), keeps the
+// records that change for the writes, and with plan->describe says for each
+// row what it changes. diff gives what one change changes ("" for nothing),
+// who the record and the week it is about. A record the rows leave as it
+// is, is not written.
+template <class R, class Change, class Lookup>
+void plan_grouped(int key, int datfile, const Grouped<Change>& g, const Lookup& stored,
                   void (*apply)(R*, const Change&),
-                  std::string (*describe)(const R& before, const R& after, const Change&),
-                  Plan* plan) {
+                  std::string (*changes)(const R& before, const R& after, const Change&),
+                  std::string (*who)(const R&), Plan* plan) {
+    std::vector<R> changed;
+    changed.reserve(g.order.size());
     for (const int id : g.order) {
-        R r = stored.at(id);
+        R r = stored(id);
+        bool any = false;
         for (const auto& c : g.changes.at(id)) {
             const R before = r;
             apply(&r, c);
-            plan->lines.push_back(describe(before, r, c));
+            const std::string d = changes(before, r, c);
+            any = any || !d.empty();
+            if (plan->describe)
+                plan->lines.push_back("change " + who(r) + ", week " + str(c.week) + ":" +
+                                      (d.empty() ? " unchanged" : d));
         }
+        if (any) changed.push_back(r);
     }
-    plan->write = [key, datfile, g, apply] {
+    plan->write = [key, datfile, changed = std::move(changed)] {
         int done = 0;
-        for (const int id : g.order) {
-            R r;
-            if (find_by_id(key, id, &r) != 0) return write_failed("reading a record", done);
-            for (const auto& c : g.changes.at(id)) apply(&r, c);
+        for (const R& r : changed) {
+            R current;
+            if (find_by_id(key, id_of(r), &current) != 0) return write_failed("reading a record", done);
             if (db::rewrite_record(datfile, r) != 0) return write_failed("RWTREC", done);
             ++done;
         }
@@ -761,19 +775,30 @@ const std::vector<std::string> kResultImportColumns = {
 
 // A name as the secretary may type it: blanks around it do not count, nor
 // does the case of the letters a to z.
-std::string name_key(const std::string& cp437) {
-    const std::size_t b = cp437.find_first_not_of(' ');
-    if (b == std::string::npos) return "";
-    std::string k = cp437.substr(b, cp437.find_last_not_of(' ') - b + 1);
+std::string name_key(const char* cp437, std::size_t n) {
+    std::size_t b = 0, e = strnlen(cp437, n);
+    while (b < e && cp437[b] == ' ') ++b;
+    while (e > b && cp437[e - 1] == ' ') --e;
+    std::string k(cp437 + b, e - b);
     for (char& c : k)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return k;
 }
+template <std::size_t N> std::string name_key(const char (&s)[N]) { return name_key(s, N); }
 
-std::string golfer_name(const db::GolferRecord& g) {
+// Who a golfer is: all the week's import needs of the golfer file before the
+// rows are applied.
+struct GolferIdent {
+    std::int16_t golfer_id = 0;
+    std::int16_t tour = 0;
+    char last_name[16] = {};
+    char first_name[16] = {};
+};
+
+template <class G> std::string golfer_name(const G& g) {
     return text_of(g.last_name) + ", " + text_of(g.first_name) + " (tour " + str(g.tour) + ")";
 }
-std::string golfer_who(const db::GolferRecord& g) { return str(g.golfer_id) + " " + golfer_name(g); }
+template <class G> std::string golfer_who(const G& g) { return str(g.golfer_id) + " " + golfer_name(g); }
 
 // The current week, from curwk.dat (week, then year, little-endian int16s).
 // A missing file or a week outside the season refuses rather than guesses.
@@ -804,96 +829,165 @@ bool week_of_curwk(int* week, std::string* why) {
 // name. No match, or more than one, refuses the row.
 class GolferFinder {
 public:
-    explicit GolferFinder(const std::map<int, db::GolferRecord>& golfers) : golfers_(golfers) {
-        for (const auto& [id, g] : golfers)
-            by_name_[{g.tour, name_key(std::string(g.last_name, strnlen(g.last_name, sizeof g.last_name)))}]
-                .push_back(&g);
+    // Reads who every golfer is, in ID order.
+    GolferFinder() {
+        db::GolferBytes b{};
+        db::GolferRecord r;
+        int rc = store_first(db::kKeyGolferId, b.data());
+        for (; rc == 0; rc = store_next(db::kKeyGolferId, b.data())) {
+            db::decode_week(b.data(), -1, &r);
+            GolferIdent g;
+            g.golfer_id = r.golfer_id;
+            g.tour = r.tour;
+            std::memcpy(g.last_name, r.last_name, sizeof g.last_name);
+            std::memcpy(g.first_name, r.first_name, sizeof g.first_name);
+            golfers_.push_back(g);
+        }
+        if (rc != kStoreNoRecord && g_read_error == 0) {
+            g_read_error = isam_err;
+            g_read_fil = isam_fil;
+        }
+        for (std::size_t i = 0; i < golfers_.size(); ++i)
+            by_name_.push_back({golfers_[i].tour, name_key(golfers_[i].last_name), i});
+        std::sort(by_name_.begin(), by_name_.end());
     }
 
-    const db::GolferRecord* find(const Table& t, const CsvRow& row, RowReader& rd) const {
+    const GolferIdent* find(const Table& t, const CsvRow& row, RowReader& rd) const {
         const bool named = !rd.is_empty("tour") || !rd.is_empty("last_name") || !rd.is_empty("first_name");
         std::int16_t tour = 0;
-        char last[sizeof db::GolferRecord{}.last_name] = {};
-        char first[sizeof db::GolferRecord{}.first_name] = {};
+        char last[16] = {};
+        char first[16] = {};
         if (!rd.is_empty("tour") && !rd.integer_into("tour", R::kTour, &tour)) return nullptr;
-        if (!rd.text("last_name", 15, last) || !rd.text("first_name", 15, first)) return nullptr;
+        if (named && (!rd.text("last_name", 15, last) || !rd.text("first_name", 15, first)))
+            return nullptr;
         const std::string given_last = name_key(last), given_first = name_key(first);
-        const std::string shown = data_text::quoted(t.get(row, "last_name") +
-                                                    (given_first.empty() ? "" : ", " + t.get(row, "first_name")));
+        const auto shown = [&] {
+            return data_text::quoted(t.get(row, "last_name") +
+                                     (given_first.empty() ? "" : ", " + t.get(row, "first_name")));
+        };
         if (!rd.is_empty("golfer_id")) {
             long id = 0;
             if (!rd.integer("golfer_id", R::kGolferId.low, R::kGolferId.high, &id)) return nullptr;
-            const auto it = golfers_.find(static_cast<int>(id));
-            if (it == golfers_.end()) return none(rd, "golfer_id " + str(id) + " is not on file");
-            const db::GolferRecord& g = it->second;
+            const auto it = std::lower_bound(golfers_.begin(), golfers_.end(), id,
+                                             [](const GolferIdent& g, long v) { return g.golfer_id < v; });
+            if (it == golfers_.end() || it->golfer_id != id)
+                return none(rd, "golfer_id " + str(id) + " is not on file");
+            const GolferIdent& g = *it;
             const bool same = (tour == 0 || tour == g.tour) &&
-                              (given_last.empty() || given_last == name_key(text_cp437(g.last_name))) &&
-                              (given_first.empty() || given_first == name_key(text_cp437(g.first_name)));
+                              (given_last.empty() || given_last == name_key(g.last_name)) &&
+                              (given_first.empty() || given_first == name_key(g.first_name));
             if (named && !same)
                 return none(rd, "golfer_id " + str(id) + " is " + golfer_name(g) + ", not the " +
-                                    (tour ? "tour " + str(tour) + " golfer " : "golfer ") + shown);
+                                    (tour ? "tour " + str(tour) + " golfer " : "golfer ") + shown());
             return &g;
         }
         if (!named) return none(rd, "the row names no golfer: give golfer_id, or tour and last_name");
-        if (tour == 0) return none(rd, "tour is needed to find golfer " + shown + " by name");
+        if (tour == 0) return none(rd, "tour is needed to find golfer " + shown() + " by name");
         if (given_last.empty()) return none(rd, "last_name is needed to find a golfer by name");
-        std::vector<const db::GolferRecord*> found;
-        const auto it = by_name_.find({tour, given_last});
-        if (it != by_name_.end())
-            for (const db::GolferRecord* g : it->second)
-                if (given_first.empty() || given_first == name_key(text_cp437(g->first_name)))
-                    found.push_back(g);
-        if (found.empty()) return none(rd, "no golfer of tour " + str(tour) + " is named " + shown);
+        std::vector<const GolferIdent*> found;
+        const Named probe{tour, given_last, 0};
+        for (auto it = std::lower_bound(by_name_.begin(), by_name_.end(), probe);
+             it != by_name_.end() && it->tour == tour && it->last == given_last; ++it) {
+            const GolferIdent& g = golfers_[it->index];
+            if (given_first.empty() || given_first == name_key(g.first_name)) found.push_back(&g);
+        }
+        if (found.empty()) return none(rd, "no golfer of tour " + str(tour) + " is named " + shown());
         if (found.size() > 1) {
             std::string which;
             for (std::size_t i = 0; i < found.size() && i < 5; ++i)
                 which += (i ? "; " : "") + golfer_who(*found[i]);
             if (found.size() > 5) which += "; ...";
             return none(rd, str(found.size()) + " golfers of tour " + str(tour) + " are named " +
-                                shown + " (" + which + "): give " +
+                                shown() + " (" + which + "): give " +
                                 (given_first.empty() ? "first_name or " : "") + "golfer_id");
         }
         return found[0];
     }
 
 private:
-    template <std::size_t N> static std::string text_cp437(const char (&s)[N]) {
-        return std::string(s, strnlen(s, N));
-    }
-    static const db::GolferRecord* none(RowReader& rd, const std::string& why) {
+    struct Named {
+        int tour;
+        std::string last;
+        std::size_t index;
+        bool operator<(const Named& o) const {
+            return std::tie(tour, last, index) < std::tie(o.tour, o.last, o.index);
+        }
+    };
+    static const GolferIdent* none(RowReader& rd, const std::string& why) {
         rd.fail(why);
         return nullptr;
     }
-    const std::map<int, db::GolferRecord>& golfers_;
-    std::map<std::pair<int, std::string>, std::vector<const db::GolferRecord*>> by_name_;
+    std::vector<GolferIdent> golfers_; // in ID order
+    std::vector<Named> by_name_;       // by tour and last name
 };
 
-std::string describe_result(const db::GolferRecord& before, const db::GolferRecord& after,
-                            const ResultChange& c) {
+std::string result_changes(const db::GolferRecord& before, const db::GolferRecord& after,
+                           const ResultChange& c) {
+    static const std::string kRound[5] = {"round1", "round2", "round3", "round4", "round5"};
     std::string d;
     for (int r = 0; r < 5; ++r)
-        diff(&d, "round" + str(r + 1), before.round_scores[r][c.week], after.round_scores[r][c.week]);
+        diff(&d, kRound[r], before.round_scores[r][c.week], after.round_scores[r][c.week]);
     diff(&d, "money", before.money_by_week[c.week], after.money_by_week[c.week]);
     diff(&d, "place", before.place_by_week[c.week], after.place_by_week[c.week]);
-    return "change golfer " + golfer_who(after) + ", week " + str(c.week) + ":" +
-           (d.empty() ? " unchanged" : d);
+    return d;
+}
+
+// Applies the rows to the golfers they name, in one walk of the golfer file
+// in ID order: with lines, says what each row changes; with write, rewrites
+// every golfer that changes (only the bytes of the rows' weeks differ; a
+// golfer the rows leave as it was is not written). Returns 0, or 1 when a
+// golfer cannot be read or written.
+int apply_results(const std::map<int, std::vector<ResultChange>>& rows, std::vector<std::string>* lines,
+                  bool write) {
+    db::GolferBytes b{};
+    db::GolferRecord before, after;
+    auto next = rows.begin();
+    int done = 0;
+    int rc = store_first(db::kKeyGolferId, b.data());
+    for (; rc == 0 && next != rows.end(); rc = store_next(db::kKeyGolferId, b.data())) {
+        const int id = static_cast<std::int16_t>(b[0] | (b[1] << 8));
+        if (id != next->first) continue;
+        bool any = false;
+        for (const ResultChange& c : next->second) {
+            db::decode_week(b.data(), c.week, &before);
+            after = before;
+            apply_result(&after, c);
+            const std::string d = result_changes(before, after, c);
+            any = any || !d.empty();
+            if (lines)
+                lines->push_back("change golfer " + golfer_who(after) + ", week " + str(c.week) + ":" +
+                                 (d.empty() ? " unchanged" : d));
+            db::encode_week(after, c.week, b.data());
+        }
+        if (any && write) {
+            if (RWTREC(db::kGolferFile, b.data()) != 0) return write_failed("RWTREC", done);
+            ++done;
+        }
+        ++next;
+    }
+    if (next != rows.end()) {
+        if (rc == 0 || rc == kStoreNoRecord)
+            std::fprintf(stderr, "import: golfer %d is no longer on file\n", next->first);
+        return write_failed("reading the golfers", done);
+    }
+    return 0;
 }
 
 bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
-    std::map<int, db::GolferRecord> golfers;
-    for (const auto& g : read_all<db::GolferRecord>(db::kKeyGolferId)) golfers[g.golfer_id] = g;
     int file_week = 0;
     if (!t.has("week") && !week_of_curwk(&file_week, &err->reason)) {
         err->line = 1;
         return false;
     }
-    const GolferFinder finder(golfers);
+    const GolferFinder finder;
+    if (g_read_error != 0) return false;
     std::set<std::pair<int, int>> seen;
-    Grouped<ResultChange> g;
+    std::map<int, std::vector<ResultChange>> rows;
+    static const std::string kRoundColumn[5] = {"round1", "round2", "round3", "round4", "round5"};
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
         ResultChange c;
-        const db::GolferRecord* golfer = finder.find(t, row, rd);
+        const GolferIdent* golfer = finder.find(t, row, rd);
         if (golfer == nullptr) return false;
         const int id = golfer->golfer_id;
         c.week = file_week;
@@ -901,17 +995,20 @@ bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
         if (!seen.insert({id, c.week}).second)
             return rd.fail("a second row for golfer " + golfer_who(*golfer) + " in week " + str(c.week));
         // Round 1 holds -1 for a missed cut, 0 when the golfer did not play.
-        if (!rd.integer_into("round1", R::kRound1, &c.rounds[0]))
-            return false;
+        if (!rd.integer_into("round1", R::kRound1, &c.rounds[0])) return false;
         for (int r = 1; r < 5; ++r)
-            if (!rd.integer_into("round" + std::to_string(r + 1), R::kRound, &c.rounds[r])) return false;
+            if (!rd.integer_into(kRoundColumn[r], R::kRound, &c.rounds[r])) return false;
         if (!rd.integer_into("money", R::kMoney, &c.money) ||
             !rd.integer_into("place", R::kPlace, &c.place))
             return false;
-        g.add(id, c);
+        rows[id].push_back(c);
     }
-    plan_grouped<db::GolferRecord>(db::kKeyGolferId, db::kGolferFile, g, golfers, apply_result,
-                                   describe_result, plan);
+    if (plan->describe && apply_results(rows, &plan->lines, false) != 0) {
+        g_read_error = isam_err != 0 ? isam_err : kStoreReadFailed;
+        g_read_fil = isam_fil;
+        return false;
+    }
+    plan->write = [rows = std::move(rows)] { return apply_results(rows, nullptr, true); };
     return true;
 }
 
@@ -945,13 +1042,15 @@ void apply_roster(db::OwnerRecord* o, const RosterChange& c) {
     for (int s = 0; s < db::kRosterSlots; ++s) o->roster[s][c.week] = c.slots[s];
 }
 
-std::string describe_roster(const db::OwnerRecord& before, const db::OwnerRecord& after,
-                            const RosterChange& c) {
+std::string roster_changes(const db::OwnerRecord& before, const db::OwnerRecord& after,
+                           const RosterChange& c) {
     std::string d;
     for (int s = 0; s < db::kRosterSlots; ++s)
         diff(&d, "slot" + str(s + 1), before.roster[s][c.week], after.roster[s][c.week]);
-    return "change team " + str(after.owner_id) + " " + text_of(after.last_name) + ", week " +
-           str(c.week) + ":" + (d.empty() ? " unchanged" : d);
+    return d;
+}
+std::string team_line(const db::OwnerRecord& o) {
+    return "team " + str(o.owner_id) + " " + text_of(o.last_name);
 }
 
 // A roster row is drafted by the rules of the team's league: the golfers
@@ -1049,8 +1148,9 @@ bool prepare_rosters(const Table& t, Refusal* err, Plan* plan) {
             }
         }
     }
-    plan_grouped<db::OwnerRecord>(db::kKeyOwnerId, db::kOwnerFile, g, owners, apply_roster,
-                                  describe_roster, plan);
+    const auto stored = [&owners](int id) -> const db::OwnerRecord& { return owners.at(id); };
+    plan_grouped<db::OwnerRecord>(db::kKeyOwnerId, db::kOwnerFile, g, stored, apply_roster,
+                                  roster_changes, team_line, plan);
     return true;
 }
 
@@ -1079,12 +1179,11 @@ struct PointChange {
 
 void apply_points(db::OwnerRecord* o, const PointChange& c) { o->points_by_week[c.week] = c.points; }
 
-std::string describe_points(const db::OwnerRecord& before, const db::OwnerRecord& after,
-                            const PointChange& c) {
+std::string points_changes(const db::OwnerRecord& before, const db::OwnerRecord& after,
+                           const PointChange& c) {
     std::string d;
     diff(&d, "points", before.points_by_week[c.week], after.points_by_week[c.week]);
-    return "change team " + str(after.owner_id) + " " + text_of(after.last_name) + ", week " +
-           str(c.week) + ":" + (d.empty() ? " unchanged" : d);
+    return d;
 }
 
 bool prepare_points(const Table& t, Refusal* err, Plan* plan) {
@@ -1105,8 +1204,9 @@ bool prepare_points(const Table& t, Refusal* err, Plan* plan) {
         if (!rd.integer_into("points", -32768, 32767, &c.points)) return false;
         g.add(static_cast<int>(id), c);
     }
-    plan_grouped<db::OwnerRecord>(db::kKeyOwnerId, db::kOwnerFile, g, owners, apply_points,
-                                  describe_points, plan);
+    const auto stored = [&owners](int id) -> const db::OwnerRecord& { return owners.at(id); };
+    plan_grouped<db::OwnerRecord>(db::kKeyOwnerId, db::kOwnerFile, g, stored, apply_points,
+                                  points_changes, team_line, plan);
     return true;
 }
 
@@ -1218,11 +1318,12 @@ int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE*
     };
     if (!parse_csv(text, &rows, &err.line, &err.reason)) return refuse();
     Table table;
-    if (!table.init(rows, kind->columns, kind->optional, &err)) return refuse();
+    if (!table.init(std::move(rows), kind->columns, kind->optional, &err)) return refuse();
     OpenStore store;
     if (!store.ok("import")) return 1;
     g_read_error = 0;
     Plan plan;
+    plan.describe = dry_run;
     const bool prepared = kind->prepare(table, &err, &plan);
     if (read_failed("import")) return 1;
     if (!prepared) return refuse();

@@ -182,7 +182,7 @@ void BM_ScoringRun(benchmark::State& state) {
         }
         db::OwnerRecord reporting;
         db::decode(reporting_bytes.data(), &reporting);
-        if (score_league_week(&league_week, week_results, reporting, CurrentWeek, true, 0) != 1) {
+        if (score_league_week(&league_week, week_results, reporting, CurrentWeek, true, nullptr) != 1) {
             state.SkipWithError("league not loaded");
             break;
         }

@@ -225,6 +225,100 @@ Journal decode_journal(const std::vector<std::uint8_t>& bytes) {
     return j;
 }
 
+bool is_redo_journal(const std::vector<std::uint8_t>& bytes) {
+    return bytes.size() >= 4 && std::memcmp(bytes.data(), L::kRedoMagic, 4) == 0;
+}
+
+RedoJournal decode_redo_journal(const std::vector<std::uint8_t>& bytes) {
+    RedoJournal j;
+    const std::size_t hs = L::kRedoHeaderSize;
+    if (bytes.size() < hs || !is_redo_journal(bytes)) {
+        j.reason = bytes.empty() ? "empty" : "no journal header";
+        return j;
+    }
+    if (L::crc32c(bytes.data(), hs - 4) != static_cast<std::uint32_t>(L::get_i32(bytes.data() + hs - 4))) {
+        j.reason = "journal header fails its CRC";
+        return j;
+    }
+    j.valid = true;
+    const std::uint32_t salt = static_cast<std::uint32_t>(L::get_i32(bytes.data() + 4));
+    std::size_t at = hs;
+    const std::size_t eh = L::kRedoEntryHeaderSize;
+    for (std::uint32_t seq = 1;; ++seq) {
+        const std::size_t left = bytes.size() - at;
+        if (left == 0) {
+            j.reason = "ends after its last entry";
+            return j;
+        }
+        const std::uint8_t* e = bytes.data() + at;
+        if (left < eh + 4 || std::memcmp(e, L::kRedoEntryMagic, 4) != 0 ||
+            static_cast<std::uint32_t>(L::get_i32(e + 4)) != salt ||
+            static_cast<std::uint32_t>(L::get_i32(e + 8)) != seq) {
+            j.reason = "entries end at byte " + std::to_string(at);
+            return j;
+        }
+        const std::uint32_t payload = static_cast<std::uint32_t>(L::get_i32(e + 24));
+        if (payload > left - eh - 4 ||
+            L::crc32c(e, eh + payload) != static_cast<std::uint32_t>(L::get_i32(e + eh + payload))) {
+            j.reason = "entry " + std::to_string(seq) + " is torn or fails its CRC";
+            return j;
+        }
+        RedoEntry r;
+        r.parts = static_cast<std::uint32_t>(L::get_i32(e + 12));
+        std::uint64_t lo = static_cast<std::uint32_t>(L::get_i32(e + 16));
+        std::uint64_t hi = static_cast<std::uint32_t>(L::get_i32(e + 20));
+        r.batch = lo | (hi << 32);
+        const std::uint8_t* p = e + eh;
+        std::size_t rest = payload;
+        bool sound = r.parts >= 1;
+        while (sound && rest > 0) {
+            if (rest < 8) {
+                sound = false;
+                break;
+            }
+            const std::int32_t pos = L::get_i32(p);
+            const std::int32_t len = L::get_i32(p + 4);
+            if (pos < 0 || len < 0 || static_cast<std::size_t>(len) > rest - 8 ||
+                static_cast<std::int64_t>(pos) + len > kMaxFileSize) {
+                sound = false;
+                break;
+            }
+            r.ranges.push_back({pos, std::vector<std::uint8_t>(p + 8, p + 8 + len)});
+            p += 8 + len;
+            rest -= 8 + static_cast<std::size_t>(len);
+        }
+        if (!sound) {
+            j.reason = "entry " + std::to_string(seq) + " names bad byte ranges";
+            return j;
+        }
+        j.entries.push_back(std::move(r));
+        at += eh + payload + 4;
+    }
+}
+
+std::vector<std::size_t> redo_playback(const std::vector<const RedoJournal*>& journals) {
+    std::vector<std::size_t> count(journals.size(), 0);
+    for (std::size_t i = 0; i < journals.size(); ++i)
+        if (journals[i] != nullptr && journals[i]->valid) count[i] = journals[i]->entries.size();
+    for (bool changed = true; changed;) {
+        changed = false;
+        std::map<std::uint64_t, std::uint32_t> present;
+        for (std::size_t i = 0; i < journals.size(); ++i)
+            for (std::size_t k = 0; k < count[i]; ++k)
+                if (journals[i]->entries[k].parts > 1) ++present[journals[i]->entries[k].batch];
+        for (std::size_t i = 0; i < journals.size(); ++i)
+            for (std::size_t k = 0; k < count[i]; ++k) {
+                const RedoEntry& e = journals[i]->entries[k];
+                if (e.parts > 1 && present[e.batch] < e.parts) {
+                    count[i] = k;
+                    changed = true;
+                    break;
+                }
+            }
+    }
+    return count;
+}
+
 std::string journal_name(const std::string& data_file_name) {
     return data_file_name + L::kJournalSuffix;
 }
@@ -609,8 +703,8 @@ void check_data_file(std::vector<std::string>* problems, FileIO& io, const Param
         // A journal that would undo something is the mark of an interrupted
         // change. One that undoes nothing (empty, torn, or ended by the
         // store with its magic cleared) is harmless.
-        if (io.exists(jname.c_str()) && integrity::read_file(io, jname, &jnl, &error) &&
-            integrity::decode_journal(jnl).valid)
+        const bool have_jnl = io.exists(jname.c_str()) && integrity::read_file(io, jname, &jnl, &error);
+        if (have_jnl && !integrity::is_redo_journal(jnl) && integrity::decode_journal(jnl).valid)
             r.add("undo journal " + jname + " would undo a change (" + num(jnl.size()) +
                   " bytes): a change was interrupted");
         if (!integrity::read_file(io, spec.file_name, &file, &error)) {
@@ -667,6 +761,22 @@ void check_data_file(std::vector<std::string>* problems, FileIO& io, const Param
                 data.scan = &scan;
                 data.live.insert(scan.live.begin(), scan.live.end());
             }
+        }
+        if (have_jnl && integrity::is_redo_journal(jnl)) {
+            // Entries the data file already holds are harmless; one that
+            // would still change it is a batch the data file never took.
+            // Played back in order onto a copy, the entries must leave it
+            // as it is.
+            const integrity::RedoJournal rj = integrity::decode_redo_journal(jnl);
+            std::vector<std::uint8_t> after = file;
+            for (const integrity::RedoEntry& e : rj.entries)
+                for (const integrity::RedoRange& g : e.ranges) {
+                    const std::size_t end = static_cast<std::size_t>(g.position) + g.bytes.size();
+                    if (end > after.size()) after.resize(end, 0);
+                    std::copy(g.bytes.begin(), g.bytes.end(), after.begin() + g.position);
+                }
+            if (after != file)
+                r.add("journal " + jname + " holds changes the data file does not: a session was interrupted");
         }
     }
     for (const IndexFileSpec& x : spec.index_files)

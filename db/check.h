@@ -106,6 +106,30 @@ struct Journal {
 };
 Journal decode_journal(const std::vector<std::uint8_t>& bytes);
 
+// The redo journal beside a data file (the store's form), decoded: the
+// entries from the first up to the first that is not sound (see
+// db/layout.h). valid is false when the journal header itself is not.
+struct RedoRange {
+    std::int32_t position = 0;
+    std::vector<std::uint8_t> bytes;
+};
+struct RedoEntry {
+    std::uint32_t parts = 1;
+    std::uint64_t batch = 0;
+    std::vector<RedoRange> ranges;
+};
+struct RedoJournal {
+    bool valid = false;
+    std::string reason; // why the header is not valid, or why the entries end
+    std::vector<RedoEntry> entries;
+};
+bool is_redo_journal(const std::vector<std::uint8_t>& bytes);
+RedoJournal decode_redo_journal(const std::vector<std::uint8_t>& bytes);
+// How many entries of each journal of one data set are played back: a batch
+// over several data files only when each of its parts is, and a journal's
+// playback stops at a part that is not.
+std::vector<std::size_t> redo_playback(const std::vector<const RedoJournal*>& journals);
+
 std::string journal_name(const std::string& data_file_name);
 
 } // namespace integrity

@@ -38,14 +38,17 @@
 //   leaf, duplicates:  key, whose last 4 bytes are the position, MSB first
 //   non-leaf:          child position (i32) then the highest key of the child
 //
-// Order of writes. A data file is written through: each change reaches the
-// file (with the undo journal below) before its operation returns, so the
-// data file alone holds every record after a crash. An index file gets its
-// state flag 255 (every header of the file) at its first change after an
-// open; its nodes and headers may then lag behind, kept by the store until
-// the close, which writes the nodes, then the headers, then the state flags
-// 0, the host header's last. So an index file whose host flag is 0 is
-// complete; one left at 255 is rebuilt from its data file.
+// Order of writes. A data file's changes go first to its journal (below),
+// one entry per committed batch of changes, before the operation or the
+// batch commit returns; the data file itself takes them at a checkpoint
+// (the close, or when the journals have grown large), after the journals
+// are synced, so the data file with its journal holds every committed
+// change after a crash. An index file gets its state flag 255 (every header
+// of the file) at its first change after an open; its nodes and headers may
+// then lag behind, kept by the store until the close, which writes and
+// syncs the nodes and headers, then writes the state flags 0, the host
+// header's last. So an index file whose host flag is 0 is complete; one
+// left at 255 is rebuilt from its data file.
 #pragma once
 
 #include <cstdint>
@@ -146,25 +149,53 @@ inline std::uint32_t get_u32be(const std::uint8_t* p) {
 
 namespace db::layout {
 
-// Undo journal of a data file: "<data file name>.jnl" beside it. Before a
-// change of the data file that takes more than one write (reusing a deleted
-// slot, deleting, rewriting), the store writes the before-images of every
-// byte range it is going to change, in one write, then changes the data
-// file, then truncates the journal to length 0. After a crash the rebuild
-// puts the before-images back (so the interrupted change never happened) and
-// removes the journal. A journal that is empty, short or fails its checksum
-// undoes nothing (the crash came before the data file was touched).
+// Journal of a data file: "<data file name>.jnl" beside it.
 //
+// The form the store writes ("FQJ2") is a redo journal: every committed
+// batch of changes (a single ADDREC, RWTREC or DELREC is a batch of its own)
+// is appended as one entry holding the bytes the batch changed, and the data
+// file is brought up to date from memory only at a checkpoint, after the
+// journal is synced; the journal then starts again with a new salt. The
+// rebuild plays the entries back in order, which is harmless for entries
+// the data file already holds (they write the same bytes again).
+//
+//   journal header, 32 bytes at 0:
+//   0   4 bytes  magic "FQJ2"
+//   4   u32      salt (changes at every restart of the journal)
+//   8   20 bytes zero
+//   28  u32      CRC32C of bytes 0..27
+//   entries from 32, one after the other:
+//   0   4 bytes  magic "FQJE"
+//   4   u32      salt of the journal header
+//   8   u32      sequence number, 1 for the first entry after the header
+//   12  u32      number of data files the batch changed (parts)
+//   16  u64      batch number, the same in every part of one batch
+//   24  u32      payload length P
+//   28  P bytes  byte ranges: i32 position, i32 length, then the bytes
+//   28+P u32     CRC32C of bytes 0 .. 27+P of the entry
+// The entries played back are the valid ones from the first on, up to the
+// first that is torn, of another salt, out of sequence or fails its CRC. A
+// batch over several data files has a part in each of their journals; it is
+// played back only when every part is among the entries played back of its
+// file, and a file's playback stops at its first part of a batch that is
+// not (what follows may build on it). The store syncs every part but the
+// last before it writes the last.
+//
+// The earlier form ("FQJ1") is an undo journal: before-images of the bytes
+// one change was going to overwrite, written before the change and ended by
+// zeroing the magic:
 //   0  4 bytes  magic "FQJ1"
 //   4  i32      number of entries
 //   8  entries: i32 position, i32 length, then length bytes of before-image
 //   ..  u32     FNV-1a (32-bit) of every byte before it
-// The store writes every journal of one data file at the same length (two
-// entries: the whole record slot, then the 64-byte header), and ends a
-// change by writing four zero bytes over the magic instead of truncating:
-// the next journal then overwrites all of it, and a journal without its
-// magic fails its checksum, so it undoes nothing, like an empty one.
+// A journal of that form left by a crash is still played back (put back)
+// by the rebuild; one that is empty, short or fails its checksum undoes
+// nothing.
 inline constexpr char kJournalMagic[4] = {'F', 'Q', 'J', '1'};
+inline constexpr char kRedoMagic[4] = {'F', 'Q', 'J', '2'};
+inline constexpr char kRedoEntryMagic[4] = {'F', 'Q', 'J', 'E'};
+inline constexpr int kRedoHeaderSize = 32;
+inline constexpr int kRedoEntryHeaderSize = 28;
 inline constexpr const char* kJournalSuffix = ".jnl";
 
 inline std::uint32_t fnv1a32(const std::uint8_t* p, std::size_t n) {
@@ -175,5 +206,8 @@ inline std::uint32_t fnv1a32(const std::uint8_t* p, std::size_t n) {
     }
     return h;
 }
+
+// CRC32C (Castagnoli, reflected 0x82F63B78), eight bytes a step.
+std::uint32_t crc32c(const std::uint8_t* p, std::size_t n, std::uint32_t crc = 0);
 
 } // namespace db::layout

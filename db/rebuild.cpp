@@ -6,7 +6,9 @@
 #include "db/layout.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <utility>
 
 namespace db {
 namespace integrity {
@@ -211,6 +213,28 @@ struct Rebuilder {
     std::vector<std::string>* log;
     std::vector<std::string>* errors;
     bool incomplete = false; // repaired, but with records left out of an index
+    // The redo journals of the data set, decoded, with the number of their
+    // entries to play back (decided over all of them at once).
+    std::map<std::string, std::pair<integrity::RedoJournal, std::size_t>> redo;
+
+    void read_redo_journals() {
+        std::vector<std::string> names;
+        std::vector<integrity::RedoJournal> js;
+        for (const DataFileSpec& d : par.data_files) {
+            const std::string jname = integrity::journal_name(d.file_name);
+            std::vector<std::uint8_t> bytes;
+            std::string error;
+            if (!io.exists(jname.c_str()) || !integrity::read_file(io, jname, &bytes, &error) ||
+                !integrity::is_redo_journal(bytes))
+                continue;
+            names.push_back(d.file_name);
+            js.push_back(integrity::decode_redo_journal(bytes));
+        }
+        std::vector<const integrity::RedoJournal*> ptrs;
+        for (const auto& j : js) ptrs.push_back(&j);
+        const std::vector<std::size_t> counts = integrity::redo_playback(ptrs);
+        for (std::size_t i = 0; i < names.size(); ++i) redo[names[i]] = {std::move(js[i]), counts[i]};
+    }
 
     bool fail(const std::string& file, const std::string& why) {
         errors->push_back(file + ": " + why);
@@ -226,6 +250,29 @@ struct Rebuilder {
         std::string error;
         if (!integrity::read_file(io, jname, &bytes, &error))
             return fail(jname, error + "; the data file was not repaired");
+        if (integrity::is_redo_journal(bytes)) {
+            const auto it = redo.find(name);
+            if (it != redo.end() && it->second.second > 0) {
+                const integrity::RedoJournal& rj = it->second.first;
+                std::size_t ranges = 0;
+                for (std::size_t k = 0; k < it->second.second; ++k)
+                    for (const integrity::RedoRange& g : rj.entries[k].ranges) {
+                        if (!write_all(io, h, g.bytes.data(), g.bytes.size(), g.position))
+                            return fail(name, "cannot be written while playing back " + jname);
+                        ++ranges;
+                    }
+                if (io.sync(h) != 0)
+                    return fail(name, "cannot be synced after playing back " + jname);
+                log->push_back(name + ": journal played back (" + num(it->second.second) + " batches, " +
+                               num(ranges) + " byte ranges)");
+            }
+            if (it != redo.end() && it->second.second < it->second.first.entries.size())
+                log->push_back(name + ": " + num(it->second.first.entries.size() - it->second.second) +
+                               " journal entries of a batch that never completed left out");
+            if (io.remove(jname.c_str()) != 0)
+                return fail(jname, "cannot be removed");
+            return true;
+        }
         const integrity::Journal j = integrity::decode_journal(bytes);
         if (j.valid) {
             const std::int64_t size = io.size(h);
@@ -613,7 +660,8 @@ int rebuild_data_set(const char* par_path, std::vector<std::string>* log,
                           " at file or key " + num(fil));
         return 2;
     }
-    Rebuilder r{io, par, log, errors};
+    Rebuilder r{io, par, log, errors, false, {}};
+    r.read_redo_journals();
     bool all = true;
     for (const DataFileSpec& d : par.data_files)
         all = r.rebuild_data_file(d) && all;

@@ -2,31 +2,48 @@
 // their deleted chain, the current record of each data file, and the reads
 // through the B+tree indexes (db/btree.cpp).
 //
-// Order of writes, so that a crash at any write leaves something the rebuild
-// utility repairs to the state before the interrupted operation:
+// Order of writes, so that a crash or a power cut at any write leaves
+// something the rebuild utility repairs to the state after the last batch
+// whose commit had been written:
 //   - the state flag 255 of a file is written before anything else of it
 //     changes, and 0 only at a clean close;
-//   - a new record at the logical end is written past the logical end first
-//     (together with the space the file grows by), then the header that
-//     takes it in;
-//   - reusing a deleted slot, deleting and rewriting first write the undo
-//     journal (before-images of the slot bytes and the header), then change
-//     the data file, then truncate the journal;
+//   - every change is made in memory (the record cache holds the changed
+//     records, the data header its counts) inside a batch: an explicit one
+//     (store_begin ... store_commit), or one of its own for an ADDREC,
+//     RWTREC or DELREC outside any. The batch remembers what it changed
+//     (index entries inserted and deleted, the slots' bytes before it, the
+//     header before it), so a rollback or a failed commit puts it all back;
+//   - a commit appends one entry to the redo journal of each data file the
+//     batch changed, holding only the bytes that changed (db/layout.h);
+//     for a batch over several data files, the parts but the last are
+//     synced before the last is written. store_commit and store_sync then
+//     sync every journal with entries not yet synced (and the state flags
+//     255 not yet synced): that is the point where a save survives a power
+//     cut. A single operation outside a batch is not synced;
+//   - the data files take the committed changes at a checkpoint (the close,
+//     or when the journals pass kCheckpointBytes): journals synced, then
+//     the changed slots and headers written, adjacent slots in one write,
+//     then the data files synced; the journals then start again (a new salt
+//     and sequence, written with their next entry);
+//   - space a data file grows by is written at once, before the change
+//     that needs it (0xFF at each slot start), so that a full disk fails
+//     the operation that needs the space with nothing changed;
 //   - the index files are marked (255) at the first change like the data
 //     file, and are otherwise written back: their changed nodes and headers
 //     stay in the cache until store_close (or until the dirty nodes pass a
-//     bound), which writes them and then sets their state flags to 0, the
-//     data file's last (see db/store_internal.h). After a crash they are
-//     rebuilt from the data file, so they carry no journal.
-// A write that fails before any of this changed (growing a file, the state
-// flag) makes the operation fail with nothing changed. A write that fails
-// later leaves the data file and its indexes marked (state flag 255 kept at
-// close) and refused (kStoreNeedsRebuild) until qvlmend has repaired them;
-// so does a failed write of the index files at the close, which then
-// returns kStoreWriteFailed.
+//     bound), which writes and syncs them and then sets their state flags
+//     to 0, the data file's last (see db/store_internal.h). After a crash
+//     they are rebuilt from the data file, so they carry no journal.
+// A write that fails before a commit is written makes the batch (or the
+// operation) fail with nothing changed. A failure that leaves memory and
+// files apart (a failed write-back of index nodes, a failed checkpoint or
+// sync) leaves the data file and its indexes marked (state flag 255 kept
+// at close) and refused (kStoreNeedsRebuild) until qvlmend has repaired
+// them from the data file and its journal.
 #include "db/store.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -56,7 +73,23 @@ struct Store {
     std::vector<std::unique_ptr<IndexFile>> index_files;
     DataFile* by_file[kMaxNumbers] = {};
     Index* by_key[kMaxNumbers] = {};
+    // the batch in progress
+    bool batch_open = false; // an explicit batch (store_begin)
+    std::vector<DataFile*> batch_files;
+    struct Step {
+        Index* ix;
+        std::int32_t pos;
+        bool inserted;
+        std::uint8_t key[kMaxKeyBytes];
+    };
+    std::vector<Step> steps;
+    std::uint64_t batch_number = 0;
+    std::uint64_t seed = 0;
+    std::int64_t journal_bytes = 0; // written since the last checkpoint
 };
+
+// Committed bytes in the journals past which the data files take them.
+constexpr std::int64_t kCheckpointBytes = std::int64_t{32} << 20;
 
 Store g;
 
@@ -167,6 +200,12 @@ int rec_fill(DataFile& d, std::int64_t s, std::uint8_t* p) {
 int rec_get(DataFile& d, std::int32_t pos, const std::uint8_t** out) {
     if (int rc = check_pos(d, pos)) return rc;
     const std::int64_t s = slot_number(d, pos);
+    const auto c = static_cast<std::size_t>(s / kChunk);
+    // Changed records are held in the cache wherever they lie.
+    if (c < d.valid.size() && ((d.valid[c] >> (s % kChunk)) & 1u) != 0) {
+        *out = d.chunks[c].get() + static_cast<std::size_t>(s % kChunk) * static_cast<std::size_t>(d.reclen);
+        return 0;
+    }
     if (s < d.cache_slots) {
         bool valid;
         std::uint8_t* p = cache_slot(d, s, &valid);
@@ -180,18 +219,23 @@ int rec_get(DataFile& d, std::int32_t pos, const std::uint8_t** out) {
     return 0;
 }
 
-// Keeps the cache equal to the bytes just written at pos (within one slot).
-void cache_written(DataFile& d, std::int32_t pos, const std::uint8_t* bytes, int n, bool whole) {
+// The cache place of slot pos, holding its bytes, for a change: the slot
+// stays in the cache (past the cached first part of the file too) until the
+// data file has taken it. A fresh slot (past the logical end) is not read.
+int slot_for_change(DataFile& d, std::int32_t pos, bool fresh, std::uint8_t** out) {
     const std::int64_t s = slot_number(d, pos);
-    if (s >= d.cache_slots) return;
     bool valid;
     std::uint8_t* p = cache_slot(d, s, &valid);
-    if (whole) {
-        std::memcpy(p, bytes, static_cast<std::size_t>(n));
-        cache_mark(d, s);
-    } else if (valid) {
-        std::memcpy(p, bytes, static_cast<std::size_t>(n));
+    if (!valid && !fresh) {
+        if (s < d.cache_slots) {
+            if (int rc = rec_fill(d, s, p)) return rc;
+        } else {
+            if (int rc = read_full(*d.io, d.handle, p, static_cast<std::size_t>(d.reclen), pos)) return rc;
+        }
     }
+    cache_mark(d, s);
+    *out = p;
+    return 0;
 }
 
 void put_data_header(const DataFile& d, std::uint8_t* h, std::int32_t active, std::int32_t first_deleted,
@@ -211,6 +255,7 @@ int mark_changed(DataFile& d) {
     if (int rc = write_full(*d.io, d.handle, h, sizeof h, 0)) return rc;
     d.header[L::kHdrStateFlag] = L::kStateChanged;
     d.changed = true;
+    d.flag_unsynced = true;
     return 0;
 }
 
@@ -221,54 +266,8 @@ int mark_changed(IndexFile& f) {
     if (int rc = write_full(*f.io, f.handle, h.data(), h.size(), 0)) return rc;
     f.headers = std::move(h);
     f.changed = true;
+    f.flag_unsynced = true;
     return 0;
-}
-
-struct JournalEntry {
-    std::int32_t pos;
-    std::int32_t len;
-    const std::uint8_t* bytes;
-};
-
-int journal_write(DataFile& d, const JournalEntry* e, int n) {
-    bool journal_fresh = false;
-    if (d.journal < 0) {
-        const bool existed = d.io->exists(d.journal_name.c_str());
-        d.journal = d.io->open(d.journal_name.c_str(), true, true);
-        if (d.journal < 0) return kStoreWriteFailed;
-        d.journal_created = !existed;
-        journal_fresh = true;
-    }
-    std::size_t size = 8 + 4;
-    for (int i = 0; i < n; ++i) size += 8 + static_cast<std::size_t>(e[i].len);
-    d.jbuf.resize(size);
-    std::uint8_t* p = d.jbuf.data();
-    std::memcpy(p, L::kJournalMagic, 4);
-    L::put_i32(p + 4, n);
-    std::size_t at = 8;
-    for (int i = 0; i < n; ++i) {
-        L::put_i32(p + at, e[i].pos);
-        L::put_i32(p + at + 4, e[i].len);
-        std::memcpy(p + at + 8, e[i].bytes, static_cast<std::size_t>(e[i].len));
-        at += 8 + static_cast<std::size_t>(e[i].len);
-    }
-    const std::uint32_t sum = L::fnv1a32(p, at);
-    L::put_i32(p + at, static_cast<std::int32_t>(sum));
-    // A journal left longer by someone else would keep a stale tail.
-    if (journal_fresh && d.io->size(d.journal) > static_cast<std::int64_t>(size))
-        if (d.io->truncate(d.journal, 0) != 0) return kStoreWriteFailed;
-    return write_full(*d.io, d.journal, p, size, 0);
-}
-
-// Ends a change: the journal no longer undoes anything. Every journal of a
-// data file has the same length (the whole slot and the header), so the
-// next one overwrites this one completely; until then its magic is zeroed,
-// which makes it fail its checksum like a torn journal. (Cheaper than
-// truncating the file to length 0 after every change, and read the same:
-// a journal that fails its checksum undoes nothing.)
-int journal_clear(DataFile& d) {
-    static constexpr std::uint8_t kZero[4] = {0, 0, 0, 0};
-    return write_full(*d.io, d.journal, kZero, sizeof kZero, 0);
 }
 
 // ---- lookup of files and keys ----------------------------------------------------
@@ -305,7 +304,7 @@ void close_handles(bool remove_journals) {
         if (d->handle >= 0) g.io->close(d->handle);
         if (d->journal >= 0) {
             g.io->close(d->journal);
-            if (remove_journals && d->journal_created && !d->damaged) g.io->remove(d->journal_name.c_str());
+            if (remove_journals && !d->damaged) g.io->remove(d->journal_name.c_str());
         }
     }
     g = Store{};
@@ -611,6 +610,344 @@ int unique_clash(Index& ix, const std::uint8_t* key, std::int32_t pos, bool* cla
 
 constexpr int kMaxKeysPerFile = 16;
 
+// ---- the batch -------------------------------------------------------------------
+
+// d takes part in the batch from its first change on: what it held before.
+void batch_join(DataFile& d) {
+    if (d.in_batch) return;
+    d.in_batch = true;
+    std::memcpy(d.batch_header, d.header, L::kHeaderSize);
+    d.b_active = d.active;
+    d.b_first_deleted = d.first_deleted;
+    d.b_le = d.le;
+    d.b_cur_pos = d.cur_pos;
+    d.b_cur_key = d.cur_key;
+    d.b_cur_deleted = d.cur_deleted;
+    d.b_last_buffer = d.last_buffer;
+    if (d.cur_deleted) d.b_image = d.image;
+    g.batch_files.push_back(&d);
+}
+
+bool is_touched(DataFile& d, std::int32_t pos) {
+    if (d.touched.size() <= 8) {
+        for (const DataFile::Touched& t : d.touched)
+            if (t.pos == pos) return true;
+        return false;
+    }
+    if (d.touched_at.empty())
+        for (std::size_t i = 0; i < d.touched.size(); ++i) d.touched_at.emplace(d.touched[i].pos, i);
+    return d.touched_at.count(pos) != 0;
+}
+
+// The slot at pos, to be changed by the batch: its bytes before the batch
+// are kept at its first change. The slot's cache place comes back in *out.
+int touch_slot(DataFile& d, std::int32_t pos, bool fresh, std::uint8_t** out) {
+    if (int rc = slot_for_change(d, pos, fresh, out)) return rc;
+    batch_join(d);
+    if (is_touched(d, pos)) return 0;
+    DataFile::Touched t{pos, fresh, d.before.size()};
+    if (!fresh) d.before.insert(d.before.end(), *out, *out + d.reclen);
+    if (!d.touched_at.empty()) d.touched_at.emplace(pos, d.touched.size());
+    d.touched.push_back(t);
+    return 0;
+}
+
+int ix_change(Index& ix, const std::uint8_t* key, std::int32_t pos, bool insert) {
+    if (int rc = insert ? bt_insert(ix, key, pos) : bt_delete(ix, key, pos)) return rc;
+    g.steps.push_back({&ix, pos, insert, {}});
+    std::memcpy(g.steps.back().key, key, static_cast<std::size_t>(ix.key_length));
+    return 0;
+}
+
+void batch_forget() {
+    for (DataFile* d : g.batch_files) {
+        d->in_batch = false;
+        d->touched.clear();
+        d->touched_at.clear();
+        d->before.clear();
+    }
+    g.batch_files.clear();
+    g.steps.clear();
+}
+
+// Puts back everything the batch changed in memory (nothing of it reached
+// the data files). The index entries are put back by the inverse inserts
+// and deletes, newest first. The physical end stays: the file is as long.
+// Non-zero when an index could not be put back; the files are then marked
+// for rebuild.
+int batch_undo(bool keep_current) {
+    int rc = 0;
+    for (std::size_t i = g.steps.size(); i-- > 0 && rc == 0;) {
+        const Store::Step& st = g.steps[i];
+        if (st.inserted) {
+            rc = bt_delete(*st.ix, st.key, st.pos);
+        } else {
+            rc = bt_reserve(*st.ix->file, st.ix->height + 1);
+            if (rc == 0) rc = bt_insert(*st.ix, st.key, st.pos);
+        }
+    }
+    for (DataFile* d : g.batch_files) {
+        for (IndexFile* f : d->index_files)
+            if (rc == 0) rc = bt_compact(*f);
+        for (const DataFile::Touched& t : d->touched) {
+            if (t.fresh) continue;
+            std::uint8_t* p;
+            bool valid;
+            p = cache_slot(*d, slot_number(*d, t.pos), &valid);
+            std::memcpy(p, d->before.data() + t.at, static_cast<std::size_t>(d->reclen));
+            cache_mark(*d, slot_number(*d, t.pos));
+        }
+        std::memcpy(d->header, d->batch_header, L::kHeaderSize);
+        L::put_i32(d->header + L::kHdrPhysicalEnd, d->pe);
+        d->active = d->b_active;
+        d->first_deleted = d->b_first_deleted;
+        d->le = d->b_le;
+        if (keep_current) {
+            d->cur_pos = d->b_cur_pos;
+            d->cur_key = d->b_cur_key;
+            d->cur_deleted = d->b_cur_deleted;
+            d->last_buffer = d->b_last_buffer;
+            if (d->cur_deleted) d->image = d->b_image;
+        } else {
+            d->cur_pos = 0;
+            d->cur_deleted = false;
+        }
+        d->hint_ix = nullptr;
+        if (rc != 0) d->damaged = true;
+    }
+    batch_forget();
+    return rc;
+}
+
+// The changed byte ranges of a slot against its bytes before: runs of
+// changed bytes, with gaps of fewer than 8 unchanged bytes taken along.
+template <class Emit>
+void diff_ranges(const std::uint8_t* was, const std::uint8_t* now, int n, Emit&& emit) {
+    int i = 0;
+    while (i < n) {
+        while (i + 8 <= n) {
+            std::uint64_t x, y;
+            std::memcpy(&x, was + i, 8);
+            std::memcpy(&y, now + i, 8);
+            if (x != y) break;
+            i += 8;
+        }
+        while (i < n && was[i] == now[i]) ++i;
+        if (i >= n) break;
+        int end = i + 1;
+        for (int j = i + 1; j < n && j - end < 8; ++j)
+            if (was[j] != now[j]) end = j + 1;
+        emit(i, end - i);
+        i = end;
+    }
+}
+
+// The journal entry of d's part in the batch, in d.jbuf: the journal
+// header's place (kRedoHeaderSize bytes), then the entry with its payload
+// of changed byte ranges (header fields filled in by entry_seal). Returns
+// the payload length (0: the batch changed nothing of d).
+std::size_t entry_build(DataFile& d) {
+    const std::size_t hs = L::kRedoHeaderSize, eh = L::kRedoEntryHeaderSize;
+    d.jbuf.resize(hs + eh);
+    std::int64_t last_end = -1; // end of the last range, to join the next onto it
+    std::size_t last_at = 0;    // its place in jbuf
+    auto emit = [&](std::int32_t pos, const std::uint8_t* bytes, int len) {
+        if (pos == last_end) {
+            const std::int32_t l = L::get_i32(d.jbuf.data() + last_at + 4);
+            L::put_i32(d.jbuf.data() + last_at + 4, l + len);
+        } else {
+            last_at = d.jbuf.size();
+            d.jbuf.resize(last_at + 8);
+            L::put_i32(d.jbuf.data() + last_at, pos);
+            L::put_i32(d.jbuf.data() + last_at + 4, len);
+        }
+        d.jbuf.insert(d.jbuf.end(), bytes, bytes + len);
+        last_end = static_cast<std::int64_t>(pos) + len;
+    };
+    diff_ranges(d.batch_header, d.header, L::kHeaderSize,
+                [&](int at, int len) { emit(at, d.header + at, len); });
+    if (d.touched.size() > 1)
+        std::sort(d.touched.begin(), d.touched.end(),
+                  [](const DataFile::Touched& a, const DataFile::Touched& b) { return a.pos < b.pos; });
+    d.touched_at.clear();
+    for (const DataFile::Touched& t : d.touched) {
+        bool valid;
+        const std::uint8_t* now = cache_slot(d, slot_number(d, t.pos), &valid);
+        if (t.fresh)
+            emit(t.pos, now, d.reclen);
+        else
+            diff_ranges(d.before.data() + t.at, now, d.reclen,
+                        [&](int at, int len) { emit(t.pos + at, now + at, len); });
+    }
+    return d.jbuf.size() - hs - eh;
+}
+
+std::uint32_t next_random() {
+    // splitmix64
+    std::uint64_t z = (g.seed += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<std::uint32_t>(z ^ (z >> 31));
+}
+
+// Writes d's entry (with the journal header when the journal starts again).
+int entry_write(DataFile& d, std::uint32_t parts, std::uint64_t batch) {
+    const std::size_t hs = L::kRedoHeaderSize, eh = L::kRedoEntryHeaderSize;
+    if (d.journal < 0) {
+        const bool existed = d.io->exists(d.journal_name.c_str());
+        d.journal = d.io->open(d.journal_name.c_str(), true, true);
+        if (d.journal < 0) return kStoreWriteFailed;
+        d.journal_created = !existed;
+        d.jfresh = true;
+    }
+    if (d.jfresh) {
+        d.jsalt = next_random();
+        d.jseq = 0;
+        d.jend = hs;
+        std::uint8_t* h = d.jbuf.data();
+        std::memset(h, 0, hs);
+        std::memcpy(h, L::kRedoMagic, 4);
+        L::put_i32(h + 4, static_cast<std::int32_t>(d.jsalt));
+        L::put_i32(h + hs - 4, static_cast<std::int32_t>(L::crc32c(h, hs - 4)));
+    }
+    std::uint8_t* e = d.jbuf.data() + hs;
+    const std::size_t payload = d.jbuf.size() - hs - eh;
+    std::memcpy(e, L::kRedoEntryMagic, 4);
+    L::put_i32(e + 4, static_cast<std::int32_t>(d.jsalt));
+    L::put_i32(e + 8, static_cast<std::int32_t>(d.jseq + 1));
+    L::put_i32(e + 12, static_cast<std::int32_t>(parts));
+    L::put_i32(e + 16, static_cast<std::int32_t>(batch & 0xFFFFFFFFu));
+    L::put_i32(e + 20, static_cast<std::int32_t>(batch >> 32));
+    L::put_i32(e + 24, static_cast<std::int32_t>(payload));
+    std::uint8_t sum[4];
+    L::put_i32(sum, static_cast<std::int32_t>(L::crc32c(e, eh + payload)));
+    d.jbuf.insert(d.jbuf.end(), sum, sum + 4);
+    const std::uint8_t* from = d.jfresh ? d.jbuf.data() : e;
+    const std::int64_t at = d.jfresh ? 0 : d.jend;
+    const std::size_t n = d.jbuf.size() - (d.jfresh ? 0 : hs);
+    if (int rc = write_full(*d.io, d.journal, from, n, at)) return rc;
+    d.jfresh = false;
+    d.jend = at + static_cast<std::int64_t>(n);
+    d.jseq += 1;
+    d.junsynced = true;
+    g.journal_bytes += static_cast<std::int64_t>(n);
+    return 0;
+}
+
+// Every committed change so far durable: the journals and state flags not
+// yet synced are synced.
+int sync_all() {
+    for (auto& d : g.datas) {
+        if (d->damaged) continue;
+        if (d->flag_unsynced) {
+            if (d->io->sync(d->handle) != 0) return kStoreWriteFailed;
+            d->flag_unsynced = false;
+        }
+        for (IndexFile* f : d->index_files)
+            if (f->flag_unsynced) {
+                if (f->io->sync(f->handle) != 0) return kStoreWriteFailed;
+                f->flag_unsynced = false;
+            }
+        if (d->junsynced) {
+            if (d->io->sync(d->journal) != 0) return kStoreWriteFailed;
+            d->junsynced = false;
+        }
+    }
+    return 0;
+}
+
+void damage_all_changed() {
+    for (auto& d : g.datas)
+        if (d->changed) d->damaged = true;
+}
+
+// The data files take every committed change (see the top of the file).
+int checkpoint() {
+    if (int rc = sync_all()) return rc;
+    for (auto& dp : g.datas) {
+        DataFile& d = *dp;
+        if (d.damaged || (d.pending.empty() && !d.header_pending)) continue;
+        std::sort(d.pending.begin(), d.pending.end());
+        const auto rl = static_cast<std::size_t>(d.reclen);
+        constexpr std::size_t kRun = std::size_t{1} << 20;
+        for (std::size_t i = 0; i < d.pending.size();) {
+            // A run of slots side by side, in one write.
+            std::size_t j = i + 1;
+            while (j < d.pending.size() && d.pending[j] == d.pending[j - 1] + d.reclen && (j - i) * rl < kRun) ++j;
+            d.grow.resize((j - i) * rl);
+            for (std::size_t k = i; k < j; ++k) {
+                const std::uint8_t* r;
+                if (int rc = rec_get(d, d.pending[k], &r)) return rc;
+                std::memcpy(d.grow.data() + (k - i) * rl, r, rl);
+            }
+            if (int rc = write_full(*d.io, d.handle, d.grow.data(), d.grow.size(), d.pending[i])) return rc;
+            i = j;
+        }
+        if (int rc = write_full(*d.io, d.handle, d.header, L::kHeaderSize, 0)) return rc;
+        if (d.io->sync(d.handle) != 0) return kStoreWriteFailed;
+        d.pending.clear();
+        d.pending_set.clear();
+        d.header_pending = false;
+    }
+    for (auto& d : g.datas)
+        if (d->journal >= 0) d->jfresh = true;
+    g.journal_bytes = 0;
+    return 0;
+}
+
+// Commits the batch: an entry in the journal of every data file it changed.
+// A failed write puts the batch back (nothing of it will be played back).
+int batch_commit(bool durable) {
+    std::vector<DataFile*> parts;
+    for (DataFile* d : g.batch_files)
+        if (!d->damaged && entry_build(*d) > 0) parts.push_back(d);
+    const std::uint64_t batch = ++g.batch_number;
+    const auto n = static_cast<std::uint32_t>(parts.size());
+    struct Saved {
+        bool fresh;
+        std::int64_t end;
+        std::uint32_t seq;
+    };
+    std::vector<Saved> saved;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        DataFile& d = *parts[i];
+        saved.push_back({d.jfresh, d.jend, d.jseq});
+        int rc = entry_write(d, n, batch);
+        // Every part but the last is on disk before the last is written.
+        if (rc == 0 && n > 1 && i + 1 < parts.size()) {
+            rc = d.io->sync(d.journal) != 0 ? kStoreWriteFailed : 0;
+            if (rc == 0) d.junsynced = false;
+        }
+        if (rc != 0) {
+            // Parts already written stay behind in their journals, but
+            // without the last one they are never played back; the next
+            // entries of those journals are written over them.
+            for (std::size_t k = 0; k <= i; ++k) {
+                parts[k]->jfresh = saved[k].fresh;
+                parts[k]->jend = saved[k].end;
+                parts[k]->jseq = saved[k].seq;
+            }
+            const int fil = d.number;
+            if (batch_undo(!g.batch_open) != 0) return fail(kStoreNeedsRebuild, fil);
+            return fail(rc, fil);
+        }
+    }
+    for (DataFile* d : g.batch_files) {
+        for (const DataFile::Touched& t : d->touched)
+            if (d->pending_set.insert(t.pos).second) d->pending.push_back(t.pos);
+        if (std::memcmp(d->header, d->batch_header, L::kHeaderSize) != 0) d->header_pending = true;
+    }
+    batch_forget();
+    int rc = 0;
+    if (durable) rc = sync_all();
+    if (rc == 0 && g.journal_bytes > kCheckpointBytes) rc = checkpoint();
+    if (rc != 0) {
+        damage_all_changed();
+        return fail(rc, parts.empty() ? 0 : parts.back()->number);
+    }
+    return 0;
+}
+
 int add_record(DataFile& d, const std::uint8_t* rec) {
     const int fn = d.number;
     const std::size_t nk = d.indexes.size();
@@ -625,7 +962,6 @@ int add_record(DataFile& d, const std::uint8_t* rec) {
         if (old[0] != L::kDeletedMark) return fail(31, fn);
         next_head = L::get_i32(old + 1);
         if (next_head != 0 && (next_head == pos || check_pos(d, next_head) != 0)) return fail(31, fn);
-        std::memcpy(d.old.data(), old, static_cast<std::size_t>(d.reclen));
     } else {
         if (static_cast<std::int64_t>(d.le) + d.reclen > 0x7FFFFFFFLL) return fail(kStoreWriteFailed, fn);
         pos = d.le + 1;
@@ -644,58 +980,36 @@ int add_record(DataFile& d, const std::uint8_t* rec) {
     if (int rc = mark_all_changed(d)) return fail(rc, fn);
     if (int rc = reserve_nodes(d, inserting)) return fail(rc, fn);
 
-    std::int32_t new_le = d.le, new_pe = d.pe;
-    bool written = false;
-    if (!reuse) {
-        new_le = pos + d.reclen - 1;
-        if (new_le > d.pe) {
-            std::int64_t pe = std::max<std::int64_t>(static_cast<std::int64_t>(d.pe) + std::max(d.ext, 0), new_le);
-            if (pe > 0x7FFFFFFFLL) pe = new_le;
-            // One write from the new slot to the new physical end: the
-            // record, then the added space with 0xFF at each slot start.
-            // The new slot begins at or before the old physical end + 1.
-            d.grow.assign(static_cast<std::size_t>(pe - pos + 1), 0);
-            std::memcpy(d.grow.data(), rec, static_cast<std::size_t>(d.reclen));
-            for (std::int64_t q = static_cast<std::int64_t>(pos) + d.reclen; q <= pe; q += d.reclen)
-                d.grow[static_cast<std::size_t>(q - pos)] = L::kDeletedMark;
-            if (int rc = write_full(*d.io, d.handle, d.grow.data(), d.grow.size(), pos)) {
-                d.io->truncate(d.handle, static_cast<std::int64_t>(d.pe) + 1); // give back a short write
-                return fail(rc, fn);
-            }
-            // The file is this long now, whatever becomes of the record.
-            new_pe = static_cast<std::int32_t>(pe);
-            d.pe = new_pe;
-            L::put_i32(d.header + L::kHdrPhysicalEnd, d.pe);
-            written = true;
+    const std::int32_t new_le = reuse ? d.le : pos + d.reclen - 1;
+    if (!reuse && new_le > d.pe) {
+        std::int64_t pe = std::max<std::int64_t>(static_cast<std::int64_t>(d.pe) + std::max(d.ext, 0), new_le);
+        if (pe > 0x7FFFFFFFLL) pe = new_le;
+        // The space the file grows by, with 0xFF at each slot start; the
+        // record itself reaches it at the checkpoint.
+        const std::int64_t from = static_cast<std::int64_t>(d.pe) + 1;
+        d.grow.assign(static_cast<std::size_t>(pe - from + 1), 0);
+        for (std::int64_t q = pos; q <= pe; q += d.reclen)
+            if (q >= from) d.grow[static_cast<std::size_t>(q - from)] = L::kDeletedMark;
+        if (int rc = write_full(*d.io, d.handle, d.grow.data(), d.grow.size(), from)) {
+            d.io->truncate(d.handle, from); // give back a short write
+            return fail(rc, fn);
         }
+        // The file is this long now, whatever becomes of the record.
+        d.pe = static_cast<std::int32_t>(pe);
+        L::put_i32(d.header + L::kHdrPhysicalEnd, d.pe);
     }
+    std::uint8_t* slot;
+    if (int rc = touch_slot(d, pos, !reuse, &slot)) return fail(rc, fn);
     for (std::size_t k = 0; k < nk; ++k)
         if (inserting[k])
-            if (int rc = bt_insert(*d.indexes[k], keys[k], pos)) return damage(d, rc, d.indexes[k]->key_number);
+            if (int rc = ix_change(*d.indexes[k], keys[k], pos, true))
+                return damage(d, rc, d.indexes[k]->key_number);
     if (int rc = settle_indexes(d)) return damage(d, rc, fn);
-
-    std::uint8_t h[L::kHeaderSize];
-    if (reuse) {
-        put_data_header(d, h, d.active + 1, next_head, d.le, d.pe);
-        const JournalEntry e[2] = {{pos, d.reclen, d.old.data()}, {0, L::kHeaderSize, d.header}};
-        if (int rc = journal_write(d, e, 2)) return damage(d, rc, fn);
-        if (int rc = write_full(*d.io, d.handle, rec, static_cast<std::size_t>(d.reclen), pos))
-            return damage(d, rc, fn);
-        if (int rc = write_full(*d.io, d.handle, h, sizeof h, 0)) return damage(d, rc, fn);
-        if (int rc = journal_clear(d)) return damage(d, rc, fn);
-    } else {
-        put_data_header(d, h, d.active + 1, d.first_deleted, new_le, new_pe);
-        if (!written)
-            if (int rc = write_full(*d.io, d.handle, rec, static_cast<std::size_t>(d.reclen), pos))
-                return damage(d, rc, fn);
-        if (int rc = write_full(*d.io, d.handle, h, sizeof h, 0)) return damage(d, rc, fn);
-    }
-    std::memcpy(d.header, h, sizeof h);
+    std::memcpy(slot, rec, static_cast<std::size_t>(d.reclen));
     d.active += 1;
-    d.first_deleted = L::get_i32(h + L::kHdrFirstDeleted);
+    if (reuse) d.first_deleted = next_head;
     d.le = new_le;
-    d.pe = new_pe;
-    cache_written(d, pos, rec, d.reclen, true);
+    put_data_header(d, d.header, d.active, d.first_deleted, d.le, d.pe);
     d.cur_pos = pos;
     d.cur_key = -1;
     d.cur_deleted = false;
@@ -712,38 +1026,41 @@ int rewrite_record(DataFile& d, const std::uint8_t* rec) {
     if (nk > kMaxKeysPerFile) return fail(kStoreHeaderMismatch, fn);
     const std::uint8_t* cur;
     if (int rc = rec_get(d, pos, &cur)) return fail(rc, fn);
-    std::memcpy(d.old.data(), cur, static_cast<std::size_t>(d.reclen));
     std::uint8_t old_keys[kMaxKeysPerFile][kMaxKeyBytes];
     std::uint8_t new_keys[kMaxKeysPerFile][kMaxKeyBytes];
     bool had[kMaxKeysPerFile], has[kMaxKeysPerFile], moved[kMaxKeysPerFile], inserting[kMaxKeysPerFile];
+    bool any_moved = false;
     for (std::size_t k = 0; k < nk; ++k) {
         Index& ix = *d.indexes[k];
-        had[k] = !build_key(ix, d.old.data(), pos, old_keys[k]);
+        had[k] = !build_key(ix, cur, pos, old_keys[k]);
         has[k] = !build_key(ix, rec, pos, new_keys[k]);
         moved[k] = had[k] != has[k] || (has[k] && !same_key(ix, old_keys[k], new_keys[k]));
         inserting[k] = moved[k] && has[k];
+        any_moved = any_moved || moved[k];
         if (inserting[k]) {
             bool clash;
             if (int rc = unique_clash(ix, new_keys[k], pos, &clash)) return fail(rc, ix.key_number);
             if (clash) return fail(kStoreDuplicateKey, ix.key_number);
         }
     }
-    if (int rc = mark_all_changed(d)) return fail(rc, fn);
-    if (int rc = reserve_nodes(d, inserting)) return fail(rc, fn);
+    if (int rc = mark_changed(d)) return fail(rc, fn);
+    if (any_moved) {
+        if (int rc = mark_all_changed(d)) return fail(rc, fn);
+        if (int rc = reserve_nodes(d, inserting)) return fail(rc, fn);
+    }
+    std::uint8_t* slot;
+    if (int rc = touch_slot(d, pos, false, &slot)) return fail(rc, fn);
     for (std::size_t k = 0; k < nk; ++k) {
         if (!moved[k]) continue;
         Index& ix = *d.indexes[k];
         if (had[k])
-            if (int rc = bt_delete(ix, old_keys[k], pos)) return damage(d, rc, ix.key_number);
+            if (int rc = ix_change(ix, old_keys[k], pos, false)) return damage(d, rc, ix.key_number);
         if (has[k])
-            if (int rc = bt_insert(ix, new_keys[k], pos)) return damage(d, rc, ix.key_number);
+            if (int rc = ix_change(ix, new_keys[k], pos, true)) return damage(d, rc, ix.key_number);
     }
-    if (int rc = settle_indexes(d)) return damage(d, rc, fn);
-    const JournalEntry e[2] = {{pos, d.reclen, d.old.data()}, {0, L::kHeaderSize, d.header}};
-    if (int rc = journal_write(d, e, 2)) return damage(d, rc, fn);
-    if (int rc = write_full(*d.io, d.handle, rec, static_cast<std::size_t>(d.reclen), pos)) return damage(d, rc, fn);
-    if (int rc = journal_clear(d)) return damage(d, rc, fn);
-    cache_written(d, pos, rec, d.reclen, true);
+    if (any_moved)
+        if (int rc = settle_indexes(d)) return damage(d, rc, fn);
+    std::memcpy(slot, rec, static_cast<std::size_t>(d.reclen));
     return ok();
 }
 
@@ -754,31 +1071,22 @@ int delete_record(DataFile& d) {
     if (d.cur_deleted || pos == d.first_deleted) return fail(32, fn);
     const std::size_t nk = d.indexes.size();
     if (nk > kMaxKeysPerFile) return fail(kStoreHeaderMismatch, fn);
-    const std::uint8_t* cur;
-    if (int rc = rec_get(d, pos, &cur)) return fail(rc, fn);
-    std::memcpy(d.image.data(), cur, static_cast<std::size_t>(d.reclen));
+    std::uint8_t* slot;
+    if (int rc = mark_all_changed(d)) return fail(rc, fn);
+    if (int rc = touch_slot(d, pos, false, &slot)) return fail(rc, fn);
     std::uint8_t keys[kMaxKeysPerFile][kMaxKeyBytes];
     bool had[kMaxKeysPerFile];
-    for (std::size_t k = 0; k < nk; ++k) had[k] = !build_key(*d.indexes[k], d.image.data(), pos, keys[k]);
-    if (int rc = mark_all_changed(d)) return fail(rc, fn);
+    for (std::size_t k = 0; k < nk; ++k) had[k] = !build_key(*d.indexes[k], slot, pos, keys[k]);
     for (std::size_t k = 0; k < nk; ++k)
         if (had[k])
-            if (int rc = bt_delete(*d.indexes[k], keys[k], pos)) return damage(d, rc, d.indexes[k]->key_number);
+            if (int rc = ix_change(*d.indexes[k], keys[k], pos, false)) return damage(d, rc, d.indexes[k]->key_number);
     if (int rc = settle_indexes(d)) return damage(d, rc, fn);
-    std::uint8_t h[L::kHeaderSize];
-    put_data_header(d, h, d.active - 1, pos, d.le, d.pe);
-    std::uint8_t mark[5];
-    mark[0] = L::kDeletedMark;
-    L::put_i32(mark + 1, d.first_deleted);
-    const JournalEntry e[2] = {{pos, d.reclen, d.image.data()}, {0, L::kHeaderSize, d.header}};
-    if (int rc = journal_write(d, e, 2)) return damage(d, rc, fn);
-    if (int rc = write_full(*d.io, d.handle, mark, sizeof mark, pos)) return damage(d, rc, fn);
-    if (int rc = write_full(*d.io, d.handle, h, sizeof h, 0)) return damage(d, rc, fn);
-    if (int rc = journal_clear(d)) return damage(d, rc, fn);
-    std::memcpy(d.header, h, sizeof h);
+    std::memcpy(d.image.data(), slot, static_cast<std::size_t>(d.reclen));
+    slot[0] = L::kDeletedMark;
+    L::put_i32(slot + 1, d.first_deleted);
     d.active -= 1;
     d.first_deleted = pos;
-    cache_written(d, pos, mark, 5, false);
+    put_data_header(d, d.header, d.active, d.first_deleted, d.le, d.pe);
     d.cur_deleted = true;
     d.hint_ix = nullptr;
     return ok();
@@ -805,8 +1113,8 @@ int is_live(DataFile& d, std::int32_t pos, bool* live) {
             return 0;
         }
         if (check_pos(d, at) != 0) return 31;
-        std::uint8_t link[5];
-        if (int rc = read_full(*d.io, d.handle, link, sizeof link, at)) return rc;
+        const std::uint8_t* link;
+        if (int rc = rec_get(d, at, &link)) return rc;
         if (link[0] != L::kDeletedMark) return 31;
         at = L::get_i32(link + 1);
     }
@@ -838,6 +1146,10 @@ int store_open(const char* par_file) {
         close_handles(false);
         return fail(kStoreNoMemory, fil);
     }
+    g.seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+             (static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) << 17) ^
+             reinterpret_cast<std::uintptr_t>(&spec);
+    g.batch_number = static_cast<std::uint64_t>(next_random()) << 32;
     g.open = true;
     return ok();
 }
@@ -851,6 +1163,8 @@ int close_index_files(DataFile& d, int* fil) {
         *fil = f->members[0]->key_number;
         if (int rc = bt_compact(*f)) return rc;
         if (int rc = bt_write_back(*f)) return rc;
+        // The nodes are on disk before any flag says the file is whole.
+        if (f->io->sync(f->handle) != 0) return kStoreWriteFailed;
     }
     for (IndexFile* f : d.index_files) {
         if (!f->changed) continue;
@@ -868,6 +1182,18 @@ int close_index_files(DataFile& d, int* fil) {
 int store_close() {
     if (!g.open) return fail(kStoreNotOpen, 0);
     int rc = 0, fil = 0;
+    // A batch left open is not committed.
+    if (g.batch_open || !g.batch_files.empty()) {
+        g.batch_open = false;
+        if (batch_undo(false) != 0) {
+            rc = kStoreNeedsRebuild;
+            fil = 0;
+        }
+    }
+    if (int e = checkpoint()) {
+        damage_all_changed();
+        rc = e;
+    }
     for (auto& d : g.datas) {
         if (!d->changed || d->damaged) continue;
         int at = 0;
@@ -880,7 +1206,10 @@ int store_close() {
             continue;
         }
         d->header[L::kHdrStateFlag] = L::kStateClosed;
-        if (write_full(*g.io, d->handle, d->header, L::kHeaderSize, 0) != 0) {
+        bool synced = write_full(*g.io, d->handle, d->header, L::kHeaderSize, 0) == 0 && g.io->sync(d->handle) == 0;
+        for (IndexFile* f : d->index_files)
+            if (f->changed && g.io->sync(f->handle) != 0) synced = false;
+        if (!synced) {
             rc = kStoreWriteFailed;
             fil = d->number;
         }
@@ -896,24 +1225,114 @@ void store_abandon() {
     g = Store{};
 }
 
+namespace {
+
+// One write operation: inside the open batch, or as a batch of its own
+// committed at once (not synced).
+template <class F>
+int write_op(DataFile& d, int datfile, F&& f) {
+    if (g.batch_open) {
+        const int rc = guarded(f, datfile);
+        if (rc == kStoreNoMemory && !g.steps.empty()) d.damaged = true;
+        return rc;
+    }
+    const int rc = guarded(f, datfile);
+    if (rc != 0) {
+        const int fil = isam_fil;
+        if (rc == kStoreNoMemory && !g.steps.empty()) d.damaged = true;
+        if (d.damaged)
+            batch_forget();
+        else if (!g.batch_files.empty() && batch_undo(true) != 0)
+            return fail(kStoreNeedsRebuild, datfile);
+        return fail(rc, fil);
+    }
+    if (g.batch_files.empty()) return ok();
+    if (int c = guarded([] { return batch_commit(false); }, datfile)) return c;
+    return ok();
+}
+
+} // namespace
+
 int ADDREC(int datfile, const void* record) {
     DataFile* d;
     if (int rc = data_of(datfile, &d)) return rc;
     if (record == nullptr) return fail(kStoreBadArgument, datfile);
-    return guarded([&] { return add_record(*d, static_cast<const std::uint8_t*>(record)); }, datfile);
+    return write_op(*d, datfile, [&] { return add_record(*d, static_cast<const std::uint8_t*>(record)); });
 }
 
 int RWTREC(int datfile, const void* record) {
     DataFile* d;
     if (int rc = data_of(datfile, &d)) return rc;
     if (record == nullptr) return fail(kStoreBadArgument, datfile);
-    return guarded([&] { return rewrite_record(*d, static_cast<const std::uint8_t*>(record)); }, datfile);
+    return write_op(*d, datfile, [&] { return rewrite_record(*d, static_cast<const std::uint8_t*>(record)); });
 }
 
 int DELREC(int datfile) {
     DataFile* d;
     if (int rc = data_of(datfile, &d)) return rc;
-    return guarded([&] { return delete_record(*d); }, datfile);
+    return write_op(*d, datfile, [&] { return delete_record(*d); });
+}
+
+// A batch one of whose data files failed part way cannot be committed or
+// put back in memory: every file of it stays marked, and the rebuild
+// leaves the whole batch out (nothing of it was written to a journal).
+static int batch_damaged() {
+    bool any = false;
+    for (DataFile* d : g.batch_files) any = any || d->damaged;
+    if (!any) return 0;
+    const int fil = g.batch_files.front()->number;
+    for (DataFile* d : g.batch_files) d->damaged = true;
+    batch_forget();
+    return fail(kStoreNeedsRebuild, fil);
+}
+
+int store_begin() {
+    if (!g.open) return fail(kStoreNotOpen, 0);
+    if (g.batch_open) return fail(kStoreBatchOpen, 0);
+    g.batch_open = true;
+    return ok();
+}
+
+int store_commit() {
+    if (!g.open) return fail(kStoreNotOpen, 0);
+    if (!g.batch_open) return fail(kStoreNoBatch, 0);
+    g.batch_open = false;
+    if (int rc = batch_damaged()) return rc;
+    if (int rc = guarded([] { return batch_commit(true); }, 0)) return rc;
+    if (int rc = sync_all()) {
+        damage_all_changed();
+        return fail(rc, 0);
+    }
+    return ok();
+}
+
+int store_rollback() {
+    if (!g.open) return fail(kStoreNotOpen, 0);
+    if (!g.batch_open) return fail(kStoreNoBatch, 0);
+    g.batch_open = false;
+    if (int rc = batch_damaged()) return rc;
+    if (guarded([] { return batch_undo(false); }, 0) != 0) return fail(kStoreNeedsRebuild, 0);
+    return ok();
+}
+
+bool store_in_batch() { return g.open && g.batch_open; }
+
+int db::engine::store_checkpoint() {
+    if (!g.open) return fail(kStoreNotOpen, 0);
+    if (int rc = checkpoint()) {
+        damage_all_changed();
+        return fail(rc, 0);
+    }
+    return ok();
+}
+
+int store_sync() {
+    if (!g.open) return fail(kStoreNotOpen, 0);
+    if (int rc = sync_all()) {
+        damage_all_changed();
+        return fail(rc, 0);
+    }
+    return ok();
 }
 
 int RRDREC(int datfile, void* buffer) {

@@ -41,6 +41,35 @@ std::int32_t LSTKEY(int key, void* key_value);
 // (little-endian fields laid out one after the other) and index order.
 int store_key_value(int key, void* key_value);
 
+// Batches. A batch gathers writes over any of the data files, to be kept or
+// undone as a whole:
+//   store_begin();            // over the open data set
+//   ADDREC / RWTREC / DELREC  // as usual; reads see the batch's changes
+//   store_commit();           // or store_rollback()
+// Until store_commit returns 0, a crash, a kill, a power cut or a failed
+// write leaves every file of the batch as it was before store_begin, once
+// the store is opened again or qvlmend has run. When store_commit returns 0
+// the batch is on disk (synced) and survives a power cut. A failing commit
+// puts the batch back, as store_rollback does. After a commit or rollback no
+// data file of the batch has a current record (after a commit, the ones
+// the last writes made stay).
+// Inside a batch, a write that fails (duplicate key, full disk) changes
+// nothing and the batch goes on; one that fails with kStoreNeedsRebuild
+// dooms it: commit and rollback then give kStoreNeedsRebuild, the files stay
+// marked, and qvlmend restores them without the batch.
+// A write outside any batch is a batch of its own, committed at once but
+// not synced: it survives a crash or kill of the program, and a power cut
+// either keeps it whole or loses it (with any later ones) until store_sync,
+// store_commit or store_close, which make every change before them
+// durable. store_close with a batch open rolls it back.
+// Batches do not nest: store_begin in a batch gives kStoreBatchOpen,
+// store_commit or store_rollback outside one kStoreNoBatch.
+int store_begin();
+int store_commit();
+int store_rollback();
+bool store_in_batch();
+int store_sync();
+
 // The current record of a data file, saved and put back, so that a walk can
 // go on after reads of other records of the same file.
 struct StoreSavedState {
@@ -88,3 +117,5 @@ inline constexpr int kStoreNeedsRebuild = 215;    // an earlier write of this da
                                                   // and must be repaired by qvlmend
 inline constexpr int kStoreFileExists = 216;      // create_data_set: a file already exists
 inline constexpr int kStoreBadSpec = 217;         // create_data_set: a file cannot be laid out
+inline constexpr int kStoreBatchOpen = 218;       // store_begin while a batch is open
+inline constexpr int kStoreNoBatch = 219;         // store_commit / store_rollback with no batch open

@@ -42,9 +42,10 @@
 // one read, so that a walk or a screen that reads a file from a cold start
 // pays one read per chunk rather than one per record.
 //
-// Write order. The data file is written through, with its undo journal, as
-// db/store.cpp describes: it alone lets the rebuild recover every record.
-// The index files are written back:
+// Write order. The data file's changes go to its redo journal, one entry
+// per committed batch, and reach the data file only at a checkpoint, as
+// db/store.cpp describes: the data file with its journal alone lets the
+// rebuild recover every record. The index files are written back:
 //   - at the first change after opening, the state flag 255 of every header
 //     of the index file is written to the file at once (so a crash from
 //     then on leaves the file marked, and the next open refuses it with 14
@@ -59,8 +60,8 @@
 //     and the physical end written at the close is the file size - 1;
 //   - at store_close, and whenever the dirty nodes of the open store pass
 //     dirty_bytes_limit (kDirtyBytesLimit), every dirty node and then the
-//     header block (state flags still 255) are written; only at
-//     store_close, and only when all of these writes succeeded, the
+//     header block (state flags still 255) are written (and at the close
+//     synced); only at store_close, and only when all of these writes succeeded, the
 //     members' state flags and last the host header's state flag are
 //     written back as 0, and after those of all its index files the data
 //     file's. A write that fails leaves the host flag at 255 (and the data
@@ -73,6 +74,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "db/io.h"
@@ -90,6 +93,9 @@ inline constexpr std::size_t kDirtyBytesLimit = std::size_t{64} << 20;
 // The bound in force (kDirtyBytesLimit; tests lower it to exercise the
 // write-back in the middle of a session).
 extern std::size_t dirty_bytes_limit;
+// Makes the data files take every committed change now, as the close and a
+// large journal do (tests that look at the data files in mid-session).
+int store_checkpoint();
 inline constexpr int kMaxKeyBytes = layout::kMaxKeyLength + 8;
 
 // Division by a node size or record length fixed at open, without a divide
@@ -163,6 +169,7 @@ struct IndexFile {
     std::vector<std::uint8_t> headers; // 64 x (members + 1), as in the file
     std::vector<std::unique_ptr<Index>> members; // [0] host
     bool changed = false;       // state flag 255 written
+    bool flag_unsynced = false; // ... and not yet synced
     bool headers_dirty = false; // the header block in memory differs from the file's
     std::uint64_t generation = 1; // bumped by every change of any tree
     std::vector<std::unique_ptr<std::uint8_t[]>> chunks;
@@ -205,10 +212,39 @@ struct DataFile {
     Index* hint_ix = nullptr;
     Cursor hint;
     std::uint64_t hint_gen = 0;
-    // undo journal
+    bool flag_unsynced = false; // state flag 255 written, not yet synced
+    // The batch in progress: the header and counts before it, the current
+    // record before it, and the slots it changed with the bytes they held
+    // (fresh: a slot past the logical end, which held no record).
+    bool in_batch = false;
+    std::uint8_t batch_header[layout::kHeaderSize] = {};
+    std::int32_t b_active = 0, b_first_deleted = 0, b_le = 0;
+    std::int32_t b_cur_pos = 0;
+    int b_cur_key = -1;
+    bool b_cur_deleted = false;
+    void* b_last_buffer = nullptr;
+    std::vector<std::uint8_t> b_image;
+    struct Touched {
+        std::int32_t pos;
+        bool fresh;
+        std::size_t at; // into before
+    };
+    std::vector<Touched> touched;
+    std::unordered_map<std::int32_t, std::size_t> touched_at; // used once touched grows past a few
+    std::vector<std::uint8_t> before;
+    // Committed changes the data file has not taken yet: they live in the
+    // record cache (and in the journal) until the next checkpoint.
+    std::vector<std::int32_t> pending;
+    std::unordered_set<std::int32_t> pending_set;
+    bool header_pending = false;
+    // redo journal
     std::string journal_name;
     int journal = -1;
     bool journal_created = false;
+    bool jfresh = true;      // the journal header goes with the next entry, at 0
+    bool junsynced = false;  // entries written since the last sync
+    std::int64_t jend = 0;   // where the next entry goes
+    std::uint32_t jsalt = 0, jseq = 0;
     std::vector<std::uint8_t> jbuf;
 };
 

@@ -9,12 +9,16 @@
 
 #include "db/store.h"
 #include "season/week.h"
-#include "ui/kit.h"
 
 LeagueWeek league_week;
-int scoring_status_window = 0;
 
 namespace {
+
+// Failures go to the observer, or nowhere.
+WeekObserver& told(WeekObserver* observer) {
+    static WeekObserver quiet;
+    return observer != nullptr ? *observer : quiet;
+}
 
 // Place points of the top three by the number of teams, whole points.
 constexpr int kFirstPlacePoints[db::kMaxTeams + 1] = {0, 0, 4, 4, 6, 6, 8, 9, 12, 15, 18, 21, 24};
@@ -207,15 +211,14 @@ int find_golfer_week_result(const WeekResults& results, std::int16_t golfer_id,
     return 1;
 }
 
-int load_league_week(LeagueWeek* lw, const WeekResults& results, int status_win) {
+int load_league_week(LeagueWeek* lw, const WeekResults& results, WeekObserver* observer) {
     if (!week_in_range(lw->week))
         return 0;
     const db::OwnerRecord& reporting = lw->teams[0];
     auto league_key = db::league_key_id(reporting.league_id);
     store_key_value(db::kKeyLeagueId, league_key.data());
     if (db::find_equal(db::kKeyLeagueId, league_key.data(), &lw->league) != 0) {
-        beep();
-        show_scoring_failure(status_win, 1, "League ID Not in use");
+        told(observer).failure(1, "League ID Not in use", true);
         return 0;
     }
     const int n = lw->team_count();
@@ -237,8 +240,8 @@ int load_league_week(LeagueWeek* lw, const WeekResults& results, int status_win)
         auto owner_key = db::owner_key_id(id);
         store_key_value(db::kKeyOwnerId, owner_key.data());
         if (db::find_equal(db::kKeyOwnerId, owner_key.data(), &lw->teams[next]) != 0) {
-            beep();
-            show_scoring_failure(status_win, 1, "Can't find owner %ld", static_cast<long>(id));
+            told(observer).failure(1, week_message("Can't find owner %ld", static_cast<long>(id)),
+                                   true);
             failed = true;
             break;
         }
@@ -246,12 +249,12 @@ int load_league_week(LeagueWeek* lw, const WeekResults& results, int status_win)
     }
     store_restore_current(db::kOwnerFile, &saved);
 
-    if (fill_team_results(lw, results, status_win) == 0)
+    if (fill_team_results(lw, results, observer) == 0)
         failed = true;
     return failed ? 0 : 1;
 }
 
-int fill_team_results(LeagueWeek* lw, const WeekResults& results, int status_win) {
+int fill_team_results(LeagueWeek* lw, const WeekResults& results, WeekObserver* observer) {
     if (!week_in_range(lw->week))
         return 0;
     const int n = lw->team_count();
@@ -267,8 +270,10 @@ int fill_team_results(LeagueWeek* lw, const WeekResults& results, int status_win
             if (golfer_id == 0)
                 continue;
             if (find_golfer_week_result(results, golfer_id, &r) == 0) {
-                show_scoring_failure(status_win, 1, "Can't find golfer %d on team %ld", golfer_id,
-                                     static_cast<long>(lw->teams[i].owner_id));
+                told(observer).failure(1,
+                                       week_message("Can't find golfer %d on team %ld", golfer_id,
+                                                    static_cast<long>(lw->teams[i].owner_id)),
+                                       false);
                 failed = true;
             }
             if (r.round_strokes[0] == -1)
@@ -581,7 +586,8 @@ void total_week(LeagueWeek* lw) {
         rank_teams(*lw, [lw](int a, int b) { return lw->week_points[a] > lw->week_points[b]; });
 }
 
-int store_week_points(LeagueWeek* lw, int status_win) {
+int store_week_points(LeagueWeek* lw, WeekObserver* observer) {
+    WeekObserver& o = told(observer);
     if (!week_in_range(lw->week))
         return 0;
     bool all_stored = true;
@@ -596,20 +602,20 @@ int store_week_points(LeagueWeek* lw, int status_win) {
         store_key_value(db::kKeyOwnerId, key.data());
         int rc = db::find_equal(db::kKeyOwnerId, key.data(), &lw->teams[i]);
         if (rc != 0) {
-            show_scoring_failure(status_win, 1, "Cant reread Team %ld", static_cast<long>(id));
-            show_scoring_failure(status_win, 2, "Stat=%d isam_err=%d isam_fil=%d", rc, isam_err,
-                                 isam_fil);
-            key_read();
+            o.failure(1, week_message("Cant reread Team %ld", static_cast<long>(id)), false);
+            o.failure(2, week_message("Stat=%d isam_err=%d isam_fil=%d", rc, isam_err, isam_fil),
+                      false);
+            o.acknowledge();
             all_stored = false;
             continue;
         }
         lw->teams[i].points_by_week[lw->week] = points;
         rc = db::rewrite_record(db::kOwnerFile, lw->teams[i]);
         if (rc != 0) {
-            show_scoring_failure(status_win, 1, "Can't rewrite Team %ld", static_cast<long>(id));
-            show_scoring_failure(status_win, 2, "Stat=%d isam_err=%d isam_fil=%d", rc, isam_err,
-                                 isam_fil);
-            key_read();
+            o.failure(1, week_message("Can't rewrite Team %ld", static_cast<long>(id)), false);
+            o.failure(2, week_message("Stat=%d isam_err=%d isam_fil=%d", rc, isam_err, isam_fil),
+                      false);
+            o.acknowledge();
             all_stored = false;
         }
     }
@@ -618,12 +624,15 @@ int store_week_points(LeagueWeek* lw, int status_win) {
 }
 
 int score_league_week(LeagueWeek* lw, const WeekResults& results,
-                      const db::OwnerRecord& reporting_team, int week, bool store, int status_win) {
+                      const db::OwnerRecord& reporting_team, int week, bool store,
+                      WeekObserver* observer) {
     start_league_week(lw, reporting_team, week);
-    if (!week_in_range(week) || load_league_week(lw, results, status_win) == 0) {
-        show_scoring_failure(status_win, 2, "Error Geting Leage data for team %ld",
-                             static_cast<long>(reporting_team.owner_id));
-        key_read();
+    if (!week_in_range(week) || load_league_week(lw, results, observer) == 0) {
+        told(observer).failure(2,
+                               week_message("Error Geting Leage data for team %ld",
+                                            static_cast<long>(reporting_team.owner_id)),
+                               false);
+        told(observer).acknowledge();
         return 0;
     }
     assign_score_owners(lw);
@@ -643,7 +652,7 @@ int score_league_week(LeagueWeek* lw, const WeekResults& results,
         score_penalties(lw, results);
     total_week(lw);
     if (store)
-        store_week_points(lw, status_win);
+        store_week_points(lw, observer);
     return 1;
 }
 
@@ -653,7 +662,7 @@ int find_golfer_week_result(std::int16_t golfer_id, GolferWeekResult* result) {
     return find_golfer_week_result(week_results, golfer_id, result);
 }
 int load_league_week() {
-    return load_league_week(&league_week, week_results, scoring_status_window);
+    return load_league_week(&league_week, week_results, &week_observer());
 }
 void count_trades_this_week() {
     count_trades_this_week(&league_week);
@@ -680,5 +689,5 @@ void total_week() {
     total_week(&league_week);
 }
 int store_week_points() {
-    return store_week_points(&league_week, scoring_status_window);
+    return store_week_points(&league_week, &week_observer());
 }

@@ -101,10 +101,9 @@ struct LeagueWeek {
     int slot_count() const;
 };
 
-// The program-wide league table of the weekly report run.
+// The program-wide league table of the weekly report run. The calls without
+// arguments tell their failures to week_observer().
 extern LeagueWeek league_week;
-// The status window of the run (0 = none); failure messages go there.
-extern int scoring_status_window;
 
 // ---- the rules, over any table ---------------------------------------------
 
@@ -135,12 +134,13 @@ void assign_score_owners(LeagueWeek* lw);
 int find_golfer_week_result(const WeekResults& results, std::int16_t golfer_id,
                             GolferWeekResult* result);
 // Reads the league and its other teams from the store and fills every slot's
-// result; returns 1, or 0 after a failure (shown in the status window).
-int load_league_week(LeagueWeek* lw, const WeekResults& results, int status_win);
+// result; returns 1, or 0 after a failure (told to the observer; nullptr:
+// told to nobody).
+int load_league_week(LeagueWeek* lw, const WeekResults& results, WeekObserver* observer);
 // The loading's last step, on teams already in the table: every used slot's
 // result, and each team's cuts (in cut_points) and finishers. Returns 1, or 0
 // when a rostered golfer was found nowhere ("Can't find golfer ..." shown).
-int fill_team_results(LeagueWeek* lw, const WeekResults& results, int status_win);
+int fill_team_results(LeagueWeek* lw, const WeekResults& results, WeekObserver* observer);
 void count_trades_this_week(LeagueWeek* lw);
 void score_top_three(LeagueWeek* lw, const WeekResults& results);
 void score_money(LeagueWeek* lw, const WeekResults& results);
@@ -152,17 +152,19 @@ void score_penalties(LeagueWeek* lw, const WeekResults& results);
 bool penalties_on(const db::LeagueRecord& league);
 void total_week(LeagueWeek* lw);
 // Rewrites points_by_week[week] of every team from the file's own record;
-// returns 1 when every team was stored, else 0 (each failure shown).
-int store_week_points(LeagueWeek* lw, int status_win);
+// returns 1 when every team was stored, else 0 (each failure told to the
+// observer, which the run waits on before it goes on with the next team).
+int store_week_points(LeagueWeek* lw, WeekObserver* observer);
 
 // The whole scoring of the week for the reporting team, as the weekly report
 // runs it: start, load, trades, the categories that are on, the totals, and,
 // when store is set, the storing. week_results must hold the week's results
 // and the store must be open. Returns 1; or 0 when the league could not be
-// loaded ("Error Geting Leage data for team %d" shown, a key read), and then
-// nothing is stored.
+// loaded ("Error Geting Leage data for team %d" told, then acknowledged), and
+// then nothing is stored.
 int score_league_week(LeagueWeek* lw, const WeekResults& results,
-                      const db::OwnerRecord& reporting_team, int week, bool store, int status_win);
+                      const db::OwnerRecord& reporting_team, int week, bool store,
+                      WeekObserver* observer);
 
 // ---- the same on the program-wide state ------------------------------------
 int find_golfer_week_result(std::int16_t golfer_id, GolferWeekResult* result);

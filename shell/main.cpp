@@ -1,5 +1,17 @@
 // fairquill: the league secretary's program. It works on the files of the
-// current directory and takes no arguments.
+// current directory and takes no arguments for its work: only --help and
+// --version.
+#include <cstdio>
+#include <cstring>
+
+#include "reports/listings.h"
+#include "reports/results_report.h"
+#include "screens/golfer_roster.h"
+#include "screens/league_screen.h"
+#include "screens/team_owner_screen.h"
+#include "screens/tournament.h"
+#include "screens/weekly_scores.h"
+#include "shell/printer_select.h"
 #include "shell/set_week.h"
 #include "shell/startup.h"
 #include "ui/backend.h"
@@ -13,8 +25,42 @@ MenuHandler handler_for(MenuAction action) {
     switch (action) {
     case MenuAction::kSetWeek:
         return set_week;
+    case MenuAction::kListTournamentsPga:
+        return [] { list_tournaments(1); };
+    case MenuAction::kListTournamentsLpga:
+        return [] { list_tournaments(2); };
+    case MenuAction::kListTournamentsSenior:
+        return [] { list_tournaments(3); };
+    case MenuAction::kListTournamentsAll:
+        return [] { list_tournaments(4); };
+    case MenuAction::kListRosterPga:
+        return [] { list_roster(1); };
+    case MenuAction::kListRosterLpga:
+        return [] { list_roster(2); };
+    case MenuAction::kListRosterSenior:
+        return [] { list_roster(3); };
+    case MenuAction::kSelectPrinter:
+        return select_printer;
+    case MenuAction::kTestPrinter:
+        return test_printer;
     case MenuAction::kRebuildDirections:
         return rebuild_directions;
+    case MenuAction::kTournamentResults:
+        return tournament_results_report;
+    case MenuAction::kScoresPga:
+        return [] { enter_weekly_scores(1); };
+    case MenuAction::kScoresLpga:
+        return [] { enter_weekly_scores(2); };
+    case MenuAction::kScoresSenior:
+        return [] { enter_weekly_scores(3); };
+    case MenuAction::kTournamentSchedule:
+        return tournament_screen;
+    case MenuAction::kGolferRoster:
+        return golfer_roster_screen;
+    case MenuAction::kTeamOwners:
+        return team_owner_screen;
+    case MenuAction::kLeague:
+        return league_screen;
     default:
         return [] {};
     }
@@ -22,7 +68,26 @@ MenuHandler handler_for(MenuAction action) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("usage: fairquill\n"
+                    "The league secretary's program, full screen, on the league's data files\n"
+                    "of the current directory (golf.par, curwk.dat, qvlprint.dat, ...).\n"
+                    "Print jobs go to print/ there. See fairquill(1).\n");
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("fairquill %s\n", FQ_VERSION);
+        return 0;
+    }
+    if (argc > 1) {
+        std::fprintf(
+            stderr,
+            "fairquill: unknown argument '%s': fairquill takes no arguments; start it in the "
+            "league's data folder (fairquill --help)\n",
+            argv[1]);
+        return 2;
+    }
     ui::kit_init_terminal();
     start_up();
     MainMenu menu = build_main_menu(handler_for);

@@ -3,7 +3,7 @@
 #include "shell/startup.h"
 
 #include "db/store.h"
-#include "shell/printer_profile.h"
+#include "reports/printer_profile.h"
 #include "season/week.h"
 #include "ui/backend.h"
 

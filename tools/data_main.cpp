@@ -16,6 +16,7 @@ void print_usage(std::FILE* to) {
                      "commands:\n");
     for (const auto& [name, info] : data_commands())
         std::fprintf(to, "  %s\n", info.usage[0] != '\0' ? info.usage : name.c_str());
+    std::fprintf(to, "\n  --help      this text\n  --version   the version\n");
 }
 
 } // namespace
@@ -25,8 +26,21 @@ int main(int argc, char** argv) {
         print_usage(stderr);
         return 2;
     }
+    if (std::strcmp(argv[1], "--help") == 0) {
+        print_usage(stdout);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("fairquill-data %s\n", FQ_VERSION);
+        return 0;
+    }
     const auto& commands = data_commands();
     const auto it = commands.find(argv[1]);
+    if (it == commands.end() && argv[1][0] == '-') {
+        std::fprintf(stderr, "fairquill-data: unknown option '%s'\n\n", argv[1]);
+        print_usage(stderr);
+        return 2;
+    }
     if (it == commands.end()) {
         std::fprintf(stderr, "fairquill-data: unknown command '%s'\n\n", argv[1]);
         print_usage(stderr);

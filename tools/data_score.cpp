@@ -5,8 +5,8 @@
 // directory and run the same functions as Print Weekly Report: the results
 // retrieval, then (score) the league of the reporting team, the first team
 // in owner ID order, with every category that the league has on and the
-// week's totals. The kit runs on its in-memory screen; every failure message
-// that the run shows in its status window is written to the standard error.
+// week's totals. Every message that the run shows in its status window is
+// written to the standard error as a line "COMMAND: message".
 //
 // score: one row per team of the league in standings order. Points are in
 // tenths of a point; cut_points and trade_points are the points that enter
@@ -28,9 +28,8 @@
 #include "scoring/scoring.h"
 #include "scoring/week_results.h"
 #include "season/week.h"
+#include "season/week_observer.h"
 #include "tools/data_commands.h"
-#include "ui/backend.h"
-#include "ui/kit.h"
 
 namespace {
 
@@ -50,20 +49,6 @@ std::string csv_text(const char* text, std::size_t max) {
     return q + "\"";
 }
 
-// The kit on its in-memory screen, with the failure messages on stderr.
-void start_quiet_kit(const char* command) {
-    ui::kit_init_memory();
-    const std::string prefix = std::string(command) + ": ";
-    set_scoring_message_sink([prefix](const std::string& text) {
-        std::fprintf(stderr, "%s%s\n", prefix.c_str(), text.c_str());
-    });
-}
-
-void stop_quiet_kit() {
-    set_scoring_message_sink(nullptr);
-    ui::kit_reset();
-}
-
 bool week_usable(const char* command) {
     load_current_week();
     if (CurrentWeek < 0 || CurrentWeek >= db::kWeeks) {
@@ -72,18 +57,6 @@ bool week_usable(const char* command) {
         return false;
     }
     return true;
-}
-
-void report_tournaments(const char* command) {
-    for (int p = 0; p < kTourCount; ++p) {
-        const db::TournamentRecord& t = week_results.tournaments[p];
-        if (week_results.has_tournament(p)) {
-            std::fprintf(stderr, "%s: %s %.31s, ending %02d/%02d/%02d\n", command, tour_name(p),
-                         t.name, t.end_year, t.end_month, t.end_day);
-        } else {
-            std::fprintf(stderr, "%s: %s <None>\n", command, tour_name(p));
-        }
-    }
 }
 
 // The reporting team's record stays in this buffer for the whole run: it is the
@@ -107,30 +80,19 @@ int score_week(bool store) {
     db::decode(reporting_team_bytes.data(), &reporting);
     store_close();
 
-    if (retrieve_week_results() == 0)
+    WeekMessageLines lines(stderr, "score");
+    if (retrieve_week_results(CurrentWeek, &week_results, &lines) == 0)
         return 1;
-    report_tournaments("score");
     if (store_open(kParFile) != 0) {
         std::fprintf(stderr, "score: Can't open ISAM files ! (isam_err=%d isam_fil=%d)\n", isam_err,
                      isam_fil);
         return 1;
     }
 
-    // The run's status window, as Print Weekly Report has it.
-    const int win = win_create(5, 40, 1, true);
-    if (win > 0) {
-        win_move(win, 12, 22);
-        win_set_border(win, 1, kWindowBox);
-        win_show(win, true, true);
-        win_set_view(win, 5, 40);
-    }
-    scoring_status_window = win > 0 ? win : 0;
-
     int rc = 0;
-    if (score_league_week(&league_week, week_results, reporting, CurrentWeek, false,
-                          scoring_status_window) == 0) {
+    if (score_league_week(&league_week, week_results, reporting, CurrentWeek, false, &lines) == 0) {
         rc = 1;
-    } else if (store && store_week_points() == 0) {
+    } else if (store && store_week_points(&league_week, &lines) == 0) {
         rc = 1;
     }
     if (store_close() != 0 && store) {
@@ -138,9 +100,6 @@ int score_week(bool store) {
                      isam_err, isam_fil);
         rc = 1;
     }
-    scoring_status_window = 0;
-    if (win > 0)
-        win_destroy(win, 0);
     if (rc != 0)
         return rc;
 
@@ -175,18 +134,15 @@ int run_score(int argc, char** argv) {
         std::fprintf(stderr, "usage: fairquill-data score [--store]\n");
         return 2;
     }
-    start_quiet_kit("score");
-    const int rc = score_week(store);
-    stop_quiet_kit();
-    return rc;
+    return score_week(store);
 }
 
 int list_week() {
     if (!week_usable("week"))
         return 1;
-    if (retrieve_week_results() == 0)
+    WeekMessageLines lines(stderr, "week");
+    if (retrieve_week_results(CurrentWeek, &week_results, &lines) == 0)
         return 1;
-    report_tournaments("week");
     std::printf("tour,place,golfer_id,last_name,first_name,round1,round2,round3,round4,round5,"
                 "total_strokes,money\n");
     for (int p = 0; p < kTourCount; ++p) {
@@ -215,10 +171,7 @@ int run_week(int argc, char** /*argv*/) {
         std::fprintf(stderr, "usage: fairquill-data week\n");
         return 2;
     }
-    start_quiet_kit("week");
-    const int rc = list_week();
-    stop_quiet_kit();
-    return rc;
+    return list_week();
 }
 
 const FairquillDataCommand

@@ -26,6 +26,7 @@
 #include "db/field_ranges.h"
 #include "db/records.h"
 #include "db/store.h"
+#include "screens/draft.h"
 #include "tools/data_commands.h"
 #include "tools/data_text.h"
 #include "tools/data_transfer.h"
@@ -1053,27 +1054,63 @@ std::string team_line(const db::OwnerRecord& o) {
     return "team " + str(o.owner_id) + " " + text_of(o.last_name);
 }
 
-// A roster row is drafted by the rules of the team's league: the golfers
-// exist, only the league's slots are filled, no tour beyond its quota, no
-// golfer twice on the team and, under the standard draft, no golfer on two
-// teams of the league in the same week.
-bool prepare_rosters(const Table& t, Refusal* err, Plan* plan) {
-    std::map<int, int> tour_of;
-    for (const auto& g : read_all<db::GolferRecord>(db::kKeyGolferId)) tour_of[g.golfer_id] = g.tour;
+// The records a roster row is drafted against: golfers from the store, the
+// teams as the file leaves them. A row is checked as if the secretary typed
+// the rows in file order: teams with a row of the week before this one hold
+// that row, teams with a row after it are not yet drafted that week (their
+// row is checked against this one), the rest hold their stored roster.
+class RosterImportRecords final : public draft::Records {
+public:
     std::map<int, db::OwnerRecord> owners;
-    for (const auto& o : read_all<db::OwnerRecord>(db::kKeyOwnerId)) owners[o.owner_id] = o;
     std::map<int, db::LeagueRecord> leagues;
-    for (const auto& l : read_all<db::LeagueRecord>(db::kKeyLeagueId)) leagues[l.league_id] = l;
+    std::map<std::pair<int, int>, std::pair<std::size_t, RosterChange>> rows; // (owner, week)
+    std::size_t row = 0; // the row being checked
+    int week = 0;
 
-    // Rosters as they will stand: the file's rows over the stored ones.
-    struct Pending {
-        int line;
-        int owner;
-        RosterChange c;
-    };
-    std::vector<Pending> rows;
-    std::map<std::pair<int, int>, RosterChange> after; // (owner, week)
-    std::map<std::pair<int, int>, int> line_of;         // the row that sets it
+    int golfer(std::int16_t id, db::GolferRecord* out) override {
+        err_ = 0; // the store's own numbers tell
+        return draft::store_records().golfer(id, out);
+    }
+    int owner(std::int32_t id, db::OwnerRecord* out) override {
+        const auto it = owners.find(id);
+        if (it == owners.end()) return missing(db::kKeyOwnerId);
+        *out = it->second;
+        const auto r = rows.find({id, week});
+        if (r != rows.end() && r->second.first != row) {
+            for (int s = 0; s < db::kRosterSlots; ++s)
+                out->roster[s][week] = r->second.first < row ? r->second.second.slots[s] : 0;
+        }
+        return 0;
+    }
+    int league(std::int32_t id, db::LeagueRecord* out) override {
+        const auto it = leagues.find(id);
+        if (it == leagues.end()) return missing(db::kKeyLeagueId);
+        *out = it->second;
+        return 0;
+    }
+    void error_numbers(int* err, int* fil) const override {
+        *err = err_ ? err_ : isam_err;
+        *fil = err_ ? fil_ : isam_fil;
+    }
+
+private:
+    int missing(int key) {
+        err_ = kStoreNoRecord;
+        fil_ = key;
+        return err_;
+    }
+    int err_ = 0, fil_ = 0;
+};
+
+// A roster row is drafted by the rules of the team's league (screens/draft.h),
+// the same the owner screen applies when a slot is typed, and may fill no
+// slot beyond the league's roster size.
+bool prepare_rosters(const Table& t, Refusal* err, Plan* plan) {
+    RosterImportRecords records;
+    for (const auto& o : read_all<db::OwnerRecord>(db::kKeyOwnerId)) records.owners[o.owner_id] = o;
+    for (const auto& l : read_all<db::LeagueRecord>(db::kKeyLeagueId)) records.leagues[l.league_id] = l;
+
+    std::vector<std::pair<int, int>> order; // (owner, week) of each row
     Grouped<RosterChange> g;
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
@@ -1081,74 +1118,30 @@ bool prepare_rosters(const Table& t, Refusal* err, Plan* plan) {
         RosterChange c;
         if (!rd.integer("owner_id", 1, kMaxOwnerId, &id) || !rd.integer_into("week", R::kWeek, &c.week))
             return false;
-        const auto ot = owners.find(static_cast<int>(id));
-        if (ot == owners.end()) return rd.fail("owner_id " + str(id) + " is not on file");
-        if (after.count({static_cast<int>(id), c.week}))
+        if (!records.owners.count(static_cast<int>(id)))
+            return rd.fail("owner_id " + str(id) + " is not on file");
+        if (records.rows.count({static_cast<int>(id), c.week}))
             return rd.fail("a second row for team " + str(id) + " in week " + str(c.week));
         for (int s = 0; s < db::kRosterSlots; ++s)
             if (!rd.integer_into("slot" + std::to_string(s + 1), 0, kMaxGolferId, &c.slots[s]))
                 return false;
-        const db::OwnerRecord& o = ot->second;
-        const auto lt = leagues.find(o.league_id);
-        const int used = lt == leagues.end() ? 0 : lt->second.golfers_per_team;
-        int count[4] = {};
-        for (int s = 0; s < db::kRosterSlots; ++s) {
-            const int gid = c.slots[s];
-            if (gid == 0) continue;
-            const std::string slot = "slot" + std::to_string(s + 1);
-            if (o.league_id == 0) return rd.fail(slot + ": team " + str(id) + " has no league");
-            if (lt == leagues.end())
-                return rd.fail("league " + str(o.league_id) + " of team " + str(id) + " is not on file");
-            if (s >= used)
-                return rd.fail(slot + " is beyond the league's " + str(used) + " golfers per team");
-            const auto gt = tour_of.find(gid);
-            if (gt == tour_of.end()) return rd.fail(slot + ": golfer_id " + str(gid) + " is not on file");
-            for (int u = 0; u < s; ++u)
-                if (c.slots[u] == gid) return rd.fail(slot + ": golfer " + str(gid) + " is on the team twice");
-            if (gt->second >= 1 && gt->second <= 3) count[gt->second]++;
-        }
-        if (lt != leagues.end()) {
-            const db::LeagueRecord& l = lt->second;
-            const int quota[4] = {0, l.pga_golfers, l.lpga_golfers, l.senior_golfers};
-            const char* names[4] = {"", "PGA", "LPGA", "SENIOR"};
-            for (int tr = 1; tr <= 3; ++tr)
-                if (count[tr] > quota[tr])
-                    return rd.fail(str(count[tr]) + " " + names[tr] + " golfers, the league allows " +
-                                   str(quota[tr]));
-        }
-        after[{static_cast<int>(id), c.week}] = c;
-        line_of[{static_cast<int>(id), c.week}] = row.line;
-        rows.push_back({row.line, static_cast<int>(id), c});
+        records.rows[{static_cast<int>(id), c.week}] = {order.size(), c};
+        order.push_back({static_cast<int>(id), c.week});
         g.add(static_cast<int>(id), c);
     }
-    // Standard draft, against the other teams' rosters as they will stand.
-    for (const auto& p : rows) {
-        const db::OwnerRecord& o = owners[p.owner];
-        const auto lt = leagues.find(o.league_id);
-        if (lt == leagues.end() || lt->second.standard_draft != 1) continue;
-        const db::LeagueRecord& l = lt->second;
-        for (int s = 0; s < db::kRosterSlots; ++s) {
-            const int gid = p.c.slots[s];
-            if (gid == 0) continue;
-            for (const auto other : l.owner_ids) {
-                if (other == 0 || other == p.owner || !owners.count(other)) continue;
-                const auto at = after.find({other, p.c.week});
-                for (int u = 0; u < l.golfers_per_team && u < db::kRosterSlots; ++u) {
-                    const int held = at != after.end() ? at->second.slots[u]
-                                                       : owners[other].roster[u][p.c.week];
-                    if (held == gid) {
-                        // Blame the later of two rows that clash.
-                        err->line = at != after.end() ? std::max(p.line, line_of[{other, p.c.week}])
-                                                      : p.line;
-                        err->reason = "golfer " + str(gid) + " is on team " + str(other) +
-                                      " in week " + str(p.c.week) + " (standard draft)";
-                        return false;
-                    }
-                }
-            }
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const auto [id, week] = order[i];
+        records.row = i;
+        records.week = week;
+        draft::RosterRefusal refusal;
+        if (!draft::check_roster(records, records.owners[id], week,
+                                 records.rows[{id, week}].second.slots, &refusal)) {
+            err->line = t.rows()[i].line;
+            err->reason = "slot" + std::to_string(refusal.slot + 1) + ": " + refusal.message;
+            return false;
         }
     }
-    const auto stored = [&owners](int id) -> const db::OwnerRecord& { return owners.at(id); };
+    const auto stored = [&records](int id) -> const db::OwnerRecord& { return records.owners.at(id); };
     plan_grouped<db::OwnerRecord>(db::kKeyOwnerId, db::kOwnerFile, g, stored, apply_roster,
                                   roster_changes, team_line, plan);
     return true;

@@ -36,6 +36,8 @@ cd "$scratch"
 for kind in tournaments golfers league owners rosters results; do
   "$tool" import "$kind" "$demo/$kind.csv"
 done
+# The printers Select Printer offers.
+cp -- "$demo/prlist.dat" prlist.dat
 # curwk.dat: week 4 of 1991, int16 week then int16 year, little-endian.
 printf '\004\000\307\007' >curwk.dat
 echo "demo league ready in $scratch (week 4 of 1991)"

@@ -316,7 +316,7 @@ void IntegrityCrash::crash_after_every_write(FaultIO::Fault fault) {
     fresh();
     Model full;
     const int total = count_writes(io_, w, &full);
-    ASSERT_GT(total, 100);
+    ASSERT_GT(total, 50);
     {
         std::string why;
         auto got = read_all(&why);

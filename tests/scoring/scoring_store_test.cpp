@@ -9,6 +9,7 @@
 #include "db/records.h"
 #include "db/store.h"
 #include "scoring/scoring.h"
+#include "reports/status_window.h"
 #include "scoring/week_results.h"
 #include "season/week.h"
 #include "tests/scoring/scoring_support.h"
@@ -19,19 +20,34 @@ using namespace scoring_test;
 
 namespace {
 
+// The run's status window on the in-memory screen, keeping every failure
+// message it is told as well.
+class RecordingStatusWindow : public StatusWindowObserver {
+public:
+    explicit RecordingStatusWindow(std::vector<std::string>* messages) : messages_(messages) {}
+    void failure(int row, const std::string& text, bool bell) override {
+        messages_->push_back(text);
+        StatusWindowObserver::failure(row, text, bell);
+    }
+
+private:
+    std::vector<std::string>* messages_;
+};
+
 // The kit on its in-memory screen, and every failure message of the run.
 class ScoringStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ui::kit_init_memory();
-        set_scoring_message_sink([this](const std::string& m) { messages.push_back(m); });
+        set_week_observer(&status);
     }
     void TearDown() override {
-        set_scoring_message_sink(nullptr);
-        scoring_status_window = 0;
+        set_week_observer(nullptr);
+        status.close_run_window();
         ui::kit_reset();
     }
     std::vector<std::string> messages;
+    RecordingStatusWindow status{&messages};
 };
 
 // ---- the week's tournament ----------------------------------------------------
@@ -118,7 +134,7 @@ TEST_F(RetrieveTest, FinishersSortedAndPlacedCutsInKeyOrderToursWithoutTournamen
     store_close();
     season_year = kFixtureSeason;
     WeekResults week;
-    ASSERT_EQ(retrieve_week_results(kFixtureWeek, &week), 1);
+    ASSERT_EQ(retrieve_week_results(kFixtureWeek, &week, &status), 1);
     EXPECT_FALSE(store_is_open());
     EXPECT_TRUE(messages.empty());
 
@@ -170,7 +186,7 @@ TEST_F(RetrieveTest, ListsHoldEveryGolferOfATourWithoutACap) {
     store_close();
     season_year = 1991;
     WeekResults results;
-    ASSERT_EQ(retrieve_week_results(week, &results), 1);
+    ASSERT_EQ(retrieve_week_results(week, &results, &status), 1);
     ASSERT_EQ(results.finishers[0].size(), static_cast<std::size_t>(finishers));
     ASSERT_EQ(results.cuts[0].size(), static_cast<std::size_t>(cuts));
     EXPECT_EQ(results.finishers[0].front().place, 1);
@@ -184,7 +200,7 @@ TEST_F(RetrieveTest, StoreThatCannotBeOpenedLeavesNoTournamentsAndEmptyLists) {
     std::remove("golf.par");
     WeekResults week = make_week(1, 1, 1);
     week.finishers[0].push_back(make_result(1, "Old", {70}, 0, 1));
-    ASSERT_EQ(retrieve_week_results(3, &week), 0);
+    ASSERT_EQ(retrieve_week_results(3, &week, &status), 0);
     EXPECT_EQ(messages, (std::vector<std::string>{"Can't open ISAM files !"}));
     for (int p = 0; p < 3; ++p) {
         EXPECT_EQ(week.tournaments[p].tour, 0);
@@ -202,19 +218,16 @@ protected:
     db::OwnerRecord prepare(int week = kFixtureWeek) {
         store_close();
         season_year = kFixtureSeason;
-        EXPECT_EQ(retrieve_week_results(week, &results), 1);
+        EXPECT_EQ(retrieve_week_results(week, &results, &status), 1);
         EXPECT_EQ(store_open("golf.par"), 0);
         EXPECT_EQ(store_first(db::kKeyOwnerId, reporting_bytes.data()), 0);
         db::OwnerRecord team;
         db::decode(reporting_bytes.data(), &team);
         return team;
     }
-    int status_window() {
-        const int win = win_create(5, 40, 1, true);
-        win_move(win, 12, 22);
-        win_set_border(win, 1, kWindowBox);
-        win_show(win, true, true);
-        return win;
+    WeekObserver* status_window() {
+        status.open_run_window();
+        return &status;
     }
     WeekResults results;
     db::OwnerBytes reporting_bytes{};
@@ -226,7 +239,7 @@ TEST_F(ScoringRunTest, WorkedWeekThroughTheStore) {
     add_week_fixture();
     const db::OwnerRecord reporting = prepare();
     ASSERT_EQ(reporting.owner_id, 1);
-    ASSERT_EQ(score_league_week(&lw, results, reporting, kFixtureWeek, true, 0), 1);
+    ASSERT_EQ(score_league_week(&lw, results, reporting, kFixtureWeek, true, &status), 1);
     EXPECT_TRUE(messages.empty()) << messages.front();
 
     // Entry 0 the reporting team, then the league's owner_ids in order.
@@ -283,7 +296,7 @@ TEST_F(ScoringRunTest, StoringChangesOnlyTheWeeksSlotAndRunningTwiceStoresTheSam
     add_week_fixture();
     const std::vector<std::uint8_t> before = owner_bytes(3);
     db::OwnerRecord reporting = prepare();
-    ASSERT_EQ(score_league_week(&lw, results, reporting, kFixtureWeek, true, 0), 1);
+    ASSERT_EQ(score_league_week(&lw, results, reporting, kFixtureWeek, true, &status), 1);
     const std::vector<std::uint8_t> once = owner_bytes(3);
     const std::vector<int> season_once(lw.season_points, lw.season_points + 3);
     ASSERT_EQ(once.size(), before.size());
@@ -295,7 +308,7 @@ TEST_F(ScoringRunTest, StoringChangesOnlyTheWeeksSlotAndRunningTwiceStoresTheSam
     EXPECT_EQ(once[134 + 2 * kFixtureWeek], 60);
 
     reporting = prepare();
-    ASSERT_EQ(score_league_week(&lw, results, reporting, kFixtureWeek, true, 0), 1);
+    ASSERT_EQ(score_league_week(&lw, results, reporting, kFixtureWeek, true, &status), 1);
     EXPECT_EQ(owner_bytes(3), once);
     EXPECT_EQ(std::vector<int>(lw.season_points, lw.season_points + 3), season_once);
 }
@@ -304,7 +317,7 @@ TEST_F(ScoringRunTest, LoadingAndStoringPutBackTheOwnerFilesCurrentRecord) {
     TempDataSet data;
     add_week_fixture();
     const db::OwnerRecord reporting = prepare();
-    ASSERT_EQ(score_league_week(&lw, results, reporting, kFixtureWeek, true, 0), 1);
+    ASSERT_EQ(score_league_week(&lw, results, reporting, kFixtureWeek, true, &status), 1);
     db::OwnerRecord next;
     ASSERT_EQ(db::next_record(db::kKeyOwnerId, &next), 0);
     EXPECT_EQ(next.owner_id, 2);
@@ -335,7 +348,7 @@ TEST_F(ScoringRunTest, WeekZeroCountsNoTradesAndTheSeasonIsTheWeek) {
     ASSERT_EQ(db::add_record(db::kTournamentFile, make_tournament(3, 90, 12, 29, 1, "Sen 90")), 0);
 
     const db::OwnerRecord reporting = prepare(0);
-    ASSERT_EQ(score_league_week(&lw, results, reporting, 0, true, 0), 1);
+    ASSERT_EQ(score_league_week(&lw, results, reporting, 0, true, &status), 1);
     EXPECT_EQ(std::vector<int>(lw.trades, lw.trades + 3), (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(field_of(lw, &TeamWeekScore::trade_points), (std::vector<int>{0, 0, 0}));
     // As the worked week, less the two trades' penalties.
@@ -351,7 +364,7 @@ TEST_F(ScoringRunTest, TeamThatCannotBeReadBackKeepsItsPointsAndTheOthersAreStor
     TempDataSet data;
     add_week_fixture();
     const db::OwnerRecord reporting = prepare();
-    ASSERT_EQ(score_league_week(&lw, results, reporting, kFixtureWeek, false, 0), 1);
+    ASSERT_EQ(score_league_week(&lw, results, reporting, kFixtureWeek, false, &status), 1);
     // Baker leaves the owner file between the scoring and the storing.
     auto key = db::owner_key_id(2);
     store_key_value(db::kKeyOwnerId, key.data());
@@ -360,7 +373,7 @@ TEST_F(ScoringRunTest, TeamThatCannotBeReadBackKeepsItsPointsAndTheOthersAreStor
     ASSERT_EQ(DELREC(db::kOwnerFile), 0);
     ASSERT_EQ(store_first(db::kKeyOwnerId, reporting_bytes.data()), 0);
 
-    const int win = status_window();
+    WeekObserver* win = status_window();
     EXPECT_EQ(store_week_points(&lw, win), 0);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "Cant reread Team 2");
@@ -371,7 +384,7 @@ TEST_F(ScoringRunTest, TeamThatCannotBeReadBackKeepsItsPointsAndTheOthersAreStor
     EXPECT_EQ(o.points_by_week[kFixtureWeek], 160);
     db::decode(owner_bytes(3).data(), &o);
     EXPECT_EQ(o.points_by_week[kFixtureWeek], 60);
-    win_destroy(win, 0);
+    status.close_run_window();
 }
 
 struct FailureCase {
@@ -415,7 +428,7 @@ TEST_F(ScoringRunTest, LeagueThatCannotBeLoadedStoresNothing) {
         for (std::int32_t id : {1, 2, 3}) before.push_back(owner_bytes(id));
 
         const db::OwnerRecord reporting = prepare();
-        const int win = status_window();
+        WeekObserver* win = status_window();
         EXPECT_EQ(score_league_week(&lw, results, reporting, kFixtureWeek, true, win), 0) << c.what;
         EXPECT_EQ(messages, c.messages) << c.what;
         EXPECT_NE(ui::screen_text().find(c.messages.front()), std::string::npos)
@@ -423,7 +436,7 @@ TEST_F(ScoringRunTest, LeagueThatCannotBeLoadedStoresNothing) {
         for (std::int32_t id : {1, 2, 3}) {
             EXPECT_EQ(owner_bytes(id), before[static_cast<std::size_t>(id - 1)]) << c.what;
         }
-        win_destroy(win, 0);
+        status.close_run_window();
     }
 }
 

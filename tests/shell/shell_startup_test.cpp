@@ -10,7 +10,7 @@
 
 #include "db/dataset.h"
 #include "db/store.h"
-#include "shell/printer_profile.h"
+#include "reports/printer_profile.h"
 #include "shell/startup.h"
 #include "season/week.h"
 #include "tests/shell/shell_support.h"

@@ -310,13 +310,13 @@ TEST(ToolsData, BadFilesAreRefusedWithTheirLineAndNothingWritten) {
         {"results", rh + "1,2,70,-1,0,0,0,0,0\n", 2, "round2 -1"},
         {"results", rh + "1,2,70,70,70,70,0,-5,0\n", 2, "money -5"},
         {"rosters", sh + "9,1,1,0,0,0,0,0,0,0,0,0\n", 2, "not on file"},
-        {"rosters", sh + "1,2,1,0,0,0,0,0,0,0,0,77\n", 2, "beyond the league"},
-        {"rosters", sh + "1,2,1,1,0,0,0,0,0,0,0,0\n", 2, "twice"},
-        {"rosters", sh + "1,2,1,2,5,0,0,0,0,0,0,0\n", 2, "PGA"},
-        {"rosters", sh + "1,2,88,0,0,0,0,0,0,0,0,0\n", 2, "not on file"},
-        {"rosters", sh + "3,2,1,0,0,0,0,0,0,0,0,0\n", 2, "no league"},
-        {"rosters", sh + "2,3,5,0,0,0,0,0,0,0,0,0\n1,3,5,0,0,0,0,0,0,0,0,0\n", 3, "standard draft"},
-        {"rosters", sh + "2,1,1,0,0,0,0,0,0,0,0,0\n", 2, "standard draft"},
+        {"rosters", sh + "1,2,1,0,0,0,0,0,0,0,0,77\n", 2, "slot10: beyond the league's 4"},
+        {"rosters", sh + "1,2,1,1,0,0,0,0,0,0,0,0\n", 2, "slot2: You can't draft the same golfer twice!"},
+        {"rosters", sh + "1,2,1,2,5,0,0,0,0,0,0,0\n", 2, "slot3: You Can't draft any more PGA Tour players"},
+        {"rosters", sh + "1,2,88,0,0,0,0,0,0,0,0,0\n", 2, "slot1: Can't find Golfer Num 88  [201] [6]"},
+        {"rosters", sh + "3,2,1,0,0,0,0,0,0,0,0,0\n", 2, "slot1: Can't Draft Golfers until Leauge ID is SET!"},
+        {"rosters", sh + "2,3,5,0,0,0,0,0,0,0,0,0\n1,3,5,0,0,0,0,0,0,0,0,0\n", 3, "slot1: Golfer [5] (P) Cortley, Ford was drafted by [2] Okafor"},
+        {"rosters", sh + "2,1,1,0,0,0,0,0,0,0,0,0\n", 2, "slot1: Golfer [1] (P) Ashford, Nolan was drafted by [1] Pemberton"},
         {"points", ph + "1,1,32768\n", 2, "points 32768"},
         {"points", ph + "5,1,10\n", 2, "not on file"},
     };
@@ -355,6 +355,7 @@ TEST(ToolsData, DemoSeasonLoadsCleanly) {
                                        scratch.string() + "'");
     ASSERT_EQ(r.rc, 0) << r.out << r.err;
     EXPECT_EQ(read_text(scratch / "curwk.dat"), std::string("\x04\x00\xC7\x07", 4));
+    EXPECT_EQ(read_text(scratch / "prlist.dat"), read_text(kDemo + "/prlist.dat"));
     // The demo files are in export form: the data set gives every one back.
     for (const auto& kind : {"tournaments", "golfers", "league", "owners", "rosters", "results"}) {
         const ToolRun e = tool(scratch, std::string("export ") + kind);

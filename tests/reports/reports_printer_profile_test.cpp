@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/printer_profile.h"
-#include "tests/shell/shell_support.h"
+#include "reports/printer_profile.h"
+#include "tests/reports/reports_support.h"
 
-using shell_test::ScratchDir;
+using reports_test::ScratchDir;
 
 namespace {
 
@@ -95,7 +95,7 @@ TEST(PrinterProfileFile, NameLineSkippedCodesReadInOrderShortFileKeepsTheRest) {
     ScratchDir dir;
     // An empty line switches its code off; codes after the last line keep
     // their defaults.
-    shell_test::write_file("qvlprint.dat", "Some Printer 27 99\n27 64\n\n27 15 1\n");
+    reports_test::write_file("qvlprint.dat", "Some Printer 27 99\n27 64\n\n27 15 1\n");
     load_printer_profile();
     EXPECT_EQ(bytes_of(printer_profile.normal_pitch), (std::vector<int>{27, 64}));
     EXPECT_EQ(bytes_of(printer_profile.pitch_12), (std::vector<int>{}));
@@ -114,13 +114,13 @@ TEST(PrinterProfileFile, TwelveCodeLinesAndMoreAndLastLineWithoutNewline) {
     for (int i = 0; i < 14; ++i) {
         text += std::to_string(i + 1) + " " + std::to_string(100 + i) + "\r\n";
     }
-    shell_test::write_file("qvlprint.dat", text);
+    reports_test::write_file("qvlprint.dat", text);
     load_printer_profile();
     for (int i = 0; i < kPrinterCodes; ++i) {
         EXPECT_EQ(bytes_of(printer_profile.code(i)), (std::vector<int>{i + 1, 100 + i}));
     }
 
-    shell_test::write_file("qvlprint.dat", "Printer\n1\n2");
+    reports_test::write_file("qvlprint.dat", "Printer\n1\n2");
     load_printer_profile();
     EXPECT_EQ(bytes_of(printer_profile.pitch_12), (std::vector<int>{2}));
     expect_defaults(printer_profile, 2);
@@ -132,7 +132,7 @@ TEST(PrinterProfileFile, OverlongLinesKeepNinetyFourCharacters) {
     ScratchDir dir;
     std::string long_name(500, '7');
     std::string long_code = std::string(90, ' ') + "27 69 70 71";
-    shell_test::write_file("qvlprint.dat", long_name + "\n" + long_code + "\n27 77\n");
+    reports_test::write_file("qvlprint.dat", long_name + "\n" + long_code + "\n27 77\n");
     load_printer_profile();
     EXPECT_EQ(bytes_of(printer_profile.normal_pitch), (std::vector<int>{27, 6}));
     EXPECT_EQ(bytes_of(printer_profile.pitch_12), (std::vector<int>{27, 77}));
@@ -157,14 +157,14 @@ TEST(PrinterProfileFile, BinaryGarbageIsReadWithoutHarm) {
         seed = seed * 1103515245u + 12345u;
         garbage += static_cast<char>((seed >> 16) & 0xFF);
     }
-    shell_test::write_file("qvlprint.dat", garbage);
+    reports_test::write_file("qvlprint.dat", garbage);
     load_printer_profile();
     for (int i = 0; i < kPrinterCodes; ++i) {
         EXPECT_LE(printer_profile.code(i).length, kCodeLineNumbers + 1);
     }
 
     // A NUL in a line ends that line's text.
-    shell_test::write_file("qvlprint.dat", std::string("P\n27\0 69\n", 9));
+    reports_test::write_file("qvlprint.dat", std::string("P\n27\0 69\n", 9));
     load_printer_profile();
     EXPECT_EQ(bytes_of(printer_profile.normal_pitch), (std::vector<int>{27}));
 }

@@ -1,5 +1,5 @@
 // Loading the printer profile and sending its codes.
-#include "shell/printer_profile.h"
+#include "reports/printer_profile.h"
 
 #include <initializer_list>
 

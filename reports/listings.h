@@ -1,0 +1,76 @@
+// The tournament listing and the golfer roster listing: one line per record,
+// on the console (plain text while the full screen is suspended) or on the
+// printer (a print job), with a heading at the top of every page.
+//
+// A console page is 23 lines, a printed page 60; the heading counts as 3 of
+// them. At a full console page the user presses a key for the next page (Q or
+// Esc stops); a full printed page ends with a note that the listing goes on.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+
+#include "db/records.h"
+#include "reports/report_output.h"
+
+// The menu handlers. list_tournaments takes 1 to 3 for the schedule of one
+// tour (by end date) or 4 for all tours (by end date, then tour); list_roster
+// takes the tour (1 to 3) and lists its golfers by name.
+void list_tournaments(int selection);
+void list_roster(int tour);
+
+// "PGA ", "LPGA", "SENR" for the tours, "UDef" for 0 and any other value.
+const char* listing_tour_label(int tour);
+// 23 on the console, 60 on the printer.
+int listing_page_length(int output);
+
+void print_tournament_heading(std::FILE* stream, int output);
+void print_tournament_line(std::FILE* stream, const db::TournamentRecord& t);
+void print_roster_heading(std::FILE* stream, int output);
+void print_golfer_line(std::FILE* stream, const db::GolferRecord& g);
+
+// What tells the two listings apart in the page loop.
+struct ListingKind {
+    void (*print_heading)(std::FILE* stream, int output);
+    const char* printer_page_end; // printed at the foot of a full printed page
+};
+extern const ListingKind kTournamentListing;
+extern const ListingKind kRosterListing;
+
+// The page loop's contact with the user.
+struct ListingIo {
+    std::FILE* stream = nullptr;
+    int output = kOutputConsole; // or kOutputPrinter
+    std::function<int()> read_key;        // console: the key at a page end
+    std::function<void()> clear_screen;   // console: before the next page
+    std::function<bool()> stop_requested; // printer: Esc waiting between lines
+};
+
+// Prints the current record with print_line, then reads the next with
+// read_next (false at the end), page by page. Returns the line counter at
+// the end: equal to the page length when the last page is full or the user
+// stopped at a page end.
+int print_listing_pages(const ListingIo& io, const ListingKind& kind,
+                        const std::function<void(std::FILE*)>& print_line,
+                        const std::function<bool()>& read_next);
+
+// The listing's last words when the counter shows a part-filled page: the
+// console's "Return to menu" prompt (the key is read by the caller) or the
+// printer's end note with its form feed.
+void print_listing_end(std::FILE* stream, int output, int counter);
+
+// What one listing reads and prints: the first and next record of its
+// selection on the open store (0 or the store's error code) and the line of
+// the record read last.
+struct ListingSource {
+    const ListingKind* kind = nullptr;
+    std::function<int()> read_first;
+    std::function<int()> read_next;
+    std::function<void(std::FILE*)> print_line;
+};
+ListingSource tournament_source(int selection);
+ListingSource roster_source(int tour);
+
+// The whole listing as the menu runs it: asks Console or Printer, opens the
+// store, prints, closes everything and redraws the screen.
+void run_listing(const ListingSource& source);

@@ -1,0 +1,86 @@
+// A print job drawn as the printer would draw it, as a PDF.
+//
+// A job holds the bytes meant for the printer: text in code page 437 and the
+// printer profile's control codes. Reading it is a pure step
+// (`interpret_print_job`: bytes -> pages of positioned text runs, each with
+// the print style it was printed in), so that what the codes do can be tested
+// without drawing; `draw_pdf` then draws the pages with cairo.
+//
+// The paper is US Letter fed by the tractor: 66 lines of 1/6 inch per page,
+// 10 characters per inch unless the codes say otherwise. The printer language
+// understood:
+//   ESC P / ESC M         10 / 12 characters per inch
+//   SI / DC2              condensed on / off (17 cpi after ESC P, 20 after ESC M)
+//   ESC E / ESC F         bold on / off
+//   ESC - n               underline (n = 1 or '1' on, 0 or '0' off)
+//   ESC S n / ESC T       superscript (n = 0 or '0'), subscript (1 or '1'); off
+//   ESC 4 / ESC 5         italic on / off
+//   ESC ! n               master select (12 cpi, condensed, bold, italic, underline bits)
+//   ESC @                 back to the power-on state
+//   CR, LF, FF, BS, HT    carriage return, line feed, form feed, back space, tab
+// The parameters of the other common codes (ESC ~ n m, line spacing, graphics
+// and so on) are skipped, and an escape sequence that is not known at all is
+// skipped as ESC and its command byte: a code is never printed as text. Other
+// control bytes are ignored. A line feed past the 66th line starts a new page,
+// as a form feed does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace reports {
+
+enum class Script : std::uint8_t { kNone, kSuper, kSub };
+
+// The print modes that change how a character is drawn.
+struct PrintStyle {
+    bool elite = false;     // 12 cpi base pitch (ESC M) instead of 10 (ESC P)
+    bool condensed = false; // SI: 17 cpi over 10, 20 over 12
+    bool bold = false;
+    bool underline = false;
+    bool italic = false;
+    Script script = Script::kNone;
+
+    // Characters per inch: 10, 12, 17 or 20.
+    int cpi() const;
+    bool operator==(const PrintStyle&) const = default;
+};
+
+// Horizontal positions are kept in 1/1020 inch, so that a character of each
+// pitch is a whole number of units wide (10 cpi: 102, 12: 85, 17: 60, 20: 51).
+inline constexpr int kUnitsPerInch = 1020;
+inline constexpr int kLinesPerPage = 66;
+// The printable width: 8 inches of 8.5, from a left margin of 1/4 inch.
+inline constexpr int kLineUnits = 8 * kUnitsPerInch;
+
+// Characters printed one after the other on one line in one style.
+struct TextRun {
+    int line = 0; // 0 = the top line of the page, up to kLinesPerPage - 1
+    int x = 0;    // start of the first character, units from the left margin
+    PrintStyle style;
+    std::string text; // code page 437 bytes, one per character cell
+};
+
+struct PrintPage {
+    std::vector<TextRun> runs;
+};
+
+struct PrintDocument {
+    std::vector<PrintPage> pages; // at least one page, blank for an empty job
+    PrintStyle final_style;       // the modes in force at the end of the job
+};
+
+PrintDocument interpret_print_job(std::string_view job);
+
+// The document as a PDF, in memory. Returns false with a reason in *error
+// when cairo cannot draw it.
+bool draw_pdf(const PrintDocument& doc, std::string* pdf, std::string* error);
+
+// Reads the job file, draws it and writes the PDF to pdf_path (through a
+// temporary file beside it, so that a failed write never leaves half a PDF).
+// Returns false with a reason in *error.
+bool render_job_file(const std::string& job_path, const std::string& pdf_path, std::string* error);
+
+} // namespace reports

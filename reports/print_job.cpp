@@ -1,0 +1,174 @@
+// Print jobs kept in memory while the report writes, then written whole as
+// one file of print/.
+#include "reports/print_job.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+PrintJobHook& job_hook() {
+    static PrintJobHook hook;
+    return hook;
+}
+
+PrintJobWrite job_write = nullptr;
+
+ssize_t do_write(int fd, const void* data, std::size_t size) {
+    return job_write != nullptr ? job_write(fd, data, size) : ::write(fd, data, size);
+}
+
+PrintJobResult failure(const std::string& what, int err) {
+    PrintJobResult r;
+    r.reason = std::strerror(err);
+    r.message = what + ": " + r.reason;
+    return r;
+}
+
+PrintJobResult failure(const std::string& what, const std::string& reason) {
+    PrintJobResult r;
+    r.reason = reason;
+    r.message = what + ": " + reason;
+    return r;
+}
+
+// Writes all of bytes, or gives the errno of the failure (ENOSPC for a
+// write that stopped short without one).
+int write_all(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = do_write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno != 0 ? errno : EIO;
+        }
+        if (n == 0)
+            return ENOSPC;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// "20261223-204501": the local date and time the job was opened.
+std::string stamp_of(long long seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &tm);
+    return text;
+}
+
+} // namespace
+
+std::string print_job_bytes(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+void set_print_job_hook(PrintJobHook hook) {
+    job_hook() = std::move(hook);
+}
+
+void set_print_job_write(PrintJobWrite write_fn) {
+    job_write = write_fn;
+}
+
+std::FILE* open_null_device() {
+    return std::fopen("/dev/null", "w+");
+}
+
+PrintJob::PrintJob() {
+    stream_ = open_memstream(&buffer_, &size_);
+    opened_at_ = static_cast<long long>(std::time(nullptr));
+}
+
+PrintJob::~PrintJob() {
+    if (stream_ != nullptr)
+        close();
+    std::free(buffer_);
+}
+
+std::string PrintJob::text() const {
+    if (stream_ != nullptr)
+        std::fflush(stream_);
+    return buffer_ != nullptr ? std::string(buffer_, size_) : std::string();
+}
+
+PrintJobResult PrintJob::close() {
+    if (stream_ == nullptr)
+        return failure("The print job was not written", "it was never opened");
+    const bool stream_ok = std::ferror(stream_) == 0;
+    std::fclose(stream_);
+    stream_ = nullptr;
+    if (!stream_ok)
+        return failure("The print job was not written", "out of memory");
+    const std::string bytes =
+        print_job_bytes(std::string(buffer_ != nullptr ? buffer_ : "", size_));
+
+    if (::mkdir(kPrintFolder, 0777) != 0 && errno != EEXIST) {
+        return failure(std::string("Can't create the folder ") + kPrintFolder, errno);
+    }
+    // The job is written under a name no reader takes for a job, and gets
+    // its own name only once it is all on disk.
+    std::string temp = std::string(kPrintFolder) + "/.job-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        return failure(std::string("Can't write in the folder ") + kPrintFolder, errno);
+    }
+    ::fchmod(fd, 0644);
+    int err = write_all(fd, bytes);
+    if (err == 0 && ::fsync(fd) != 0)
+        err = errno;
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err != 0) {
+        ::unlink(temp.c_str());
+        return failure("The print job was not written whole", err);
+    }
+
+    // The sequence number keeps jobs of one second in order; link() never
+    // replaces a file, so no job overwrites another.
+    const std::string prefix = std::string(kPrintFolder) + "/" + stamp_of(opened_at_) + "-";
+    for (int seq = 1; seq <= 9999; ++seq) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%04d.prn", seq);
+        const std::string path = prefix + name;
+        if (::link(temp.c_str(), path.c_str()) == 0) {
+            ::unlink(temp.c_str());
+            PrintJobResult result;
+            result.ok = true;
+            result.path = path;
+            if (job_hook())
+                job_hook()(path);
+            return result;
+        }
+        if (errno != EEXIST) {
+            err = errno;
+            break;
+        }
+        err = EEXIST;
+    }
+    ::unlink(temp.c_str());
+    return failure("The print job was not written whole", err);
+}
+
+void PrintJob::discard() {
+    if (stream_ != nullptr)
+        std::fclose(stream_);
+    stream_ = nullptr;
+}

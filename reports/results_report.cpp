@@ -1,0 +1,221 @@
+// The finishers and cut pages of the week's tournaments.
+#include "reports/results_report.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "reports/print_job.h"
+#include "reports/report_output.h"
+#include "reports/status_window.h"
+#include "season/week.h"
+
+namespace {
+
+// Lines the left column may take before it ends (the page holds 54).
+constexpr int kColumnLines = 53;
+constexpr int kCutRows = 52;
+
+// "Last, First" padded with dots to 22 characters, the 22nd always a dot,
+// then "NN-" for each round played and the three-digit total.
+std::string golfer_text(const GolferWeekResult& e, int rounds) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%.15s, %.15s", e.last_name, e.first_name);
+    std::string text(name);
+    if (text.size() < 22)
+        text.append(22 - text.size(), '.');
+    text.resize(22);
+    text[21] = '.';
+    char score[8];
+    for (int r = 0; r < rounds; ++r) {
+        std::snprintf(score, sizeof score, "%02d-", e.round_strokes[r]);
+        text += score;
+    }
+    std::snprintf(score, sizeof score, "%03d", e.total_strokes);
+    text += score;
+    return text;
+}
+
+// One column's walk: a money line first and wherever the money changes
+// (not twice running), else the next entry's golfer line.
+struct Column {
+    const std::vector<GolferWeekResult>& list;
+    std::size_t next;       // the entry to print
+    std::size_t end;        // one past the column's last entry
+    bool first_line = true; // the column's first line is always a money line
+    bool last_was_money = false;
+
+    bool done() const { return next >= end; }
+    // True when the next line is a money line.
+    bool money_line() const {
+        return first_line || (list[next].money != list[next - 1].money && !last_was_money);
+    }
+};
+
+std::string money_text(std::int32_t money) {
+    return format_money(money);
+}
+
+// One page from entry `start` on; returns the entry after the last printed.
+std::size_t print_one_finishers_page(std::FILE* out, const WeekResults& results, int p,
+                                     std::int32_t stamp, std::size_t start) {
+    const PrinterProfile& pp = printer_profile;
+    const db::TournamentRecord& t = results.tournaments[p];
+    const std::vector<GolferWeekResult>& list = results.finishers[p];
+    const std::size_t n = list.size();
+    const int rounds = std::clamp(static_cast<int>(t.rounds), 0, db::kRounds);
+
+    print_page_header(out, stamp);
+    send_code(out, pp.bold_on);
+    std::fprintf(out, "\n       %.31s  TOURNAMENT RESULTS  ", t.name);
+    std::fprintf(out, "%02d/%02d/%02d", t.start_year, t.start_month, t.start_day);
+    std::fprintf(out, "-%02d/%02d\n", t.end_month, t.end_day);
+    send_code(out, pp.bold_off);
+    std::fputs("\n", out);
+    send_code(out, pp.pitch_12);
+
+    // The left column ends with the entry that takes the count past 53
+    // lines; a new place takes two lines (money and golfer), a shared one.
+    std::size_t k = start;
+    int lines = 0;
+    while (k < n) {
+        lines += (k == start || list[k].place != list[k - 1].place) ? 2 : 1;
+        ++k;
+        if (lines > kColumnLines)
+            break;
+    }
+
+    Column left{list, start, k};
+    Column right{list, k, n};
+    for (int line = 0; line < lines; ++line) {
+        std::fprintf(out, "%9s", "");
+        if (!left.done()) {
+            if (left.money_line()) {
+                send_code(out, pp.bold_on);
+                std::fprintf(out, "  $%-40s", money_text(list[left.next].money).c_str());
+                send_code(out, pp.bold_off);
+                left.last_was_money = true;
+            } else {
+                std::fprintf(out, "%-43s", golfer_text(list[left.next], rounds).c_str());
+                left.last_was_money = false;
+                ++left.next;
+            }
+            left.first_line = false;
+        }
+        if (right.done()) {
+            std::fputs("\n", out);
+        } else if (right.money_line()) {
+            send_code(out, pp.bold_on);
+            std::fprintf(out, "  $%s\n", money_text(list[right.next].money).c_str());
+            send_code(out, pp.bold_off);
+            right.last_was_money = true;
+            right.first_line = false;
+        } else {
+            std::fprintf(out, "%s\n", golfer_text(list[right.next], rounds).c_str());
+            right.last_was_money = false;
+            right.first_line = false;
+            ++right.next;
+        }
+    }
+    std::fputs("\f", out);
+    send_code(out, pp.normal_pitch);
+    return right.next;
+}
+
+std::string cut_name(const CutEntry& c) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%.15s, %.15s", c.last_name, c.first_name);
+    return std::string(name).substr(0, 25);
+}
+
+} // namespace
+
+void print_finishers_page(std::FILE* printer, const WeekResults& results, int tour_index,
+                          std::int32_t stamp) {
+    if (tour_index < 0 || tour_index >= kTourCount)
+        return;
+    const std::size_t n = results.finishers[tour_index].size();
+    std::size_t next = 0;
+    do {
+        next = print_one_finishers_page(printer, results, tour_index, stamp, next);
+    } while (next < n);
+}
+
+void print_finishers_page(std::FILE* printer, int tour_index, std::int32_t stamp) {
+    print_finishers_page(printer, week_results, tour_index, stamp);
+}
+
+void print_cut_page(std::FILE* printer, const WeekResults& results, int tour_index,
+                    std::int32_t stamp) {
+    if (tour_index < 0 || tour_index >= kTourCount)
+        return;
+    const PrinterProfile& pp = printer_profile;
+    const db::TournamentRecord& t = results.tournaments[tour_index];
+    const std::vector<CutEntry>& cuts = results.cuts[tour_index];
+    const std::size_t c = cuts.size();
+
+    print_page_header(printer, stamp);
+    send_code(printer, pp.bold_on);
+    std::fprintf(printer, "\n%10s%.31s  (CUTS)\n\n", "", t.name);
+    send_code(printer, pp.bold_off);
+    send_code(printer, pp.pitch_12);
+    const std::size_t rows = std::min<std::size_t>(c, kCutRows);
+    for (std::size_t i = 0; i < rows; ++i) {
+        std::fprintf(printer, "%12s", "");
+        std::fprintf(printer, "%-26s", cut_name(cuts[i]).c_str());
+        if (i + kCutRows < c)
+            std::fprintf(printer, "%-26s", cut_name(cuts[i + kCutRows]).c_str());
+        if (i + 2 * kCutRows < c)
+            std::fprintf(printer, "%-26s", cut_name(cuts[i + 2 * kCutRows]).c_str());
+        std::fputs("\n", printer);
+    }
+    std::fputs("\f", printer);
+    send_code(printer, pp.normal_pitch);
+}
+
+void print_cut_page(std::FILE* printer, int tour_index, std::int32_t stamp) {
+    print_cut_page(printer, week_results, tour_index, stamp);
+}
+
+void tell_print_job_failure(WeekObserver& observer, const PrintJobResult& result,
+                            const char* nothing_done) {
+    observer.failure(1, "The print job was not written whole", true);
+    observer.failure(2, result.reason, false);
+    observer.failure(3, nothing_done, false);
+    observer.acknowledge(4);
+}
+
+int run_tournament_results(WeekObserver* observer) {
+    WeekObserver quiet;
+    WeekObserver& o = observer != nullptr ? *observer : quiet;
+    if (retrieve_week_results(CurrentWeek, &week_results, &o) == 0)
+        return 0;
+    PrintJob job;
+    if (!job.is_open()) {
+        tell_print_job_failure(o, job.close(), "Nothing was printed");
+        return 0;
+    }
+    for (int p = 0; p < kTourCount; ++p) {
+        if (!week_results.has_tournament(p))
+            continue;
+        print_finishers_page(job.stream(), p, 0);
+        print_cut_page(job.stream(), p, 0);
+    }
+    // A week without tournaments prints nothing: no empty job is made.
+    if (job.text().empty()) {
+        job.discard();
+        return 1;
+    }
+    const PrintJobResult r = job.close();
+    if (!r.ok) {
+        tell_print_job_failure(o, r, "Nothing was printed");
+        return 0;
+    }
+    return 1;
+}
+
+void tournament_results_report() {
+    StatusWindowObserver status;
+    run_tournament_results(&status);
+}

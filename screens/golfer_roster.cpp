@@ -1,0 +1,231 @@
+// The golfer roster screen over the record browser.
+#include "screens/golfer_roster.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "db/field_ranges.h"
+#include "season/week.h"
+
+int golfer_priority = 0;
+
+namespace screens {
+
+namespace {
+
+namespace R = db::range;
+
+db::GolferRecord working;
+db::GolferRecord read_buffer;
+char tour_title[36];
+
+constexpr int kFields = 13;
+constexpr int kIdField = 11;
+constexpr int kTitleField = 12;
+
+const char* title_of(int tour) {
+    switch (tour) {
+    case db::kPga: return "< P. G. A.  TOUR >";
+    case db::kLpga: return "< LADIES  P G A  TOUR >";
+    case db::kSenior: return "< SENIOR  P G A  TOUR >";
+    default: return "";
+    }
+}
+
+void set_title(int tour) {
+    std::memset(tour_title, 0, sizeof tour_title);
+    std::snprintf(tour_title, sizeof tour_title, "%s", title_of(tour));
+}
+
+// The numbers of the form other than the tour, with the values they may
+// hold: a minus sign can be typed, a negative age cannot be kept.
+struct NumberField {
+    int field;
+    const db::FieldRange* range;
+    const void* at;
+    bool wide; // int32
+};
+
+int check_field(Browser& b, Form* f) {
+    const int field = form_current_field(f);
+    if (field == 0) {
+        if (!R::kTour.holds(working.tour)) {
+            b.message(6, 13, "[Invalid Tour, use 1,2 or 3]");
+            beep();
+            return 0;
+        }
+        set_title(working.tour);
+        form_redisplay(f, 0);
+        b.clear_message(6);
+        return 1;
+    }
+    const NumberField numbers[] = {
+        {3, &R::kAge, &working.age, false},
+        {4, &R::kMoney, &working.lifetime_money, true},
+        {5, &R::kEvents, &working.prev_events_entered, false},
+        {6, &R::kEvents, &working.prev_events_finished, false},
+        {7, &R::kMoney, &working.prev_money_won, true},
+        {8, &R::kPlaces, &working.prev_first_places, false},
+        {9, &R::kPlaces, &working.prev_second_places, false},
+        {10, &R::kPlaces, &working.prev_third_places, false},
+    };
+    for (const NumberField& n : numbers) {
+        if (n.field != field) continue;
+        const long v = n.wide ? *static_cast<const std::int32_t*>(n.at)
+                              : *static_cast<const std::int16_t*>(n.at);
+        if (!n.range->holds(v)) {
+            b.message(6, 13, kRangeRefusal, n.range->low, n.range->high);
+            beep();
+            return 0;
+        }
+    }
+    b.clear_message(6);
+    return 1;
+}
+
+Form* build_form(Browser& b) {
+    db::GolferRecord& g = working;
+    Form* f = form_create(kFields, 1, [&b](Form* form) { return check_field(b, form); });
+    form_field(f, kIdField, kFieldInt16, 1, 6, "ID Num", 16, 4, nullptr, &g.golfer_id, 1);
+    form_field(f, 0, kFieldInt16, 3, 6, "Tour", 16, 1, R::kTour.picture, &g.tour, 1);
+    form_field(f, kTitleField, kFieldText, 3, 17, "", 18, 35, nullptr, tour_title, 1);
+    form_field(f, 1, kFieldText, 4, 6, "Last", 16, 15, nullptr, g.last_name, 1);
+    form_field(f, 2, kFieldText, 5, 6, "First", 16, 15, nullptr, g.first_name, 1);
+    form_field(f, 3, kFieldInt16, 4, 48, "Age", 60, 2, R::kAge.picture, &g.age, 1);
+    form_field(f, 4, kFieldMoney, 5, 37, "Lifetime Money", 52, 10, R::kMoney.picture,
+               &g.lifetime_money, 1);
+    form_field(f, 5, kFieldInt16, 9, 6, "Events Entered", 24, 3, R::kEvents.picture,
+               &g.prev_events_entered, 1);
+    form_field(f, 6, kFieldInt16, 10, 6, "Events Finished", 24, 3, R::kEvents.picture,
+               &g.prev_events_finished, 1);
+    form_field(f, 7, kFieldMoney, 11, 6, "Money  Won", 17, 10, R::kMoney.picture,
+               &g.prev_money_won, 1);
+    form_field(f, 8, kFieldInt16, 9, 40, "First  Places", 60, 2, R::kPlaces.picture,
+               &g.prev_first_places, 1);
+    form_field(f, 9, kFieldInt16, 10, 40, "Second Places", 60, 2, R::kPlaces.picture,
+               &g.prev_second_places, 1);
+    form_field(f, 10, kFieldInt16, 11, 40, "Third  Places", 60, 2, R::kPlaces.picture,
+               &g.prev_third_places, 1);
+    form_text(f, 0, 7, 6, 1, "--------------- Previous Years Statistics ---------------");
+    for (int i : {5, 6, 8, 9, 10})
+        form_field_right_justify(f, i, true);
+    form_field_refreshable(f, kTitleField, true);
+    form_field_enterable(f, kIdField, false);
+    form_field_enterable(f, kTitleField, false);
+    return f;
+}
+
+void display(Browser& b) {
+    set_title(working.tour);
+    for (int i = 0; i < kFields; ++i)
+        form_field_reload(b.form, i, true);
+    form_run(b.form, b.record_win, 0);
+}
+
+void add_setup(Browser& b) {
+    // A fresh form starts blank but for the tour, the ID and the title.
+    b.rebuild_form();
+    for (int i : {0, kIdField, kTitleField})
+        form_field_reload(b.form, i, true);
+    if (working.tour == -1) working.tour = db::kPga;
+    set_title(working.tour);
+    form_set_current_field(b.form, 0);
+}
+
+bool add_new_id(Browser&, long id) {
+    working.golfer_id = static_cast<std::int16_t>(id);
+    return true;
+}
+
+// A new golfer starts the season with no results, whatever the golfer
+// shown before held.
+void add_complete(Browser&) {
+    working.reserved_a = 0;
+    working.reserved_b = 0;
+    for (int w = 0; w < db::kWeeks; ++w) {
+        working.place_by_week[w] = 0;
+        working.money_by_week[w] = 0;
+        working.reserved_reals[w] = 0.0;
+        for (auto& round : working.round_scores) round[w] = 0;
+    }
+}
+
+// The tour cannot change once the golfer exists.
+void edit_setup(Browser& b) {
+    for (int i = 0; i < kFields; ++i)
+        form_field_reload(b.form, i, true);
+    form_field_enterable(b.form, 0, false);
+    form_set_current_field(b.form, 1);
+}
+
+bool find(Browser& b, FindRequest* req) {
+    const int win = b.commands_win;
+    if (golfer_priority == 2) {
+        long id = 0;
+        if (!prompt_number(win, "Enter ID Number", 30, 4, R::kGolferId.picture, &id)) return false;
+        const auto key = db::golfer_key_id(static_cast<std::int16_t>(id));
+        req->value.assign(key.begin(), key.end());
+        req->by_id = true;
+        return true;
+    }
+    char last[16], first[16];
+    if (!prompt_text(win, "Enter LAST name", 25, 15, last)) return false;
+    if (!prompt_text(win, "Enter FIRST name", 25, 15, first)) return false;
+    long tour = 0;
+    do {
+        if (!prompt_number(win, "Enter Search Tour (1,2,or 3)", 36, 1, R::kTour.picture, &tour))
+            return false;
+    } while (!R::kTour.holds(tour));
+    const auto t = static_cast<std::int16_t>(tour);
+    const auto key = golfer_priority == 1 ? db::golfer_key_name_tour(last, first, t)
+                                          : db::golfer_key_tour_name(t, last, first);
+    req->value.assign(key.begin(), key.end());
+    char line[80];
+    std::snprintf(line, sizeof line, "First Record >= %s,%s,%d", last, first, t);
+    req->found_message = line;
+    return true;
+}
+
+} // namespace
+
+BrowserScreen golfer_roster_table() {
+    BrowserScreen s;
+    s.records = record_access(db::kGolferFile, &working, &read_buffer);
+    s.keys = {{db::kKeyGolferTourName, "Tour/name"},
+              {db::kKeyGolferNameTour, "Name/tour"},
+              {db::kKeyGolferId, "ID Number"}};
+    s.priority = &golfer_priority;
+    s.id_key = db::kKeyGolferId;
+    char title[80];
+    std::snprintf(title, sizeof title, "The Original FAIRQUILL Profesional Roster for %d",
+                  season_year);
+    s.title = title;
+    s.label = "< Roster Member >";
+    s.prompt = "(A)dd (E)dit (F)ind (K)ey (N)ext (P)rev (Q)uit";
+    s.commands = "AEFKNPQ";
+    s.empty_commands = "AQ";
+    s.showing_commands = "AEFKNPQ";
+    s.key_choice = "Select Search by (N)ame/tour (T)our/name or (I)D Number";
+    s.key_letters = "TNI";
+    s.edit_message_col = 5;
+    s.build_form = build_form;
+    s.display = display;
+    s.find = find;
+    s.add_setup = add_setup;
+    s.add_new_id = add_new_id;
+    s.add_complete = add_complete;
+    s.edit_setup = edit_setup;
+    return s;
+}
+
+db::GolferRecord& golfer_working() {
+    return working;
+}
+
+} // namespace screens
+
+void golfer_roster_screen() {
+    // No golfer shown yet: a first Add starts on the PGA tour.
+    screens::golfer_working().tour = -1;
+    screens::run_browser(screens::golfer_roster_table());
+}

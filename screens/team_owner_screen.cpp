@@ -1,0 +1,382 @@
+// The team owner screen over the record browser, with the golfer draft on
+// its roster fields and the league's list of teams kept on Add and Delete.
+#include "screens/team_owner_screen.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "screens/team_rules.h"
+#include "season/week.h"
+
+int owner_priority = 0;
+
+namespace screens {
+
+namespace {
+
+constexpr int kInfo = 7;
+constexpr int kError = 13;
+
+constexpr int kFields = 33;
+constexpr int kFirstRosterField = 9;  // slots 0 to 9: fields 9 to 18
+constexpr int kIdField = 22;
+constexpr int kFirstNameField = 23;   // slots 0 to 9: fields 23 to 32
+
+db::OwnerRecord working;
+db::OwnerRecord read_buffer;
+draft::SlotNames slot_names;
+draft::Draft the_draft;
+db::LeagueRecord league_copy; // the league as Add or Delete will write it
+
+// The draft's messages on the owner window's message line.
+class LineMessages final : public draft::Messages {
+public:
+    explicit LineMessages(Browser& b) : b_(b) {}
+    void show(const std::string& text, bool bell) override {
+        b_.clear_message(6);
+        if (bell) beep();
+        win_puts(b_.record_win, b_.message_row, 6, kError, text.c_str());
+    }
+
+private:
+    Browser& b_;
+};
+
+draft::Draft& current_draft() {
+    the_draft.week = CurrentWeek;
+    the_draft.team = &working;
+    the_draft.names = slot_names;
+    return the_draft;
+}
+
+int load_league(Browser& b, std::int32_t league_id) {
+    LineMessages m(b);
+    return draft::load_league_teams(draft::store_records(), m, league_id, &current_draft());
+}
+
+// The roster fields of the league's slots can be entered, the others not.
+void allow_roster(Browser& b, int used) {
+    for (int s = 0; s < db::kRosterSlots; ++s)
+        form_field_enterable(b.form, kFirstRosterField + s, s < used);
+}
+
+int check_field(Browser& b, Form* f) {
+    const int field = form_current_field(f);
+    if (field < kFirstRosterField || field >= kFirstRosterField + db::kRosterSlots) {
+        b.clear_message(6);
+        return 1;
+    }
+    LineMessages m(b);
+    const bool accepted = draft::roster_field_check(draft::store_records(), m, current_draft(),
+                                                    field - kFirstRosterField);
+    form_redisplay(f, 0);
+    if (!accepted) {
+        beep();
+        return 0;
+    }
+    b.clear_message(6);
+    return 1;
+}
+
+Form* build_form(Browser& b) {
+    db::OwnerRecord& o = working;
+    const int week = CurrentWeek;
+    Form* f = form_create(kFields, 1, [&b](Form* form) { return check_field(b, form); });
+    form_field(f, 0, kFieldText, 1, 6, "Last", 13, 15, nullptr, o.last_name, 1);
+    form_field(f, 1, kFieldText, 2, 6, "First", 13, 15, nullptr, o.first_name, 1);
+    form_field(f, 2, kFieldText, 2, 50, "Phone", 56, 13, "(999)999-9999", o.phone, 1);
+    form_field(f, 3, kFieldText, 3, 6, "Street", 13, 24, nullptr, o.street, 1);
+    form_field(f, 4, kFieldText, 4, 6, "City", 13, 18, nullptr, o.city, 1);
+    form_field(f, 5, kFieldText, 4, 31, "State", 37, 2, "XX", o.state, 1);
+    form_field(f, 6, kFieldText, 4, 41, "Zip", 46, 5, "99999", o.zip, 1);
+    for (int s = 0; s < db::kRosterSlots; ++s) {
+        const bool left = s < 5;
+        const int row = left ? 8 + s : s + 3;
+        form_field(f, kFirstRosterField + s, kFieldInt16, row, left ? 6 : 41, "ID#",
+                   left ? 9 : 44, 4, "9999", &o.roster[s][week], 1);
+        form_field(f, kFirstNameField + s, kFieldText, row, left ? 15 : 50, "Name",
+                   left ? 20 : 55, 19, nullptr, slot_names[s], 1);
+        form_field_right_justify(f, kFirstRosterField + s, true);
+        form_field_refreshable(f, kFirstNameField + s, true);
+        form_field_enterable(f, kFirstRosterField + s, false);
+        form_field_enterable(f, kFirstNameField + s, false);
+    }
+    form_field(f, kIdField, kFieldInt32, 1, 50, "ID Number", 64, 5, "99999", &o.owner_id, 1);
+    form_field_right_justify(f, kIdField, true);
+    form_field_enterable(f, kIdField, false);
+    form_text(f, 0, 6, 6, 1, "----------------------- Team Roster ---------------------------");
+    for (int i = 0; i < kFields; ++i) form_field_reload(f, i, true);
+    return f;
+}
+
+void display(Browser& b) {
+    draft::fill_slot_names(draft::store_records(), working, CurrentWeek, slot_names);
+    form_run(b.form, b.record_win, 0);
+}
+
+// The team shown before an Add that did not happen comes back.
+void show_again(Browser& b) {
+    if (b.empty) {
+        win_clear(b.record_win);
+        return;
+    }
+    b.screen.records.read_to_working();
+    b.display();
+}
+
+void add_setup(Browser&) {
+    the_draft.league.league_id = 0;
+    working = team::blank_team();
+    for (auto& name : slot_names) name[0] = '\0';
+}
+
+bool add_new_id(Browser& b, long id) {
+    if (id > team::kMaxOwnerId) {
+        b.error(5, "Can't ADD another record, Call Quorvin");
+        show_again(b);
+        return false;
+    }
+    working.owner_id = static_cast<std::int32_t>(id);
+    working.league_id = 1;
+    const int loaded = load_league(b, working.league_id);
+    league_copy = the_draft.league;
+    if (loaded == 1 && team::join_league(&league_copy, working.owner_id)) {
+        allow_roster(b, draft::used_slots(the_draft.league));
+        form_set_current_field(b.form, 0);
+        return true;
+    }
+    if (loaded == 1) b.message(6, kError, "The Selected League is Full");
+    allow_roster(b, 0);
+    key_read();
+    show_again(b);
+    return false;
+}
+
+Accept roster_full(Browser& b, const char* refusal) {
+    if (working.league_id != 0 &&
+        team::first_empty_slot(working, draft::used_slots(the_draft.league), CurrentWeek) >= 0) {
+        b.message(6, kError, "%s", refusal);
+        form_set_current_field(b.form, kFirstRosterField);
+        beep();
+        return Accept::kRunAgain;
+    }
+    return Accept::kSave;
+}
+
+Accept add_check(Browser& b) {
+    return roster_full(b, "Can't save until the Roster is full");
+}
+
+void add_complete(Browser&) {
+    team::copy_roster_forward(&working, CurrentWeek);
+}
+
+// The team and the league that now lists it are written together.
+int add_team(Browser& b) {
+    team::WriteFailure failure;
+    if (team::add_team_and_league(working, league_copy, &failure) == 0) {
+        read_buffer = working;
+        return 0;
+    }
+    if (failure.league && !b.empty) {
+        // The team was taken out again: the team shown is the current
+        // record once more.
+        db::OwnerRecord shown;
+        auto kv = db::owner_key_id(read_buffer.owner_id);
+        store_key_value(db::kKeyOwnerId, kv.data());
+        db::find_equal(db::kKeyOwnerId, kv.data(), &shown);
+    }
+    isam_err = failure.err;
+    isam_fil = failure.fil;
+    return failure.err != 0 ? failure.err : -1;
+}
+
+void after_add_or_edit(Browser& b) {
+    form_set_current_field(b.form, 0);
+}
+
+void edit_setup(Browser& b) {
+    draft::fill_slot_names(draft::store_records(), working, CurrentWeek, slot_names);
+    the_draft.league.league_id = 0;
+    int used = 0;
+    if (working.league_id != 0) {
+        if (load_league(b, working.league_id) == 1) {
+            league_copy = the_draft.league;
+            used = draft::used_slots(the_draft.league);
+        } else {
+            // The league is not written back; the draft goes on with the
+            // rules of what was read of it.
+            used = draft::used_slots(the_draft.league);
+            the_draft.league.league_id = 0;
+        }
+    } else {
+        the_draft.league = db::LeagueRecord{};
+    }
+    allow_roster(b, used);
+    form_set_current_field(b.form, 0);
+}
+
+Accept edit_check(Browser& b) {
+    return roster_full(b, "Can't save until Roster is full!");
+}
+
+void edit_complete(Browser& b) {
+    if (the_draft.league.league_id != 0 && db::rewrite_record(db::kLeagueFile, league_copy) != 0)
+        b.message(6, kError, "RWTREC error %d %d", isam_err, isam_fil);
+    team::copy_roster_forward(&working, CurrentWeek);
+    team::count_trades(&working, read_buffer, CurrentWeek);
+}
+
+// Delete: the team leaves its league and the owner file together.
+void delete_team(Browser& b) {
+    b.screen.records.read_to_working();
+    b.clear_command_line();
+    win_puts(b.commands_win, 1, 5, kError, "Are you sure you want to DELETE this record (Y/N) ? ");
+    const int answer = key_read();
+    if (answer != 'Y' && answer != 'y') return;
+    win_select(b.record_win);
+    b.clear_message();
+
+    const db::LeagueRecord* changed = nullptr;
+    db::LeagueRecord before;
+    if (read_buffer.league_id != 0) {
+        // The team leaves the league whenever the league itself was read,
+        // even when another of its teams is missing a golfer.
+        load_league(b, read_buffer.league_id);
+        if (the_draft.league.league_id != 0) {
+            before = the_draft.league;
+            league_copy = the_draft.league;
+            if (team::leave_league(&league_copy, read_buffer.owner_id))
+                changed = &league_copy;
+            else
+                b.message(6, kError, "League Record does not contain this owner!");
+        }
+    }
+    team::WriteFailure failure;
+    if (team::delete_team_and_league(changed, before, &failure) != 0) {
+        if (failure.league)
+            b.message(6, kError, "Error updating League Rec Err %d", failure.err);
+        else
+            b.message(6, kError, "Error DELREC %d  %d", failure.err, failure.fil);
+        b.display();
+        return;
+    }
+    const int key = b.search_key();
+    if (b.screen.records.next(key) != 0 && b.screen.records.previous(key) != 0) {
+        b.message(6, kError, "Data Base Empty or Err %d  %d", isam_err, isam_fil);
+        b.empty = true;
+        beep();
+        return;
+    }
+    b.message(6, kInfo, "Record DELETED, New current record shown");
+    b.screen.records.read_to_working();
+    b.display();
+}
+
+bool find(Browser& b, FindRequest* req) {
+    const int win = b.commands_win;
+    if (owner_priority == 0) {
+        long id = 0;
+        if (!prompt_number(win, "Enter ID Number", 30, 4, "9999", &id)) return false;
+        const auto key = db::owner_key_id(static_cast<std::int32_t>(id));
+        req->value.assign(key.begin(), key.end());
+        req->by_id = true;
+        return true;
+    }
+    char line[80];
+    if (owner_priority == 1) {
+        char last[16], first[16];
+        if (!prompt_text(win, "Enter Last name", 25, 15, last)) return false;
+        if (!prompt_text(win, "Enter First name", 25, 15, first)) return false;
+        req->value.assign(32, 0);
+        std::memcpy(req->value.data(), last, strnlen(last, 15));
+        std::memcpy(req->value.data() + 16, first, strnlen(first, 15));
+        std::snprintf(line, sizeof line, "First Record >= %s", last);
+    } else {
+        char zip[16] = {};
+        std::memset(zip, 0, sizeof zip);
+        if (prompt_value(win, 1, 6, "Enter Zip Code", 25, 5, "99999", zip, 1, kFieldText) != 0)
+            return false;
+        req->value.assign(6, 0);
+        std::memcpy(req->value.data(), zip, strnlen(zip, 5));
+        std::snprintf(line, sizeof line, "First Record >= %s", zip);
+    }
+    req->found_message = line;
+    return true;
+}
+
+void draw_banner(Browser& b) {
+    win_printf(b.banner, 0, 61, kError, "Week: %02d", CurrentWeek);
+}
+
+BrowserScreen owner_table() {
+    BrowserScreen s;
+    s.records = record_access(db::kOwnerFile, &working, &read_buffer);
+    s.keys = {{db::kKeyOwnerId, "ID Number"},
+              {db::kKeyOwnerName, "Owner Name"},
+              {db::kKeyOwnerZip, "ZipCode"}};
+    s.priority = &owner_priority;
+    s.id_key = db::kKeyOwnerId;
+    s.title = "The Original FAIRQUILL Team Owners Data Base";
+    s.draw_banner = draw_banner;
+    s.label = "< Team Owner >";
+    s.prompt = "(A)dd (D)el (E)dit (F)ind (K)ey (N)ext (P)rev (Q)uit";
+    s.commands = "ADEFKNPQ";
+    s.empty_commands = "AQ";
+    s.showing_commands = "ADEFKNPQ";
+    s.key_choice = "Select Search by (I)D Number  (N)ame  (Z)ipcode";
+    s.key_letters = "INZ";
+    s.rrdrec_message = "RRDREC error %d %d";
+    s.build_form = build_form;
+    s.display = display;
+    s.find = find;
+    s.add_setup = add_setup;
+    s.add_new_id = add_new_id;
+    s.add_check = add_check;
+    s.add_complete = add_complete;
+    s.after_add = after_add_or_edit;
+    s.edit_setup = edit_setup;
+    s.edit_check = edit_check;
+    s.edit_complete = edit_complete;
+    s.after_edit = after_add_or_edit;
+    return s;
+}
+
+} // namespace
+
+db::OwnerRecord& owner_working() {
+    return working;
+}
+
+draft::Draft& owner_draft() {
+    return current_draft();
+}
+
+} // namespace screens
+
+void team_owner_screen() {
+    using namespace screens;
+    BrowserScreen table = owner_table();
+    Browser b(table);
+    // Add writes the team and its league together.
+    table.records.add_working = [&b] { return add_team(b); };
+    b.open_windows();
+    if (b.open_store()) {
+        b.show_priority();
+        if (table.records.first(b.search_key()) != 0) {
+            b.empty = true;
+        } else {
+            b.empty = false;
+            table.records.read_to_working();
+            b.display();
+        }
+        b.command_loop([&b](int command) {
+            if (command == 'D')
+                delete_team(b);
+            else
+                b.run_command(command);
+        });
+        store_close();
+    }
+    b.close_windows();
+}

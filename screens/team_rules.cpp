@@ -1,0 +1,118 @@
+// A team's own rules (see team_rules.h).
+#include "screens/team_rules.h"
+
+#include <cstring>
+
+#include "db/store.h"
+
+namespace team {
+
+db::OwnerRecord blank_team() {
+    db::OwnerRecord t;
+    t.owner_kind = 1;
+    return t;
+}
+
+namespace {
+
+void count_teams(db::LeagueRecord* league) {
+    league->teams_in_league = 0;
+    for (const std::int32_t id : league->owner_ids) league->teams_in_league += id != 0;
+}
+
+} // namespace
+
+bool join_league(db::LeagueRecord* league, std::int32_t owner_id) {
+    for (std::int32_t& id : league->owner_ids) {
+        if (id != 0) continue;
+        id = owner_id;
+        count_teams(league);
+        return true;
+    }
+    return false;
+}
+
+bool leave_league(db::LeagueRecord* league, std::int32_t owner_id) {
+    bool held = false;
+    for (std::int32_t& id : league->owner_ids) {
+        if (id != owner_id) continue;
+        id = 0;
+        held = true;
+    }
+    if (!held) return false;
+    if (league->commissioner_id == owner_id) {
+        league->commissioner_id = 0;
+        std::memcpy(league->zip_code, "00000", 6);
+    }
+    int to = 0;
+    for (int from = 0; from < db::kMaxTeams; ++from)
+        if (league->owner_ids[from] != 0) league->owner_ids[to++] = league->owner_ids[from];
+    for (; to < db::kMaxTeams; ++to) league->owner_ids[to] = 0;
+    count_teams(league);
+    return true;
+}
+
+int first_empty_slot(const db::OwnerRecord& t, int used_slots, int week) {
+    for (int s = 0; s < used_slots && s < db::kRosterSlots; ++s)
+        if (t.roster[s][week] == 0) return s;
+    return -1;
+}
+
+void copy_roster_forward(db::OwnerRecord* t, int week) {
+    for (int s = 0; s < db::kRosterSlots; ++s)
+        for (int w = week + 1; w < db::kWeeks; ++w) t->roster[s][w] = t->roster[s][week];
+}
+
+int count_trades(db::OwnerRecord* t, const db::OwnerRecord& before, int week) {
+    if (week == 0) return 0;
+    int trades = 0;
+    for (int s = 0; s < db::kRosterSlots; ++s) {
+        const std::int16_t now = t->roster[s][week];
+        if (now != t->roster[s][week - 1] && now != before.roster[s][week]) {
+            ++t->trades_ytd;
+            t->season_total_c -= 200;
+            ++trades;
+        }
+    }
+    return trades;
+}
+
+namespace {
+
+int failed(WriteFailure* f, const char* operation, bool league, int err, int fil) {
+    f->operation = operation;
+    f->league = league;
+    f->err = err;
+    f->fil = fil;
+    return err != 0 ? err : -1;
+}
+
+} // namespace
+
+int add_team_and_league(const db::OwnerRecord& t, const db::LeagueRecord& league,
+                        WriteFailure* failure) {
+    if (db::add_record(db::kOwnerFile, t) != 0)
+        return failed(failure, "ADDREC", false, isam_err, isam_fil);
+    if (db::rewrite_record(db::kLeagueFile, league) != 0) {
+        const int err = isam_err, fil = isam_fil;
+        // The league does not list the team: it must not stay on file.
+        DELREC(db::kOwnerFile);
+        return failed(failure, "RWTREC", true, err, fil);
+    }
+    return 0;
+}
+
+int delete_team_and_league(const db::LeagueRecord* league, const db::LeagueRecord& before,
+                           WriteFailure* failure) {
+    if (league != nullptr && db::rewrite_record(db::kLeagueFile, *league) != 0)
+        return failed(failure, "RWTREC", true, isam_err, isam_fil);
+    if (DELREC(db::kOwnerFile) != 0) {
+        const int err = isam_err, fil = isam_fil;
+        // The team stays: so does its place in the league.
+        if (league != nullptr) db::rewrite_record(db::kLeagueFile, before);
+        return failed(failure, "DELREC", false, err, fil);
+    }
+    return 0;
+}
+
+} // namespace team

@@ -1,0 +1,59 @@
+// A team's own rules, apart from the terminal: its place in the league's
+// list of teams, the weekly roster copy, the counting of trades, and the
+// writes that keep the owner file and the league's list of teams agreeing.
+#pragma once
+
+#include <cstdint>
+
+#include "db/records.h"
+
+namespace team {
+
+inline constexpr std::int32_t kMaxOwnerId = 900;
+
+// A new team before the user types it: no text, league 0, kind Standard,
+// every season figure, point and roster entry 0.
+db::OwnerRecord blank_team();
+
+// Puts the team into the first free entry of the league's owner IDs and
+// counts the teams again; false when the league is full.
+bool join_league(db::LeagueRecord* league, std::int32_t owner_id);
+
+// Takes the team out of the league's owner IDs (every entry that holds it),
+// closes the gaps and counts the teams again; a commissioner stops being one
+// (commissioner 0, zip code "00000"). false when no entry held the team.
+bool leave_league(db::LeagueRecord* league, std::int32_t owner_id);
+
+// The first of the league's used slots that is empty in the week, or -1.
+int first_empty_slot(const db::OwnerRecord& t, int used_slots, int week);
+
+// The roster of the week goes into every later week; earlier weeks stay.
+void copy_roster_forward(db::OwnerRecord* t, int week);
+
+// Counts the trades of an edit in the week: a slot whose golfer differs from
+// the week before and from what the slot held before the edit (`before`)
+// adds 1 to trades_ytd and takes 200 off season_total_c. No trades in week
+// 0. Returns the number counted.
+int count_trades(db::OwnerRecord* t, const db::OwnerRecord& before, int week);
+
+// What a failed write was, for the screen's message.
+struct WriteFailure {
+    const char* operation = nullptr; // "ADDREC", "RWTREC", "DELREC"; nullptr: none
+    bool league = false;             // the league's rewrite failed
+    int err = 0, fil = 0;            // isam_err and isam_fil of the failure
+};
+
+// Adds the team to the owner file and rewrites the league that now lists it,
+// both or neither: when the league's rewrite fails the team is taken out
+// again. The league must be the league file's current record. 0 on success.
+int add_team_and_league(const db::OwnerRecord& t, const db::LeagueRecord& league,
+                        WriteFailure* failure);
+
+// Deletes the team (the owner file's current record) and, when `league` is
+// not nullptr, rewrites the league without it (the league file's current
+// record; `before` is the league as stored), both or neither: a failed
+// rewrite leaves the team, a failed delete puts the league back. 0 on success.
+int delete_team_and_league(const db::LeagueRecord* league, const db::LeagueRecord& before,
+                           WriteFailure* failure);
+
+} // namespace team

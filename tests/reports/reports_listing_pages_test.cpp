@@ -1,0 +1,223 @@
+// The listings' lines, headings and pages, byte for byte.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "reports/listings.h"
+#include "tests/reports/listing_capture.h"
+#include "tests/reports/reports_support.h"
+
+using report_test::capture;
+
+namespace {
+
+#define EXPECT_BYTES(expected, actual) EXPECT_TRUE(reports_test::same_bytes(expected, actual))
+
+const std::string kRule(79, '-');
+const std::string kTournamentHeading =
+    kRule +
+    "\nTour StrtDate End-Date Tournament-Name   Tourmt-Location Rnd P1 P2 P3 P4 P5 TYP\n" +
+    kRule + "\n";
+const std::string kRosterHeading =
+    kRule +
+    "\nTour Name                ID-Num Age  LifeMoney   Evt Fin   MoneyWon 1ST 2ND 3RD\n" +
+    kRule + "\n";
+
+db::TournamentRecord tournament(int tour, const char* name, const char* location) {
+    db::TournamentRecord t;
+    t.tour = static_cast<std::int16_t>(tour);
+    t.start_year = 26, t.start_month = 1, t.start_day = 8;
+    t.end_year = 26, t.end_month = 1, t.end_day = 11;
+    t.rounds = 4;
+    t.par[0] = t.par[1] = t.par[2] = t.par[3] = 70;
+    t.tournament_type = 1;
+    std::strncpy(t.name, name, sizeof t.name);
+    std::strncpy(t.location, location, sizeof t.location);
+    return t;
+}
+
+db::GolferRecord golfer(int tour, const char* last, const char* first) {
+    db::GolferRecord g;
+    g.tour = static_cast<std::int16_t>(tour);
+    g.golfer_id = 12;
+    g.age = 7;
+    std::strncpy(g.last_name, last, sizeof g.last_name);
+    std::strncpy(g.first_name, first, sizeof g.first_name);
+    g.lifetime_money = 1234567;
+    g.prev_events_entered = 20;
+    g.prev_events_finished = 18;
+    g.prev_money_won = 999;
+    g.prev_first_places = 1;
+    g.prev_third_places = 3;
+    return g;
+}
+
+TEST(ListingLines, TournamentLineCutsNameAndLocationTo17) {
+    const std::string line = capture([](std::FILE* f) {
+        print_tournament_line(f, tournament(1, "Sony Open in Hawaii", "Waialae Country Club"));
+    });
+    EXPECT_BYTES("PGA  26/01/08 26/01/11 Sony Open in Hawa Waialae Country C 4 70 70 70 70  0   1\n",
+                 line);
+}
+
+TEST(ListingLines, TournamentFieldsWithoutNulPrintAtMostTheirBytes) {
+    db::TournamentRecord t = tournament(3, "", "Pebble");
+    std::memset(t.name, 'N', sizeof t.name); // no NUL anywhere in the field
+    t.par[4] = 72;
+    t.tournament_type = 2;
+    const std::string line = capture([&](std::FILE* f) { print_tournament_line(f, t); });
+    EXPECT_BYTES("SENR 26/01/08 26/01/11 NNNNNNNNNNNNNNNNN Pebble            4 70 70 70 70 72   2\n",
+                 line);
+}
+
+TEST(ListingLines, TourLabelsWithUDefOutsideTheTours) {
+    const std::vector<std::pair<int, std::string>> cases = {
+        {0, "UDef"}, {1, "PGA "}, {2, "LPGA"}, {3, "SENR"}, {4, "UDef"}, {-1, "UDef"},
+        {32767, "UDef"}};
+    for (const auto& [tour, label] : cases) {
+        EXPECT_EQ(listing_tour_label(tour), label) << tour;
+    }
+    const std::string line =
+        capture([](std::FILE* f) { print_golfer_line(f, golfer(9, "Ng", "Al")); });
+    EXPECT_EQ(line.substr(0, 5), "UDef ");
+}
+
+TEST(ListingLines, GolferLineJoinsTheNameAndFormatsMoney) {
+    const std::string line =
+        capture([](std::FILE* f) { print_golfer_line(f, golfer(2, "Smith", "John")); });
+    EXPECT_BYTES("LPGA Smith, John             12  07  1,234,567    20  18        999   1   0   3\n",
+                 line);
+}
+
+TEST(ListingLines, GolferLineCutsLongNameAndLongMoney) {
+    db::GolferRecord g = golfer(1, "", "Christopher");
+    std::memcpy(g.last_name, "Vanderbilt-Smith", 16); // fills the field, no NUL
+    g.lifetime_money = 123456789;
+    g.prev_money_won = -1234;
+    g.golfer_id = 4321;
+    g.age = 104;
+    const std::string line = capture([&](std::FILE* f) { print_golfer_line(f, g); });
+    EXPECT_BYTES("PGA  Vanderbilt-Smith, Chri4321  104 123,456,78    20  18     -1,234   1   0   3\n",
+                 line);
+}
+
+TEST(ListingHeadings, PrinterStartsWithFormFeedConsoleDoesNot) {
+    EXPECT_BYTES(kTournamentHeading,
+                 capture([](std::FILE* f) { print_tournament_heading(f, kOutputConsole); }));
+    EXPECT_BYTES("\f" + kTournamentHeading,
+                 capture([](std::FILE* f) { print_tournament_heading(f, kOutputPrinter); }));
+    EXPECT_BYTES(kRosterHeading,
+                 capture([](std::FILE* f) { print_roster_heading(f, kOutputConsole); }));
+    EXPECT_BYTES("\f" + kRosterHeading,
+                 capture([](std::FILE* f) { print_roster_heading(f, kOutputPrinter); }));
+}
+
+// A run of the page loop over `records` numbered lines, with the keys the
+// user presses at the console page ends and the record after which Esc is
+// waiting on the printer (0: never).
+struct PageRun {
+    std::string bytes;
+    int counter = 0;
+    int clears = 0;
+    int keys_read = 0;
+};
+
+PageRun run_pages(int output, const ListingKind& kind, int records, std::vector<int> keys = {},
+                  int esc_after = 0) {
+    PageRun run;
+    int current = 1;
+    run.bytes = capture([&](std::FILE* f) {
+        ListingIo io;
+        io.stream = f;
+        io.output = output;
+        io.read_key = [&] {
+            const int k = run.keys_read < static_cast<int>(keys.size()) ? keys[run.keys_read] : 'x';
+            ++run.keys_read;
+            return k;
+        };
+        io.clear_screen = [&] {
+            ++run.clears;
+            std::fputs("<clear>", f);
+        };
+        io.stop_requested = [&] { return esc_after != 0 && current > esc_after; };
+        run.counter = print_listing_pages(
+            io, kind, [&](std::FILE* s) { std::fprintf(s, "L%02d\n", current); },
+            [&] { return ++current <= records; });
+        print_listing_end(f, output, run.counter);
+    });
+    return run;
+}
+
+std::string lines(int from, int to) {
+    std::string s;
+    char buf[8];
+    for (int i = from; i <= to; ++i) {
+        std::snprintf(buf, sizeof buf, "L%02d\n", i);
+        s += buf;
+    }
+    return s;
+}
+
+const std::string kMorePrompt = "\nPress any key to continue or \"Q\" to Quit ";
+const std::string kReturnPrompt = "\nPress any key to Return to menu ... ";
+const std::string kEndOfListing = "\nEnd of Listing\n\f";
+
+TEST(ListingPages, ConsoleShortListingEndsWithReturnPrompt) {
+    PageRun run = run_pages(kOutputConsole, kTournamentListing, 3);
+    EXPECT_BYTES(kTournamentHeading + lines(1, 3) + kReturnPrompt, run.bytes);
+    EXPECT_EQ(run.keys_read, 0);
+}
+
+TEST(ListingPages, ConsoleLastLineOnThePagesLastLineEndsWithThePagePrompt) {
+    PageRun run = run_pages(kOutputConsole, kRosterListing, 20);
+    EXPECT_BYTES(kRosterHeading + lines(1, 20) + kMorePrompt + "<clear>", run.bytes);
+    EXPECT_EQ(run.counter, 23);
+    EXPECT_EQ(run.keys_read, 1);
+}
+
+TEST(ListingPages, ConsoleGoesOnPageByPageAndStopsAtQ) {
+    for (int stop : std::vector<int>{'Q', 'q', 0x1B}) {
+        PageRun run = run_pages(kOutputConsole, kTournamentListing, 45, {' ', stop});
+        EXPECT_BYTES(kTournamentHeading + lines(1, 20) + kMorePrompt + "<clear>" +
+                         kTournamentHeading + lines(21, 40) + kMorePrompt,
+                     run.bytes)
+            << stop;
+        EXPECT_EQ(run.clears, 1);
+    }
+    // An arrow key is just another key: the listing goes on to its end.
+    PageRun run = run_pages(kOutputConsole, kTournamentListing, 45, {0x4800, 0x5000});
+    EXPECT_BYTES(kTournamentHeading + lines(1, 20) + kMorePrompt + "<clear>" + kTournamentHeading +
+                     lines(21, 40) + kMorePrompt + "<clear>" + kTournamentHeading +
+                     lines(41, 45) + kReturnPrompt,
+                 run.bytes);
+}
+
+TEST(ListingPages, PrinterFullPageEndsWithContinuesNoteAndNoEndOfListing) {
+    PageRun run = run_pages(kOutputPrinter, kTournamentListing, 57);
+    EXPECT_BYTES("\f" + kTournamentHeading + lines(1, 57) + "\nListing continues on next page ...\n",
+                 run.bytes);
+    run = run_pages(kOutputPrinter, kRosterListing, 57);
+    EXPECT_BYTES("\f" + kRosterHeading + lines(1, 57) + "\nListing continues on next page .... \n",
+                 run.bytes);
+}
+
+TEST(ListingPages, PrinterSecondPageStartsWithFormFeedAndEndsTheListing) {
+    PageRun run = run_pages(kOutputPrinter, kRosterListing, 58);
+    EXPECT_BYTES("\f" + kRosterHeading + lines(1, 57) + "\nListing continues on next page .... \n" +
+                     "\f" + kRosterHeading + lines(58, 58) + kEndOfListing,
+                 run.bytes);
+    EXPECT_EQ(run.keys_read, 0);
+}
+
+TEST(ListingPages, PrinterEscStopsAfterTheCurrentLine) {
+    PageRun run = run_pages(kOutputPrinter, kTournamentListing, 100, {}, 5);
+    EXPECT_BYTES("\f" + kTournamentHeading + lines(1, 5) + kEndOfListing, run.bytes);
+    // Esc on the line that ended a page: no end note.
+    run = run_pages(kOutputPrinter, kTournamentListing, 100, {}, 57);
+    EXPECT_BYTES("\f" + kTournamentHeading + lines(1, 57) + "\nListing continues on next page ...\n",
+                 run.bytes);
+}
+
+} // namespace

@@ -6,9 +6,14 @@
 // writes imports back unchanged. Quoting follows RFC 4180: a field holding a
 // comma, a double quote or a line end is quoted, quotes doubled inside.
 //
+// The files are UTF-8; the data files hold text in code page 437.
+//
 // Import is all or nothing: every row is checked against the data set as it
 // stands and against the rows before it, and the first bad row refuses the
 // whole file with its line number and the reason, before anything is written.
+// The writes then run as one batch of the store, so that a kill or a full
+// disk on the way leaves the data set as it was. --dry-run stops after the
+// checks and says what the import would add or change.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -378,10 +383,11 @@ void diff(std::string* s, const std::string& name, long before, long after) {
 }
 
 // Reports a failed store write during an import.
+// Reports a failed store write during an import; the import's batch is
+// then rolled back.
 int write_failed(const char* op, int done) {
-    std::fprintf(stderr,
-                 "import: %s failed (isam_err=%d isam_fil=%d) after %d records were written\n", op,
-                 isam_err, isam_fil, done);
+    std::fprintf(stderr, "import: %s failed (isam_err=%d isam_fil=%d) at record %d of the import\n",
+                 op, isam_err, isam_fil, done + 1);
     return 1;
 }
 
@@ -1328,7 +1334,29 @@ int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE*
         }
         return store.close() ? 0 : 1;
     }
-    if (plan.write() != 0) return 1;
+    // One batch of the store: every row's write or none, even when the
+    // program is killed or the disk fills on the way.
+    if (store_begin() != 0) {
+        std::fprintf(stderr, "import: the store cannot begin the import (isam_err=%d isam_fil=%d); "
+                             "nothing was imported\n", isam_err, isam_fil);
+        return 1;
+    }
+    if (plan.write() != 0) {
+        if (store_rollback() != 0)
+            std::fprintf(stderr, "import: the data set could not be put back at once (isam_err=%d "
+                                 "isam_fil=%d): run qvlmend, which puts it back as it was before "
+                                 "the import\n", isam_err, isam_fil);
+        else
+            std::fprintf(stderr, "import: nothing was imported\n");
+        return 1;
+    }
+    if (store_commit() != 0) {
+        std::fprintf(stderr, "import: saving the import failed (isam_err=%d isam_fil=%d); nothing "
+                             "was imported%s\n", isam_err, isam_fil,
+                     isam_err == kStoreNeedsRebuild ? ": run qvlmend, which puts the data set back "
+                                                      "as it was before the import" : "");
+        return 1;
+    }
     if (!store.close()) {
         std::fprintf(stderr, "import: closing the data set failed: isam_err=%d isam_fil=%d\n",
                      isam_err, isam_fil);

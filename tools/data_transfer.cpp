@@ -1358,8 +1358,11 @@ int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE*
         return 1;
     }
     if (!store.close()) {
-        std::fprintf(stderr, "import: closing the data set failed: isam_err=%d isam_fil=%d\n",
-                     isam_err, isam_fil);
+        // The batch is on disk: the rows are in, but the files stay marked
+        // open until qvlmend has seen them.
+        std::fprintf(stderr, "import: %zu rows of %s imported from %s, but closing the data set "
+                             "failed afterwards (isam_err=%d isam_fil=%d): run qvlmend\n",
+                     table.rows().size(), kind_name, path, isam_err, isam_fil);
         return 1;
     }
     if (report)

@@ -199,6 +199,22 @@ void encode_week(const GolferRecord& r, int week, std::uint8_t* out) {
     put_i32(out + kMoney + 4 * week, r.money_by_week[week]);
 }
 
+void decode_summary(const std::uint8_t* in, GolferRecord* r) {
+    using namespace golfer_off;
+    r->golfer_id = get_i16(in + kId);
+    r->tour = get_i16(in + kTour);
+    get_text(in + kLast, r->last_name);
+    get_text(in + kFirst, r->first_name);
+    r->age = get_i16(in + kAge);
+    r->prev_events_entered = get_i16(in + kEventsEntered);
+    r->prev_events_finished = get_i16(in + kEventsFinished);
+    r->prev_first_places = get_i16(in + kFirstPlaces);
+    r->prev_second_places = get_i16(in + kSecondPlaces);
+    r->prev_third_places = get_i16(in + kThirdPlaces);
+    r->prev_money_won = get_i32(in + kPrevMoney);
+    r->lifetime_money = get_i32(in + kLifetime);
+}
+
 void encode(const OwnerRecord& r, std::uint8_t* out) {
     using namespace owner_off;
     put_i32(out + kId, r.owner_id);

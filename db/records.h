@@ -140,6 +140,10 @@ void decode_week(const std::uint8_t* in, int week, GolferRecord* r);
 // of *r into a golfer's bytes; every other byte is left as it was. An import
 // of a week's results changes no more.
 void encode_week(const GolferRecord& r, int week, std::uint8_t* out);
+// Decodes only a golfer's identity, age, previous years' statistics and
+// lifetime money; every other field of *r is left as it was. The roster
+// listing prints no more.
+void decode_summary(const std::uint8_t* in, GolferRecord* r);
 
 // Typed store calls: encode/decode around the byte-level store operations.
 // They return the store's result code.

@@ -17,6 +17,53 @@ std::size_t field_length(const char* field, std::size_t size) {
     return strnlen(field, size);
 }
 
+// One printed line put together piece by piece, as printf's %s and %d
+// conversions with their widths and precisions would give it.
+struct LineBuffer {
+    char bytes[160];
+    std::size_t length = 0;
+
+    // The first n characters of text, padded with blanks to width on the
+    // right (left-justified) or on the left.
+    void text(const char* s, std::size_t n, std::size_t width, bool left) {
+        const std::size_t pad = n < width ? width - n : 0;
+        if (!left) {
+            blanks(pad);
+        }
+        std::memcpy(bytes + length, s, n);
+        length += n;
+        if (left) {
+            blanks(pad);
+        }
+    }
+    // "%<width>.<digits>d": at least digits digits (zero-filled), the sign
+    // before them, right-justified in width.
+    void number(int value, std::size_t width, std::size_t digits) {
+        char d[12];
+        std::size_t n = 0;
+        unsigned magnitude =
+            value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+        do {
+            d[n++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        while (n < digits) {
+            d[n++] = '0';
+        }
+        if (value < 0) {
+            d[n++] = '-';
+        }
+        blanks(n < width ? width - n : 0);
+        while (n > 0) {
+            bytes[length++] = d[--n];
+        }
+    }
+    void blanks(std::size_t n) {
+        std::memset(bytes + length, ' ', n);
+        length += n;
+    }
+};
+
 } // namespace
 
 const char* listing_tour_label(int tour) {
@@ -66,20 +113,40 @@ void print_roster_heading(std::FILE* stream, int output) {
 }
 
 void print_golfer_line(std::FILE* stream, const db::GolferRecord& g) {
-    char name[16 + 2 + 16 + 1];
+    // The listing of a big tour prints thousands of these lines: they are
+    // built by hand with the widths of "%-5s%-22.22s%4d  %2.2d ",
+    // "%10.10s   %3d %3d " and "%10.10s %3d %3d %3d\n", and written at once.
+    LineBuffer line;
+    line.text(listing_tour_label(g.tour), 4, 5, true);
+    char name[16 + 2 + 16];
     const std::size_t last = field_length(g.last_name, sizeof g.last_name);
     const std::size_t first = field_length(g.first_name, sizeof g.first_name);
     std::memcpy(name, g.last_name, last);
     std::memcpy(name + last, ", ", 2);
     std::memcpy(name + last + 2, g.first_name, first);
-    name[last + 2 + first] = '\0';
-
-    std::fprintf(stream, "%-5s%-22.22s%4d  %2.2d ", listing_tour_label(g.tour), name, g.golfer_id,
-                 g.age);
-    std::fprintf(stream, "%10.10s   %3d %3d ", format_money(g.lifetime_money),
-                 g.prev_events_entered, g.prev_events_finished);
-    std::fprintf(stream, "%10.10s %3d %3d %3d\n", format_money(g.prev_money_won),
-                 g.prev_first_places, g.prev_second_places, g.prev_third_places);
+    const std::size_t joined = last + 2 + first;
+    line.text(name, joined < 22 ? joined : 22, 22, true);
+    line.number(g.golfer_id, 4, 1);
+    line.text("  ", 2, 0, true);
+    line.number(g.age, 2, 2);
+    line.text(" ", 1, 0, true);
+    const char* money = format_money(g.lifetime_money);
+    line.text(money, strnlen(money, 10), 10, false);
+    line.text("   ", 3, 0, true);
+    line.number(g.prev_events_entered, 3, 1);
+    line.text(" ", 1, 0, true);
+    line.number(g.prev_events_finished, 3, 1);
+    line.text(" ", 1, 0, true);
+    money = format_money(g.prev_money_won);
+    line.text(money, strnlen(money, 10), 10, false);
+    line.text(" ", 1, 0, true);
+    line.number(g.prev_first_places, 3, 1);
+    line.text(" ", 1, 0, true);
+    line.number(g.prev_second_places, 3, 1);
+    line.text(" ", 1, 0, true);
+    line.number(g.prev_third_places, 3, 1);
+    line.text("\n", 1, 0, true);
+    std::fwrite(line.bytes, 1, line.length, stream);
 }
 
 const ListingKind kTournamentListing = {print_tournament_heading,

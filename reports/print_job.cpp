@@ -72,10 +72,18 @@ std::string stamp_of(long long seconds) {
 std::string print_job_bytes(const std::string& text) {
     std::string out;
     out.reserve(text.size() + text.size() / 32);
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
+    // Copied a line at a time: a listing's job holds thousands of lines.
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (nl == nullptr) {
+            out.append(p, static_cast<std::size_t>(end - p));
+            break;
+        }
+        out.append(p, static_cast<std::size_t>(nl - p));
+        out += "\r\n";
+        p = nl + 1;
     }
     return out;
 }

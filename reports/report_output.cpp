@@ -1,6 +1,7 @@
 // The page header, the Console/Printer choice and the money and points texts.
 #include "reports/report_output.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -53,8 +54,10 @@ int choose_output(int row, int col) {
 }
 
 const char* format_money(std::int32_t amount) {
+    // to_chars writes what "%ld" would, without a format to read: the
+    // roster listing formats two amounts on every line.
     char digits[16];
-    std::snprintf(digits, sizeof digits, "%ld", static_cast<long>(amount));
+    *std::to_chars(digits, digits + sizeof digits - 1, amount).ptr = '\0';
     const bool negative = digits[0] == '-';
     const char* d = digits + (negative ? 1 : 0);
     const int n = static_cast<int>(std::char_traits<char>::length(d));

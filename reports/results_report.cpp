@@ -49,7 +49,9 @@ struct Column {
     bool done() const { return next >= end; }
     // True when the next line is a money line.
     bool money_line() const {
-        return first_line || (list[next].money != list[next - 1].money && !last_was_money);
+        // Right after the column's first money line next is still its first
+        // entry, so the money line is checked before the entry before it.
+        return first_line || (!last_was_money && list[next].money != list[next - 1].money);
     }
 };
 
@@ -186,7 +188,7 @@ void tell_print_job_failure(WeekObserver& observer, const PrintJobResult& result
     observer.acknowledge(4);
 }
 
-int run_tournament_results(WeekObserver* observer) {
+int run_tournament_results(WeekObserver* observer, std::string* job_path) {
     WeekObserver quiet;
     WeekObserver& o = observer != nullptr ? *observer : quiet;
     if (retrieve_week_results(CurrentWeek, &week_results, &o) == 0)
@@ -212,6 +214,8 @@ int run_tournament_results(WeekObserver* observer) {
         tell_print_job_failure(o, r, "Nothing was printed");
         return 0;
     }
+    if (job_path != nullptr)
+        *job_path = r.path;
     return 1;
 }
 

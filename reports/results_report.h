@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "season/week_results.h"
 
@@ -13,9 +14,9 @@
 // both pages of every tour with a tournament as one print job, stamp 0.
 void tournament_results_report();
 // The same without the menu: told to the observer; returns 1 when the job
-// was written (or there was nothing to print), 0 when the retrieval or the
-// job failed.
-int run_tournament_results(WeekObserver* observer);
+// was written (its path in job_path) or there was nothing to print (no job,
+// job_path empty), 0 when the retrieval or the job failed.
+int run_tournament_results(WeekObserver* observer, std::string* job_path = nullptr);
 
 // One finishers page in two columns, each entry's golfer line under its
 // money line. When a full field leaves finishers after the right column's
@@ -30,8 +31,7 @@ void print_cut_page(std::FILE* printer, const WeekResults& results, int tour_ind
                     std::int32_t stamp);
 
 // Tells the observer that a job was not written: the cause, that nothing
-// was printed (and what else did not happen, in `also`), and waits for the
-// user to acknowledge it.
+// was printed (nothing_done says it) and waits for the user to acknowledge.
 struct PrintJobResult;
 void tell_print_job_failure(WeekObserver& observer, const PrintJobResult& result,
                             const char* nothing_done);

@@ -85,6 +85,8 @@ void score_pairs(const LeagueWeek& lw, const std::vector<int>& ranking, int mult
     }
 }
 
+} // namespace
+
 bool plays_tour(const db::LeagueRecord& league, int tour_index) {
     switch (tour_index) {
     case 0:
@@ -97,8 +99,6 @@ bool plays_tour(const db::LeagueRecord& league, int tour_index) {
         return false;
     }
 }
-
-} // namespace
 
 int LeagueWeek::team_count() const {
     return clamp_teams(league.teams_in_league);

@@ -110,6 +110,8 @@ extern LeagueWeek league_week;
 // 20 in a major week (a tour the league plays has a tournament this week of
 // type 2), else 10. major_tour_double_pts is not consulted.
 int week_multiplier(const db::LeagueRecord& league, const WeekResults& results);
+// True when the league plays the tour (its golfer count for the tour is not 0).
+bool plays_tour(const db::LeagueRecord& league, int tour_index);
 // -40 in a major week, else -20.
 int penalty_unit(const db::LeagueRecord& league, const WeekResults& results);
 // The place points of the top three for n teams (0 to 12), in whole points.

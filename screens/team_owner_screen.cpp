@@ -171,6 +171,16 @@ void add_complete(Browser&) {
     team::copy_roster_forward(&working, CurrentWeek);
 }
 
+// The team shown becomes the owner file's current record again, after a
+// batch that was undone left none.
+void make_shown_current(Browser& b) {
+    if (b.empty) return;
+    db::OwnerRecord shown;
+    auto kv = db::owner_key_id(read_buffer.owner_id);
+    store_key_value(db::kKeyOwnerId, kv.data());
+    db::find_equal(db::kKeyOwnerId, kv.data(), &shown);
+}
+
 // The team and the league that now lists it are written together.
 int add_team(Browser& b) {
     team::WriteFailure failure;
@@ -178,14 +188,7 @@ int add_team(Browser& b) {
         read_buffer = working;
         return 0;
     }
-    if (failure.league && !b.empty) {
-        // The team was taken out again: the team shown is the current
-        // record once more.
-        db::OwnerRecord shown;
-        auto kv = db::owner_key_id(read_buffer.owner_id);
-        store_key_value(db::kKeyOwnerId, kv.data());
-        db::find_equal(db::kKeyOwnerId, kv.data(), &shown);
-    }
+    make_shown_current(b);
     isam_err = failure.err;
     isam_fil = failure.fil;
     return failure.err != 0 ? failure.err : -1;
@@ -238,13 +241,11 @@ void delete_team(Browser& b) {
     b.clear_message();
 
     const db::LeagueRecord* changed = nullptr;
-    db::LeagueRecord before;
     if (read_buffer.league_id != 0) {
         // The team leaves the league whenever the league itself was read,
         // even when another of its teams is missing a golfer.
         load_league(b, read_buffer.league_id);
         if (the_draft.league.league_id != 0) {
-            before = the_draft.league;
             league_copy = the_draft.league;
             if (team::leave_league(&league_copy, read_buffer.owner_id))
                 changed = &league_copy;
@@ -253,7 +254,9 @@ void delete_team(Browser& b) {
         }
     }
     team::WriteFailure failure;
-    if (team::delete_team_and_league(changed, before, &failure) != 0) {
+    if (team::delete_team_and_league(changed, &failure) != 0) {
+        make_shown_current(b);
+        b.clear_message(6);
         if (failure.league)
             b.message(6, kError, "Error updating League Rec Err %d", failure.err);
         else
@@ -262,6 +265,7 @@ void delete_team(Browser& b) {
         return;
     }
     const int key = b.search_key();
+    b.clear_message(6);
     if (b.screen.records.next(key) != 0 && b.screen.records.previous(key) != 0) {
         b.message(6, kError, "Data Base Empty or Err %d  %d", isam_err, isam_fil);
         b.empty = true;

@@ -87,31 +87,32 @@ int failed(WriteFailure* f, const char* operation, bool league, int err, int fil
     return err != 0 ? err : -1;
 }
 
+// Ends a batch that failed: undone, with the failure's numbers kept.
+int undo(WriteFailure* f, const char* operation, bool league) {
+    const int err = isam_err, fil = isam_fil;
+    if (store_in_batch()) store_rollback();
+    isam_err = err;
+    isam_fil = fil;
+    return failed(f, operation, league, err, fil);
+}
+
 } // namespace
 
 int add_team_and_league(const db::OwnerRecord& t, const db::LeagueRecord& league,
                         WriteFailure* failure) {
-    if (db::add_record(db::kOwnerFile, t) != 0)
-        return failed(failure, "ADDREC", false, isam_err, isam_fil);
-    if (db::rewrite_record(db::kLeagueFile, league) != 0) {
-        const int err = isam_err, fil = isam_fil;
-        // The league does not list the team: it must not stay on file.
-        DELREC(db::kOwnerFile);
-        return failed(failure, "RWTREC", true, err, fil);
-    }
+    if (store_begin() != 0) return failed(failure, "ADDREC", false, isam_err, isam_fil);
+    if (db::add_record(db::kOwnerFile, t) != 0) return undo(failure, "ADDREC", false);
+    if (db::rewrite_record(db::kLeagueFile, league) != 0) return undo(failure, "RWTREC", true);
+    if (store_commit() != 0) return failed(failure, "ADDREC", false, isam_err, isam_fil);
     return 0;
 }
 
-int delete_team_and_league(const db::LeagueRecord* league, const db::LeagueRecord& before,
-                           WriteFailure* failure) {
+int delete_team_and_league(const db::LeagueRecord* league, WriteFailure* failure) {
+    if (store_begin() != 0) return failed(failure, "DELREC", false, isam_err, isam_fil);
     if (league != nullptr && db::rewrite_record(db::kLeagueFile, *league) != 0)
-        return failed(failure, "RWTREC", true, isam_err, isam_fil);
-    if (DELREC(db::kOwnerFile) != 0) {
-        const int err = isam_err, fil = isam_fil;
-        // The team stays: so does its place in the league.
-        if (league != nullptr) db::rewrite_record(db::kLeagueFile, before);
-        return failed(failure, "DELREC", false, err, fil);
-    }
+        return undo(failure, "RWTREC", true);
+    if (DELREC(db::kOwnerFile) != 0) return undo(failure, "DELREC", false);
+    if (store_commit() != 0) return failed(failure, "DELREC", false, isam_err, isam_fil);
     return 0;
 }
 

@@ -44,16 +44,17 @@ struct WriteFailure {
 };
 
 // Adds the team to the owner file and rewrites the league that now lists it,
-// both or neither: when the league's rewrite fails the team is taken out
-// again. The league must be the league file's current record. 0 on success.
+// as one batch of the store: both files change or neither. The league must
+// be the league file's current record. 0 on success; after a failure no
+// record of either file is current.
 int add_team_and_league(const db::OwnerRecord& t, const db::LeagueRecord& league,
                         WriteFailure* failure);
 
 // Deletes the team (the owner file's current record) and, when `league` is
 // not nullptr, rewrites the league without it (the league file's current
-// record; `before` is the league as stored), both or neither: a failed
-// rewrite leaves the team, a failed delete puts the league back. 0 on success.
-int delete_team_and_league(const db::LeagueRecord* league, const db::LeagueRecord& before,
-                           WriteFailure* failure);
+// record), as one batch: both or neither. 0 on success, and the deleted
+// team's place stays current for a step to the next team; after a failure
+// no record of either file is current.
+int delete_team_and_league(const db::LeagueRecord* league, WriteFailure* failure);
 
 } // namespace team

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "reports/listings.h"
+#include "reports/print_outputs.h"
 #include "reports/results_report.h"
 #include "screens/golfer_roster.h"
 #include "screens/league_screen.h"
@@ -16,6 +17,7 @@
 #include "shell/startup.h"
 #include "ui/backend.h"
 #include "ui/kit.h"
+#include "weekly/weekly_report.h"
 
 namespace {
 
@@ -45,6 +47,8 @@ MenuHandler handler_for(MenuAction action) {
         return test_printer;
     case MenuAction::kRebuildDirections:
         return rebuild_directions;
+    case MenuAction::kWeeklyReport:
+        return print_weekly_report;
     case MenuAction::kTournamentResults:
         return tournament_results_report;
     case MenuAction::kScoresPga:
@@ -90,6 +94,9 @@ int main(int argc, char** argv) {
     }
     ui::kit_init_terminal();
     start_up();
+    // Every print job is also drawn as a PDF beside it, and sent on to the
+    // printer command of print.conf when there is one.
+    attach_print_job_outputs(show_print_notice);
     MainMenu menu = build_main_menu(handler_for);
     run_main_menu(menu);
     kit_exit(0);

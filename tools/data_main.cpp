@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "reports/print_outputs.h"
 #include "tools/data_commands.h"
 
 namespace {
@@ -46,5 +47,9 @@ int main(int argc, char** argv) {
         print_usage(stderr);
         return 2;
     }
+    // A print job a command writes gets its PDF, as in the program.
+    attach_print_job_outputs([](const std::string& text) {
+        std::fprintf(stderr, "fairquill-data: %s\n", text.c_str());
+    });
     return it->second.fn(argc - 1, argv + 1);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "reports/pdf_render.h"
+#include "reports/print_outputs.h"
 #include "tools/data_commands.h"
 
 namespace {
@@ -13,14 +14,6 @@ constexpr const char* kUsage = "render FILE.prn [-o FILE.pdf]";
 constexpr const char* kHelp = "render FILE.prn [-o FILE.pdf]\n"
                               "                        draw a print job as a PDF, beside the job "
                               "unless -o names it";
-
-std::string pdf_beside(const std::string& job) {
-    const std::size_t slash = job.rfind('/');
-    const std::size_t dot = job.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
-        return job.substr(0, dot) + ".pdf";
-    return job + ".pdf";
-}
 
 int render_command(int argc, char** argv) {
     std::string job, pdf;
@@ -46,7 +39,7 @@ int render_command(int argc, char** argv) {
         return 2;
     }
     if (pdf.empty())
-        pdf = pdf_beside(job);
+        pdf = pdf_path_of_job(job);
     if (pdf == job) {
         std::fprintf(stderr, "fairquill-data render: the PDF would replace the job %s\n",
                      job.c_str());

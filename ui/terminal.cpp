@@ -4,8 +4,8 @@
 // Keys are read from the terminal directly and decoded by decode_key.
 //
 // Terminal care: the terminal is given back on every way out. kit_exit and a
-// normal exit restore it through endwin; SIGHUP, SIGTERM and SIGINT only set
-// a flag that the key reading notices, and the orderly exit (exit hook,
+// normal exit restore it through endwin; SIGHUP, SIGTERM, SIGINT, SIGQUIT and
+// the other signals that end a program only set a flag that the key reading notices, and the orderly exit (exit hook,
 // restore, exit) happens outside the signal handler; a crash (SIGSEGV,
 // SIGABRT, SIGBUS, SIGFPE, SIGILL) puts the saved terminal modes back with
 // async-signal-safe calls and dies of the same signal. Standard error is held
@@ -36,7 +36,10 @@ namespace {
 
 constexpr int kEscDelayMs = 25;
 constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr int kEndSignals[] = {SIGHUP, SIGTERM, SIGINT};
+// Every other signal that would end the program ends it the orderly way, so
+// that the terminal is given back and no data file stays marked open.
+constexpr int kEndSignals[] = {SIGHUP,  SIGTERM, SIGINT,  SIGQUIT,   SIGALRM, SIGUSR1,
+                               SIGUSR2, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM};
 
 // State the signal handlers use: plain data only.
 volatile sig_atomic_t g_end_signal = 0;
@@ -311,7 +314,8 @@ class TerminalBackend final : public Backend {
         check_size();
     }
 
-    // The orderly end on SIGHUP or SIGTERM, away from the signal handler.
+    // The orderly end on SIGHUP, SIGTERM and the like, away from the signal
+    // handler.
     [[noreturn]] void end_by_signal() {
         const int sig = g_end_signal;
         run_exit_hook();

@@ -299,3 +299,32 @@ TEST(RecordCodec, GolferWeekEncodeChangesOnlyTheWeek) {
 }
 
 } // namespace
+
+namespace {
+
+// The summary decode of the roster listing reads the same values as the
+// whole decode for the fields it covers, and touches no weekly field.
+TEST(RecordCodec, GolferSummaryDecodeMatchesTheWholeDecode) {
+    const Bytes b = pattern(db::kGolferSize, 11);
+    db::GolferRecord whole;
+    db::decode(b.data(), &whole);
+    db::GolferRecord part;
+    part.money_by_week[3] = 4242;
+    db::decode_summary(b.data(), &part);
+    EXPECT_EQ(part.golfer_id, whole.golfer_id);
+    EXPECT_EQ(part.tour, whole.tour);
+    EXPECT_EQ(std::memcmp(part.last_name, whole.last_name, 16), 0);
+    EXPECT_EQ(std::memcmp(part.first_name, whole.first_name, 16), 0);
+    EXPECT_EQ(part.age, whole.age);
+    EXPECT_EQ(part.prev_events_entered, whole.prev_events_entered);
+    EXPECT_EQ(part.prev_events_finished, whole.prev_events_finished);
+    EXPECT_EQ(part.prev_first_places, whole.prev_first_places);
+    EXPECT_EQ(part.prev_second_places, whole.prev_second_places);
+    EXPECT_EQ(part.prev_third_places, whole.prev_third_places);
+    EXPECT_EQ(part.prev_money_won, whole.prev_money_won);
+    EXPECT_EQ(part.lifetime_money, whole.lifetime_money);
+    EXPECT_EQ(part.money_by_week[3], 4242);
+    EXPECT_EQ(part.round_scores[0][0], 0);
+}
+
+} // namespace

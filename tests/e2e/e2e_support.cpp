@@ -102,7 +102,7 @@ void Pane::keys(const std::string& key_names) {
 }
 
 void Pane::text(const std::string& literal) {
-    tmux("send-keys -t 0 -l " + quote(literal));
+    tmux("send-keys -t 0 -l -- " + quote(literal)); // "--": a text may start with "-"
 }
 
 std::string Pane::capture() {

@@ -1,4 +1,6 @@
 // The listings' lines, headings and pages, byte for byte.
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,12 +19,10 @@ namespace {
 
 const std::string kRule(79, '-');
 const std::string kTournamentHeading =
-    kRule +
-    "\nTour StrtDate End-Date Tournament-Name   Tourmt-Location Rnd P1 P2 P3 P4 P5 TYP\n" +
+    kRule + "\nTour StrtDate End-Date Tournament-Name   Tourmt-Location Rnd P1 P2 P3 P4 P5 TYP\n" +
     kRule + "\n";
 const std::string kRosterHeading =
-    kRule +
-    "\nTour Name                ID-Num Age  LifeMoney   Evt Fin   MoneyWon 1ST 2ND 3RD\n" +
+    kRule + "\nTour Name                ID-Num Age  LifeMoney   Evt Fin   MoneyWon 1ST 2ND 3RD\n" +
     kRule + "\n";
 
 db::TournamentRecord tournament(int tour, const char* name, const char* location) {
@@ -58,8 +58,8 @@ TEST(ListingLines, TournamentLineCutsNameAndLocationTo17) {
     const std::string line = capture([](std::FILE* f) {
         print_tournament_line(f, tournament(1, "Sony Open in Hawaii", "Waialae Country Club"));
     });
-    EXPECT_BYTES("PGA  26/01/08 26/01/11 Sony Open in Hawa Waialae Country C 4 70 70 70 70  0   1\n",
-                 line);
+    EXPECT_BYTES(
+        "PGA  26/01/08 26/01/11 Sony Open in Hawa Waialae Country C 4 70 70 70 70  0   1\n", line);
 }
 
 TEST(ListingLines, TournamentFieldsWithoutNulPrintAtMostTheirBytes) {
@@ -68,14 +68,14 @@ TEST(ListingLines, TournamentFieldsWithoutNulPrintAtMostTheirBytes) {
     t.par[4] = 72;
     t.tournament_type = 2;
     const std::string line = capture([&](std::FILE* f) { print_tournament_line(f, t); });
-    EXPECT_BYTES("SENR 26/01/08 26/01/11 NNNNNNNNNNNNNNNNN Pebble            4 70 70 70 70 72   2\n",
-                 line);
+    EXPECT_BYTES(
+        "SENR 26/01/08 26/01/11 NNNNNNNNNNNNNNNNN Pebble            4 70 70 70 70 72   2\n", line);
 }
 
 TEST(ListingLines, TourLabelsWithUDefOutsideTheTours) {
     const std::vector<std::pair<int, std::string>> cases = {
-        {0, "UDef"}, {1, "PGA "}, {2, "LPGA"}, {3, "SENR"}, {4, "UDef"}, {-1, "UDef"},
-        {32767, "UDef"}};
+        {0, "UDef"}, {1, "PGA "},  {2, "LPGA"},    {3, "SENR"},
+        {4, "UDef"}, {-1, "UDef"}, {32767, "UDef"}};
     for (const auto& [tour, label] : cases) {
         EXPECT_EQ(listing_tour_label(tour), label) << tour;
     }
@@ -87,8 +87,8 @@ TEST(ListingLines, TourLabelsWithUDefOutsideTheTours) {
 TEST(ListingLines, GolferLineJoinsTheNameAndFormatsMoney) {
     const std::string line =
         capture([](std::FILE* f) { print_golfer_line(f, golfer(2, "Smith", "John")); });
-    EXPECT_BYTES("LPGA Smith, John             12  07  1,234,567    20  18        999   1   0   3\n",
-                 line);
+    EXPECT_BYTES(
+        "LPGA Smith, John             12  07  1,234,567    20  18        999   1   0   3\n", line);
 }
 
 TEST(ListingLines, GolferLineCutsLongNameAndLongMoney) {
@@ -99,8 +99,34 @@ TEST(ListingLines, GolferLineCutsLongNameAndLongMoney) {
     g.golfer_id = 4321;
     g.age = 104;
     const std::string line = capture([&](std::FILE* f) { print_golfer_line(f, g); });
-    EXPECT_BYTES("PGA  Vanderbilt-Smith, Chri4321  104 123,456,78    20  18     -1,234   1   0   3\n",
-                 line);
+    EXPECT_BYTES(
+        "PGA  Vanderbilt-Smith, Chri4321  104 123,456,78    20  18     -1,234   1   0   3\n", line);
+}
+
+// The golfer line is put together by hand; it must give what the three
+// printf formats of the line give, for any values a record can hold.
+TEST(ListingLines, GolferLineEqualsItsPrintfFormatsForExtremeValues) {
+    const std::int16_t shorts[] = {INT16_MIN, -100, -5, 0, 7, 99, 100, 9999, 10000, INT16_MAX};
+    const std::int32_t amounts[] = {INT32_MIN, -1234567, -1, 0, 999, 1000, 123456789, INT32_MAX};
+    for (std::int16_t v : shorts) {
+        for (std::int32_t m : amounts) {
+            db::GolferRecord g = golfer(v, "O'Neil", "Pat");
+            g.golfer_id = g.age = g.prev_events_entered = g.prev_events_finished = v;
+            g.prev_first_places = g.prev_second_places = g.prev_third_places = v;
+            g.lifetime_money = m;
+            g.prev_money_won = m == INT32_MIN ? INT32_MAX : -m;
+            char money[2][16];
+            std::snprintf(money[0], 16, "%s", format_money(m));
+            std::snprintf(money[1], 16, "%s", format_money(g.prev_money_won));
+            char want[200];
+            int n = std::snprintf(want, sizeof want, "%-5s%-22.22s%4d  %2.2d ",
+                                  listing_tour_label(v), "O'Neil, Pat", v, v);
+            n += std::snprintf(want + n, sizeof want - n, "%10.10s   %3d %3d ", money[0], v, v);
+            std::snprintf(want + n, sizeof want - n, "%10.10s %3d %3d %3d\n", money[1], v, v, v);
+            EXPECT_EQ(capture([&](std::FILE* f) { print_golfer_line(f, g); }), want)
+                << v << " " << m;
+        }
+    }
 }
 
 TEST(ListingHeadings, PrinterStartsWithFormFeedConsoleDoesNot) {
@@ -189,14 +215,15 @@ TEST(ListingPages, ConsoleGoesOnPageByPageAndStopsAtQ) {
     // An arrow key is just another key: the listing goes on to its end.
     PageRun run = run_pages(kOutputConsole, kTournamentListing, 45, {0x4800, 0x5000});
     EXPECT_BYTES(kTournamentHeading + lines(1, 20) + kMorePrompt + "<clear>" + kTournamentHeading +
-                     lines(21, 40) + kMorePrompt + "<clear>" + kTournamentHeading +
-                     lines(41, 45) + kReturnPrompt,
+                     lines(21, 40) + kMorePrompt + "<clear>" + kTournamentHeading + lines(41, 45) +
+                     kReturnPrompt,
                  run.bytes);
 }
 
 TEST(ListingPages, PrinterFullPageEndsWithContinuesNoteAndNoEndOfListing) {
     PageRun run = run_pages(kOutputPrinter, kTournamentListing, 57);
-    EXPECT_BYTES("\f" + kTournamentHeading + lines(1, 57) + "\nListing continues on next page ...\n",
+    EXPECT_BYTES("\f" + kTournamentHeading + lines(1, 57) +
+                     "\nListing continues on next page ...\n",
                  run.bytes);
     run = run_pages(kOutputPrinter, kRosterListing, 57);
     EXPECT_BYTES("\f" + kRosterHeading + lines(1, 57) + "\nListing continues on next page .... \n",
@@ -216,7 +243,8 @@ TEST(ListingPages, PrinterEscStopsAfterTheCurrentLine) {
     EXPECT_BYTES("\f" + kTournamentHeading + lines(1, 5) + kEndOfListing, run.bytes);
     // Esc on the line that ended a page: no end note.
     run = run_pages(kOutputPrinter, kTournamentListing, 100, {}, 57);
-    EXPECT_BYTES("\f" + kTournamentHeading + lines(1, 57) + "\nListing continues on next page ...\n",
+    EXPECT_BYTES("\f" + kTournamentHeading + lines(1, 57) +
+                     "\nListing continues on next page ...\n",
                  run.bytes);
 }
 

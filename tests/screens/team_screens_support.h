@@ -3,7 +3,11 @@
 // every key the program waits for.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -97,7 +101,7 @@ public:
 // Sets a record's text field.
 template <std::size_t N> void set(char (&field)[N], const char* text) {
     std::memset(field, 0, N);
-    std::strncpy(field, text, N - 1);
+    std::memcpy(field, text, std::min(std::strlen(text), N - 1));
 }
 
 // The data set in a scratch folder that is the current one while it lives:
@@ -124,6 +128,18 @@ private:
     std::unique_ptr<fqtest::ScratchDir> dir_;
 };
 
+// Every file of a folder with its bytes.
+inline std::map<std::string, std::string> snapshot(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        files[e.path().filename().string()] = ss.str();
+    }
+    return files;
+}
+
 // Every record of a file, by its ID key; the store is opened and closed.
 template <class R> std::vector<R> all(int key) {
     std::vector<R> out;
@@ -134,11 +150,12 @@ template <class R> std::vector<R> all(int key) {
     return out;
 }
 
-template <class R> void add(int datfile, const R& r) {
+template <class R> void add(int datfile, const std::vector<R>& records) {
     ASSERT_EQ(store_open("golf.par"), 0);
-    EXPECT_EQ(db::add_record(datfile, r), 0);
+    for (const R& r : records) EXPECT_EQ(db::add_record(datfile, r), 0);
     EXPECT_EQ(store_close(), 0);
 }
+template <class R> void add(int datfile, const R& r) { add(datfile, std::vector<R>{r}); }
 
 // The data set is sound, and the league's list of teams is exactly the
 // teams of the league on file.

@@ -1,0 +1,293 @@
+#include "reports/print_outputs.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "reports/pdf_render.h"
+#include "reports/print_job.h"
+#include "ui/kit.h"
+
+namespace {
+
+std::string trim(const std::string& s) {
+    const std::size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos)
+        return "";
+    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Words at blanks; quotes keep blanks inside a word. False on an open quote.
+bool split_words(const std::string& text, std::vector<std::string>* words) {
+    words->clear();
+    std::string word;
+    bool in_word = false;
+    char quote = 0;
+    for (const char c : text) {
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+            else
+                word += c;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            in_word = true;
+        } else if (c == ' ' || c == '\t') {
+            if (in_word)
+                words->push_back(word);
+            word.clear();
+            in_word = false;
+        } else {
+            word += c;
+            in_word = true;
+        }
+    }
+    if (in_word)
+        words->push_back(word);
+    return quote == 0;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string s;
+    for (const std::string& w : words)
+        s += (s.empty() ? "" : " ") + w;
+    return s;
+}
+
+} // namespace
+
+PrintConfStatus read_print_conf(const std::string& path, PrintConf* conf, std::string* error) {
+    *conf = PrintConf{};
+    struct stat st {};
+    const bool found = ::stat(path.c_str(), &st) == 0;
+    if (!found && errno == ENOENT)
+        return PrintConfStatus::kAbsent;
+    std::ifstream in(path);
+    if (!found || !in || !S_ISREG(st.st_mode)) {
+        *error = path + ": can't be read";
+        return PrintConfStatus::kInvalid;
+    }
+    bool have_command = false;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        line = trim(line);
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::string where = path + " line " + std::to_string(number) + ": ";
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos) {
+            *error = where + "no '=' in \"" + line + "\"";
+            return PrintConfStatus::kInvalid;
+        }
+        const std::string key = lower(trim(line.substr(0, eq)));
+        const std::string value = trim(line.substr(eq + 1));
+        if (key == "command") {
+            if (!split_words(value, &conf->command)) {
+                *error = where + "a quote is not closed";
+                return PrintConfStatus::kInvalid;
+            }
+            have_command = !conf->command.empty();
+        } else if (key == "send") {
+            const std::string v = lower(value);
+            if (v != "pdf" && v != "prn") {
+                *error = where + "send is pdf or prn, not \"" + value + "\"";
+                return PrintConfStatus::kInvalid;
+            }
+            conf->send_pdf = v == "pdf";
+        } else {
+            *error = where + "unknown setting \"" + key + "\" (command or send)";
+            return PrintConfStatus::kInvalid;
+        }
+    }
+    if (!have_command) {
+        *error = path + ": no command to send the jobs to";
+        return PrintConfStatus::kInvalid;
+    }
+    return PrintConfStatus::kRead;
+}
+
+std::string run_print_command(const std::vector<std::string>& command, const std::string& file,
+                              int timeout_ms) {
+    if (command.empty())
+        return "No printer command";
+    const std::string name = joined(command);
+    std::vector<char*> argv;
+    for (const std::string& w : command)
+        argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(const_cast<char*>(file.c_str()));
+    argv.push_back(nullptr);
+
+    int output[2], exec_error[2];
+    if (::pipe2(output, O_CLOEXEC) != 0)
+        return "Can't run " + name + ": " + std::strerror(errno);
+    if (::pipe2(exec_error, O_CLOEXEC) != 0) {
+        const int e = errno;
+        ::close(output[0]);
+        ::close(output[1]);
+        return "Can't run " + name + ": " + std::strerror(e);
+    }
+    const int devnull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Its own process group, so that stopping it stops what it started;
+        // no input, and its output caught instead of drawn over the screen.
+        ::setpgid(0, 0);
+        if (devnull >= 0)
+            ::dup2(devnull, 0);
+        ::dup2(output[1], 1);
+        ::dup2(output[1], 2);
+        ::execvp(argv[0], argv.data());
+        const int e = errno;
+        [[maybe_unused]] const ssize_t n = ::write(exec_error[1], &e, sizeof e);
+        ::_exit(127);
+    }
+    const int fork_errno = errno;
+    if (devnull >= 0)
+        ::close(devnull);
+    ::close(output[1]);
+    ::close(exec_error[1]);
+    if (pid < 0) {
+        ::close(output[0]);
+        ::close(exec_error[0]);
+        return "Can't run " + name + ": " + std::strerror(fork_errno);
+    }
+
+    // The exec either works (the pipe closes) or sends back why not.
+    int child_errno = 0;
+    ssize_t got;
+    do
+        got = ::read(exec_error[0], &child_errno, sizeof child_errno);
+    while (got < 0 && errno == EINTR);
+    ::close(exec_error[0]);
+
+    std::string said;
+    int status = 0;
+    bool exited = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!exited) {
+        const pid_t w = ::waitpid(pid, &status, WNOHANG);
+        if (w == pid || (w < 0 && errno != EINTR)) {
+            exited = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        pollfd p{output[0], POLLIN, 0};
+        if (::poll(&p, 1, 50) > 0) {
+            char buf[512];
+            const ssize_t n = ::read(output[0], buf, sizeof buf);
+            if (n > 0 && said.size() < 4096)
+                said.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    if (!exited) {
+        ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        ::close(output[0]);
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", timeout_ms / 1000.0);
+        return name + " did not finish within " + seconds + " seconds and was stopped";
+    }
+    // What it wrote before it ended and is still in the pipe.
+    pollfd p{output[0], POLLIN, 0};
+    while (said.size() < 4096 && ::poll(&p, 1, 0) > 0) {
+        char buf[512];
+        const ssize_t n = ::read(output[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        said.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(output[0]);
+
+    if (got == static_cast<ssize_t>(sizeof child_errno))
+        return "Can't run " + command[0] + ": " + std::strerror(child_errno);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return "";
+    std::string first = trim(said.substr(0, said.find('\n')));
+    std::string how = WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
+                                        : "ended by signal " + std::to_string(WTERMSIG(status));
+    return name + " failed (" + how + ")" + (first.empty() ? "" : ": " + first);
+}
+
+std::string pdf_path_of_job(const std::string& prn_path) {
+    const std::size_t slash = prn_path.rfind('/');
+    const std::size_t dot = prn_path.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
+        return prn_path.substr(0, dot) + ".pdf";
+    return prn_path + ".pdf";
+}
+
+std::vector<std::string> finish_print_job(const std::string& prn_path, int timeout_ms) {
+    std::vector<std::string> messages;
+    const std::string pdf = pdf_path_of_job(prn_path);
+    std::string error;
+    const bool pdf_written = reports::render_job_file(prn_path, pdf, &error);
+    if (!pdf_written)
+        messages.push_back("No PDF of " + prn_path + " (the job is kept): " + error);
+
+    PrintConf conf;
+    switch (read_print_conf(kPrintConfFile, &conf, &error)) {
+    case PrintConfStatus::kAbsent:
+        return messages;
+    case PrintConfStatus::kInvalid:
+        messages.push_back(error + "; the job was not sent to a printer");
+        return messages;
+    case PrintConfStatus::kRead:
+        break;
+    }
+    if (conf.send_pdf && !pdf_written) {
+        messages.push_back("The job was not sent to " + conf.command[0] + ": it has no PDF");
+        return messages;
+    }
+    const std::string failure =
+        run_print_command(conf.command, conf.send_pdf ? pdf : prn_path, timeout_ms);
+    if (!failure.empty())
+        messages.push_back(failure + "; the job is in " + prn_path);
+    return messages;
+}
+
+void attach_print_job_outputs(std::function<void(const std::string&)> notify) {
+    set_print_job_hook([notify = std::move(notify)](const std::string& path) {
+        for (const std::string& m : finish_print_job(path))
+            if (notify)
+                notify(m);
+    });
+}
+
+void show_print_notice(const std::string& text) {
+    constexpr int kWidth = 74;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size() && lines.size() < 4; at += kWidth)
+        lines.push_back(text.substr(at, kWidth));
+    const int previous = win_current();
+    const int rows = static_cast<int>(lines.size()) + 1;
+    const int win = win_create(rows, kWidth + 2, 9, true);
+    win_move(win, 9, 1);
+    win_set_border(win, 9, kWindowBox);
+    win_show(win, true, true);
+    win_set_view(win, rows, kWidth + 2);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        win_puts(win, static_cast<int>(i), 1, 13, lines[i].c_str());
+    win_puts(win, rows - 1, 1, 9, "Press any key to continue .... ");
+    beep();
+    key_read();
+    win_destroy(win, previous);
+}

@@ -1,0 +1,232 @@
+// After a print job: its PDF beside it, and print.conf's printer command.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "reports/print_job.h"
+#include "reports/print_outputs.h"
+#include "tests/scratch_dir.h"
+#include "ui/backend.h"
+#include "ui/kit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void write(const fs::path& p, const std::string& s) {
+    std::ofstream out(p, std::ios::binary);
+    out << s;
+}
+std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct ConfCase {
+    const char* name;
+    std::string text;
+    PrintConfStatus status;
+    std::vector<std::string> command;
+    bool send_pdf;
+    std::string error; // a part of the reason
+};
+
+TEST(PrintConf, Settings) {
+    fqtest::ScratchDir dir("fq-conf");
+    const std::vector<ConfCase> cases = {
+        {"command only: the PDF is sent",
+         "command = lp -d office\n",
+         PrintConfStatus::kRead,
+         {"lp", "-d", "office"},
+         true,
+         ""},
+        {"send prn, comments, blanks, CR LF",
+         "# office\r\n\r\n  Command=lp  -d\toffice -o raw\r\nsend = PRN\r\n",
+         PrintConfStatus::kRead,
+         {"lp", "-d", "office", "-o", "raw"},
+         false,
+         ""},
+        {"quotes keep blanks",
+         "command = lp -t 'Week 7' -o \"media=Letter\"\nsend = pdf",
+         PrintConfStatus::kRead,
+         {"lp", "-t", "Week 7", "-o", "media=Letter"},
+         true,
+         ""},
+        {"no command", "send = pdf\n", PrintConfStatus::kInvalid, {}, true, "no command"},
+        {"empty command", "command =\n", PrintConfStatus::kInvalid, {}, true, "no command"},
+        {"bad send",
+         "command = lp\nsend = paper\n",
+         PrintConfStatus::kInvalid,
+         {"lp"},
+         true,
+         "line 2: send is pdf or prn"},
+        {"unknown setting",
+         "command = lp\nprinter = office\n",
+         PrintConfStatus::kInvalid,
+         {"lp"},
+         true,
+         "line 2: unknown setting \"printer\""},
+        {"no equals sign", "lp -d office\n", PrintConfStatus::kInvalid, {}, true, "line 1: no '='"},
+        {"open quote",
+         "command = lp -t 'Week\n",
+         PrintConfStatus::kInvalid,
+         {},
+         true,
+         "quote is not closed"},
+    };
+    for (const ConfCase& c : cases) {
+        write("print.conf", c.text);
+        PrintConf conf;
+        std::string error;
+        EXPECT_EQ(read_print_conf("print.conf", &conf, &error), c.status) << c.name;
+        if (c.status == PrintConfStatus::kRead) {
+            EXPECT_EQ(conf.command, c.command) << c.name;
+            EXPECT_EQ(conf.send_pdf, c.send_pdf) << c.name;
+        } else {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+        }
+    }
+    fs::remove("print.conf");
+    PrintConf conf;
+    std::string error;
+    EXPECT_EQ(read_print_conf("print.conf", &conf, &error), PrintConfStatus::kAbsent);
+    fs::create_directory("print.conf");
+    EXPECT_EQ(read_print_conf("print.conf", &conf, &error), PrintConfStatus::kInvalid);
+}
+
+// A stand-in printer command: writes its arguments, one a line, to args.txt.
+void make_recorder(const fs::path& dir) {
+    write(dir / "record", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.txt\"\n");
+    fs::permissions(dir / "record", fs::perms::owner_all);
+}
+
+TEST(PrintCommand, RunsDirectlyWithTheFileLastAndReportsFailures) {
+    fqtest::ScratchDir dir("fq-cmd");
+    make_recorder(dir.path());
+    const std::string recorder = (dir.path() / "record").string();
+
+    // Words reach the program as they are: no shell expands or splits them.
+    EXPECT_EQ(run_print_command({recorder, "-d", "office", "$HOME;", "*"}, "print/a b.pdf"), "");
+    EXPECT_EQ(read("args.txt"), "-d\noffice\n$HOME;\n*\nprint/a b.pdf\n");
+
+    EXPECT_EQ(run_print_command({"./no-such-printer", "-x"}, "job.pdf"),
+              "Can't run ./no-such-printer: No such file or directory");
+
+    write("fail", "#!/bin/sh\necho 'lp: printer office is on fire' >&2\nexit 3\n");
+    fs::permissions("fail", fs::perms::owner_all);
+    EXPECT_EQ(run_print_command({"./fail", "-d", "office"}, "job.pdf"),
+              "./fail -d office failed (exit code 3): lp: printer office is on fire");
+
+    // A command that waits on its input gets none and ends.
+    EXPECT_EQ(run_print_command({"cat"}, "-"), "");
+
+    // One that never ends is stopped, with what it started.
+    write("hang", "#!/bin/sh\nsleep 30 &\nsleep 30\n");
+    fs::permissions("hang", fs::perms::owner_all);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string stopped = run_print_command({"./hang"}, "job.pdf", 300);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(stopped, "./hang did not finish within 0.3 seconds and was stopped");
+    EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+// A job as a report leaves it, with the codes of the default profile.
+void make_job(const std::string& prn) {
+    fs::create_directories(fs::path(prn).parent_path());
+    write(prn, "\x1b"
+               "EWeek 7\x1b"
+               "F\r\nresults\r\n\f");
+}
+
+TEST(FinishPrintJob, PdfBesideTheJobAndPrintConfObeyed) {
+    fqtest::ScratchDir dir("fq-finish");
+    make_recorder(dir.path());
+    make_job("print/20261223-2100-0001.prn");
+
+    // Without print.conf: the PDF and nothing run.
+    EXPECT_EQ(finish_print_job("print/20261223-2100-0001.prn"), std::vector<std::string>{});
+    EXPECT_EQ(read("print/20261223-2100-0001.pdf").substr(0, 5), "%PDF-");
+    EXPECT_FALSE(fs::exists("args.txt"));
+
+    write("print.conf", "command = ./record -d office\n");
+    EXPECT_EQ(finish_print_job("print/20261223-2100-0001.prn"), std::vector<std::string>{});
+    EXPECT_EQ(read("args.txt"), "-d\noffice\nprint/20261223-2100-0001.pdf\n");
+
+    write("print.conf", "command = ./record\nsend = prn\n");
+    EXPECT_EQ(finish_print_job("print/20261223-2100-0001.prn"), std::vector<std::string>{});
+    EXPECT_EQ(read("args.txt"), "print/20261223-2100-0001.prn\n");
+
+    write("print.conf", "command = ./record\nsend = paper\n");
+    const std::vector<std::string> bad = finish_print_job("print/20261223-2100-0001.prn");
+    ASSERT_EQ(bad.size(), 1u);
+    EXPECT_NE(bad[0].find("send is pdf or prn"), std::string::npos) << bad[0];
+    EXPECT_NE(bad[0].find("not sent"), std::string::npos) << bad[0];
+
+    write("print.conf", "command = ./no-such-lp\n");
+    const std::vector<std::string> missing = finish_print_job("print/20261223-2100-0001.prn");
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0], "Can't run ./no-such-lp: No such file or directory; the job is in "
+                          "print/20261223-2100-0001.prn");
+}
+
+TEST(FinishPrintJob, AJobWhosePdfCannotBeWrittenKeepsItsPrnAndSaysSo) {
+    fqtest::ScratchDir dir("fq-finish");
+    make_recorder(dir.path());
+    make_job("print/a.prn");
+    fs::create_directory("print/a.pdf"); // in the way of the PDF
+
+    write("print.conf", "command = ./record\n");
+    const std::vector<std::string> m = finish_print_job("print/a.prn");
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].rfind("No PDF of print/a.prn (the job is kept): print/a.pdf", 0), 0u) << m[0];
+    EXPECT_EQ(m[1], "The job was not sent to ./record: it has no PDF");
+    EXPECT_TRUE(fs::exists("print/a.prn"));
+    EXPECT_FALSE(fs::exists("args.txt"));
+
+    // Sending the printer's bytes does not need the PDF.
+    write("print.conf", "command = ./record\nsend = prn\n");
+    EXPECT_EQ(finish_print_job("print/a.prn").size(), 1u);
+    EXPECT_EQ(read("args.txt"), "print/a.prn\n");
+}
+
+// Through the program's own print job: the PDF appears beside every job, and
+// a failure is shown on the screen until a key is pressed.
+TEST(FinishPrintJob, EveryJobOfTheProgramAndItsFailuresOnTheScreen) {
+    fqtest::ScratchDir dir("fq-finish");
+    ui::kit_init_memory({'x'});
+    attach_print_job_outputs(show_print_notice);
+
+    PrintJob job;
+    std::fputs("hello\n\f", job.stream());
+    const PrintJobResult r = job.close();
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_TRUE(fs::exists(pdf_path_of_job(r.path)));
+    EXPECT_EQ(ui::beep_count(), 0);
+
+    write("print.conf", "command = ./no-such-lp\n");
+    std::string seen;
+    ui::kit_set_key_probe([&] { seen = ui::screen_text(); });
+    PrintJob second;
+    std::fputs("again\n\f", second.stream());
+    const PrintJobResult r2 = second.close();
+    ui::kit_set_key_probe(nullptr);
+    set_print_job_hook(nullptr);
+    ASSERT_TRUE(r2.ok);
+    EXPECT_NE(seen.find("Can't run ./no-such-lp: No such file or directory; the job is in"),
+              std::string::npos)
+        << seen;
+    EXPECT_NE(seen.find("Press any key to continue"), std::string::npos) << seen;
+    EXPECT_EQ(ui::beep_count(), 1);
+    // The window is gone again after the key.
+    EXPECT_EQ(ui::screen_text().find("no-such-lp"), std::string::npos) << ui::screen_text();
+    ui::kit_reset();
+}
+
+} // namespace

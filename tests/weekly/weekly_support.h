@@ -1,0 +1,37 @@
+// Golden print jobs of the weekly report tests.
+#pragma once
+
+#include <string>
+
+namespace weekly_test {
+
+// The bytes a report sends, from a golden file written by hand in a readable
+// form: text as it is printed, one line per line feed, and
+//   <HEADER>                 the page header of the week and stamp given
+//   <NORMAL> <P12> <P17> <BON> <BOFF> <UON> <UOFF> <SUBON> <SUBOFF>
+//                            the default printer codes
+//   <FF>                     a form feed
+//   <SPn>                    n spaces
+//   | at the end of a line   marks where it ends (after trailing blanks)
+//   \ at the end of a line   no line feed there
+std::string golden_bytes(const std::string& golden_name, int week, long stamp);
+
+// The text of a file of tests/weekly/golden.
+std::string golden_text(const std::string& golden_name);
+
+// The scoring tests' fixture league (week 2 of 1991) added to the open store,
+// with an address for Adams (the reporting team) and Clark's week 1 at -6.5
+// points, so that his season total is -0.5; then the store is closed, as the
+// menu leaves it, and curwk.dat is written for the week.
+void add_weekly_fixture();
+
+// fairquill-data run in the current directory: exit status, standard output
+// and standard error.
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+ToolRun run_data_tool(const std::string& args);
+
+} // namespace weekly_test

@@ -1,0 +1,134 @@
+// The run of Print Weekly Report: its streams, the reporting team, the
+// retrieval, the report and summary as one print job, the week's points
+// stored last.
+#include <cstdio>
+
+#include "db/store.h"
+#include "reports/print_job.h"
+#include "reports/results_report.h"
+#include "reports/status_window.h"
+#include "season/week.h"
+#include "ui/kit.h"
+#include "weekly/weekly_report.h"
+
+namespace {
+
+constexpr const char* kParFile = "golf.par";
+
+// The reporting team's record stays in this buffer for the whole run: it is
+// the owner file's current record that the loading and the storing put back.
+db::OwnerBytes reporting_team_bytes{};
+
+// The three streams of a run, closed whatever happens.
+struct Streams {
+    PrintJob printer;              // "PRN"
+    std::FILE* lpt2 = nullptr;     // opened, never written
+    std::FILE* label = nullptr;    // alpt3
+    ~Streams() {
+        if (lpt2 != nullptr)
+            std::fclose(lpt2);
+        if (label != nullptr)
+            std::fclose(label);
+        if (printer.is_open())
+            printer.discard();
+    }
+};
+
+void no_teams(WeekObserver& o) {
+    o.failure(1, "There are no TEAMS defined yet", true);
+    o.acknowledge(3);
+}
+
+} // namespace
+
+WeeklyRunResult run_weekly_report(WeekObserver& o, bool store) {
+    WeeklyRunResult result;
+    Streams streams;
+    const bool store_opened = store_open(kParFile) == 0;
+    streams.lpt2 = open_null_device();
+    streams.label = std::fopen(kLabelFile, "w+");
+
+    if (!store_opened || store_first(db::kKeyOwnerId, reporting_team_bytes.data()) != 0) {
+        no_teams(o);
+        if (store_opened)
+            store_close();
+        result.outcome = WeeklyRun::kNoTeams;
+        return result;
+    }
+    if (!streams.printer.is_open() || streams.lpt2 == nullptr || streams.label == nullptr) {
+        o.failure(1, streams.label == nullptr ? "Can't open the label file alpt3"
+                                              : "Can't open the printer",
+                  true);
+        o.failure(2, "Nothing printed, no points stored", false);
+        o.acknowledge(3);
+        store_close();
+        result.outcome = WeeklyRun::kJobFailed;
+        return result;
+    }
+    db::OwnerRecord reporting;
+    db::decode(reporting_team_bytes.data(), &reporting);
+
+    store_close();
+    retrieve_week_results(CurrentWeek, &week_results, &o);
+    if (store_open(kParFile) != 0) {
+        no_teams(o);
+        result.outcome = WeeklyRun::kNoTeams;
+        return result;
+    }
+    // The owner file's current record is the reporting team again, for the
+    // loading and the storing to put back.
+    store_first(db::kKeyOwnerId, reporting_team_bytes.data());
+
+    o.clear();
+    print_mailing_label(streams.label, reporting);
+
+    start_league_week(&league_week, reporting, CurrentWeek);
+    const int report = print_team_report(streams.printer.stream(), &league_week, week_results, o);
+    if (report == kTeamReportNoLeague) {
+        streams.printer.discard(); // nothing was printed
+        store_close();
+        result.outcome = WeeklyRun::kNoLeague;
+        return result;
+    }
+    if (report != kTeamReportStopped)
+        print_league_summary(streams.printer.stream(), &league_week, week_results);
+
+    // Stopped before the first page: there is no job to keep.
+    if (report == kTeamReportStopped && streams.printer.text().empty()) {
+        streams.printer.discard();
+        store_close();
+        result.outcome = WeeklyRun::kStopped;
+        return result;
+    }
+    // The week's points are stored only once the whole job is on disk.
+    const PrintJobResult job = streams.printer.close();
+    if (!job.ok) {
+        tell_print_job_failure(o, job, "Nothing printed, no points stored");
+        store_close();
+        result.outcome = WeeklyRun::kJobFailed;
+        return result;
+    }
+    result.job_path = job.path;
+    if (report == kTeamReportStopped) {
+        store_close();
+        result.outcome = WeeklyRun::kStopped;
+        return result;
+    }
+    result.outcome = WeeklyRun::kDone;
+    if (store && store_week_points(&league_week, &o) == 0)
+        result.outcome = WeeklyRun::kStoreFailed;
+    if (store_close() != 0 && store)
+        result.outcome = WeeklyRun::kStoreFailed;
+    return result;
+}
+
+void print_weekly_report() {
+    StatusWindowObserver status;
+    status.open_run_window();
+    const WeeklyRunResult r = run_weekly_report(status, true);
+    if (r.outcome == WeeklyRun::kStopped) {
+        // The keys typed while the report was stopping are not left for the menu.
+        while (key_ready())
+            key_read();
+    }
+}

@@ -169,15 +169,15 @@ public:
                 err->reason = "unknown column " + data_text::quoted(name);
                 return false;
             }
-            if (index_.count(name)) {
+            if (column(name) >= 0) {
                 err->line = head.line;
                 err->reason = "column " + data_text::quoted(name) + " named twice";
                 return false;
             }
-            index_[name] = static_cast<int>(i);
+            index_.push_back({name, static_cast<int>(i)});
         }
         for (const auto& c : columns) {
-            if (!index_.count(c) && !optional.count(c)) {
+            if (column(c) < 0 && !optional.count(c)) {
                 err->line = head.line;
                 err->reason = "column '" + c + "' is missing";
                 return false;
@@ -196,16 +196,22 @@ public:
         return true;
     }
     const std::vector<CsvRow>& rows() const { return rows_; }
-    bool has(const std::string& column) const { return index_.count(column) != 0; }
+    bool has(const std::string& name) const { return column(name) >= 0; }
     // The field of a column, empty when an optional column is absent.
     const std::string& get(const CsvRow& r, const std::string& column) const {
         static const std::string kAbsent;
-        const auto it = index_.find(column);
-        return it == index_.end() ? kAbsent : r.fields[it->second];
+        const int i = this->column(column);
+        return i < 0 ? kAbsent : r.fields[static_cast<std::size_t>(i)];
     }
 
 private:
-    std::map<std::string, int> index_;
+    // The field of a column in each row, or -1.
+    int column(const std::string& name) const {
+        for (const auto& [n, i] : index_)
+            if (n == name) return i;
+        return -1;
+    }
+    std::vector<std::pair<std::string, int>> index_; // a few columns: looked up in order
     std::size_t width_ = 0;
     std::vector<CsvRow> rows_;
 };
@@ -959,12 +965,17 @@ int apply_results(const std::map<int, std::vector<ResultChange>>& rows, std::vec
             db::decode_week(b.data(), c.week, &before);
             after = before;
             apply_result(&after, c);
-            const std::string d = result_changes(before, after, c);
-            any = any || !d.empty();
-            if (lines)
-                lines->push_back("change golfer " + golfer_who(after) + ", week " + str(c.week) + ":" +
+            const int w = c.week;
+            bool same = after.money_by_week[w] == before.money_by_week[w] &&
+                        after.place_by_week[w] == before.place_by_week[w];
+            for (int r = 0; r < 5; ++r) same = same && after.round_scores[r][w] == before.round_scores[r][w];
+            any = any || !same;
+            if (lines) {
+                const std::string d = result_changes(before, after, c);
+                lines->push_back("change golfer " + golfer_who(after) + ", week " + str(w) + ":" +
                                  (d.empty() ? " unchanged" : d));
-            db::encode_week(after, c.week, b.data());
+            }
+            if (!same) db::encode_week(after, w, b.data());
         }
         if (any && write) {
             if (RWTREC(db::kGolferFile, b.data()) != 0) return write_failed("RWTREC", done);

@@ -19,6 +19,8 @@ bool file_exists(const std::string& name);
 
 // The files of print/, sorted by name (every file, not only jobs).
 std::vector<std::string> print_folder_files();
+// The jobs of print/ (NAME.prn), sorted by name.
+std::vector<std::string> print_jobs();
 
 // Bytes with the codes spelt out: <ESC>, <CR>, <FF>, <NUL>, <15> ...; a line
 // feed stays a line break so that the text reads as printed.

@@ -13,7 +13,7 @@
 
 using namespace scoring_test;
 using namespace weekly_test;
-using reports_test::print_folder_files;
+using reports_test::print_jobs;
 using reports_test::read_file;
 using reports_test::same_bytes;
 
@@ -35,7 +35,7 @@ TEST(ReportCli, WeeklyPrintsTheMenusJobAndStoresUnlessNoStore) {
 
     ToolRun r = run_data_tool("report weekly --no-store");
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> jobs = print_folder_files();
+    std::vector<std::string> jobs = print_jobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(r.out, jobs[0] + "\n");
     EXPECT_TRUE(same_bytes(job, read_file(jobs[0])));
@@ -48,7 +48,7 @@ TEST(ReportCli, WeeklyPrintsTheMenusJobAndStoresUnlessNoStore) {
 
     r = run_data_tool("report weekly");
     ASSERT_EQ(r.status, 0) << r.err;
-    jobs = print_folder_files();
+    jobs = print_jobs();
     ASSERT_EQ(jobs.size(), 2u);
     EXPECT_EQ(r.out, jobs[1] + "\n");
     EXPECT_EQ(read_file(jobs[1]), read_file(jobs[0]));
@@ -59,7 +59,7 @@ TEST(ReportCli, WeeklyPrintsTheMenusJobAndStoresUnlessNoStore) {
 
     r = run_data_tool("report results");
     ASSERT_EQ(r.status, 0) << r.err;
-    jobs = print_folder_files();
+    jobs = print_jobs();
     ASSERT_EQ(jobs.size(), 3u);
     EXPECT_EQ(r.out, jobs[2] + "\n");
     EXPECT_TRUE(same_bytes(print_job_bytes(golden_bytes("week2_results.golden", 2, 0)),

@@ -41,7 +41,8 @@ struct LineBuffer {
     void number(int value, std::size_t width, std::size_t digits) {
         char d[12];
         std::size_t n = 0;
-        unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+        unsigned magnitude =
+            value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
         do {
             d[n++] = static_cast<char>('0' + magnitude % 10);
             magnitude /= 10;

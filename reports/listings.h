@@ -40,7 +40,7 @@ extern const ListingKind kRosterListing;
 // The page loop's contact with the user.
 struct ListingIo {
     std::FILE* stream = nullptr;
-    int output = kOutputConsole; // or kOutputPrinter
+    int output = kOutputConsole;          // or kOutputPrinter
     std::function<int()> read_key;        // console: the key at a page end
     std::function<void()> clear_screen;   // console: before the next page
     std::function<bool()> stop_requested; // printer: Esc waiting between lines

@@ -1,5 +1,6 @@
 // The listings as the menu runs them: the Console/Printer choice, the store,
 // the print job with its status window, and the screen around them.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -38,11 +39,12 @@ int open_printing_window() {
 }
 
 // A failure while the full screen is up: shown in a window like the status
-// window until a key is pressed.
+// window, wide enough for the message, until a key is pressed.
 void show_failure_window(const std::string& text) {
     const int back = win_current();
-    int win = win_create(2, 42, 7, true);
-    win_move(win, 10, 20);
+    const int width = std::clamp(static_cast<int>(text.size()) + 2, 42, kScreenCols - 4);
+    int win = win_create(2, width, 7, true);
+    win_move(win, 10, (kScreenCols - width) / 2);
     win_set_border(win, 7, kWindowBox);
     win_show(win, true, true);
     win_puts(win, 0, 1, 13, text.c_str());

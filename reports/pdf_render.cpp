@@ -2,10 +2,12 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "ui/cp437.h"
@@ -420,7 +422,28 @@ PrintDocument interpret_print_job(std::string_view job) {
     return JobReader(job).run();
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define FQ_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FQ_LEAK_CHECKED 1
+#endif
+#endif
+
 bool draw_pdf(const PrintDocument& doc, std::string* pdf, std::string* error) {
+#ifdef FQ_LEAK_CHECKED
+    // Cairo and fontconfig keep the fonts they looked up in caches for the
+    // whole run, through pointers the leak checker cannot follow. Under the
+    // checker they are emptied at exit, when no drawing is alive any more.
+    static const bool release_at_exit = [] {
+        std::atexit([] {
+            cairo_debug_reset_static_data();
+            FcFini();
+        });
+        return true;
+    }();
+    (void)release_at_exit;
+#endif
     pdf->clear();
     cairo_surface_t* surface =
         cairo_pdf_surface_create_for_stream(append_to_string, pdf, kPageWidth, kPageHeight);

@@ -63,7 +63,6 @@ TEST_F(E2ePrinter, SelectPrinterWritesTheChoice) {
         &gone);
     EXPECT_TRUE(gone) << back;
 
-
     // The test page goes out with the codes just chosen: bold, but no small
     // print.
     pane.keys("t Enter");
@@ -82,9 +81,14 @@ TEST_F(E2ePrinter, SelectPrinterWritesTheChoice) {
         }
     }
     ASSERT_TRUE(printed) << pane.capture();
-    EXPECT_EQ(job.rfind("\r\n\r\nFairquill Printer Options Test:\r\n\x1bP\x12\r\n|<--- 2  inches --->|", 0),
-              0u);
-    EXPECT_NE(job.find("\x1b" "E\r\nThis line is 10 CPI and BOLD PRINT\x1b" "F"), std::string::npos);
+    EXPECT_EQ(
+        job.rfind("\r\n\r\nFairquill Printer Options Test:\r\n\x1bP\x12\r\n|<--- 2  inches --->|",
+                  0),
+        0u);
+    EXPECT_NE(job.find("\x1b"
+                       "E\r\nThis line is 10 CPI and BOLD PRINT\x1b"
+                       "F"),
+              std::string::npos);
     EXPECT_NE(job.find("\x1bM\x0f\r\nTHIS LINE IS 20 CPI SUBSCRIPT\x1bP\x12"), std::string::npos);
     EXPECT_EQ(job.substr(job.size() - 30), "\r\n\r\n----- END of TEST -----\r\n\f");
 

@@ -19,12 +19,10 @@ namespace {
 
 const std::string kRule(79, '-');
 const std::string kTournamentHeading =
-    kRule +
-    "\nTour StrtDate End-Date Tournament-Name   Tourmt-Location Rnd P1 P2 P3 P4 P5 TYP\n" +
+    kRule + "\nTour StrtDate End-Date Tournament-Name   Tourmt-Location Rnd P1 P2 P3 P4 P5 TYP\n" +
     kRule + "\n";
 const std::string kRosterHeading =
-    kRule +
-    "\nTour Name                ID-Num Age  LifeMoney   Evt Fin   MoneyWon 1ST 2ND 3RD\n" +
+    kRule + "\nTour Name                ID-Num Age  LifeMoney   Evt Fin   MoneyWon 1ST 2ND 3RD\n" +
     kRule + "\n";
 
 db::TournamentRecord tournament(int tour, const char* name, const char* location) {
@@ -60,8 +58,8 @@ TEST(ListingLines, TournamentLineCutsNameAndLocationTo17) {
     const std::string line = capture([](std::FILE* f) {
         print_tournament_line(f, tournament(1, "Sony Open in Hawaii", "Waialae Country Club"));
     });
-    EXPECT_BYTES("PGA  26/01/08 26/01/11 Sony Open in Hawa Waialae Country C 4 70 70 70 70  0   1\n",
-                 line);
+    EXPECT_BYTES(
+        "PGA  26/01/08 26/01/11 Sony Open in Hawa Waialae Country C 4 70 70 70 70  0   1\n", line);
 }
 
 TEST(ListingLines, TournamentFieldsWithoutNulPrintAtMostTheirBytes) {
@@ -70,14 +68,14 @@ TEST(ListingLines, TournamentFieldsWithoutNulPrintAtMostTheirBytes) {
     t.par[4] = 72;
     t.tournament_type = 2;
     const std::string line = capture([&](std::FILE* f) { print_tournament_line(f, t); });
-    EXPECT_BYTES("SENR 26/01/08 26/01/11 NNNNNNNNNNNNNNNNN Pebble            4 70 70 70 70 72   2\n",
-                 line);
+    EXPECT_BYTES(
+        "SENR 26/01/08 26/01/11 NNNNNNNNNNNNNNNNN Pebble            4 70 70 70 70 72   2\n", line);
 }
 
 TEST(ListingLines, TourLabelsWithUDefOutsideTheTours) {
     const std::vector<std::pair<int, std::string>> cases = {
-        {0, "UDef"}, {1, "PGA "}, {2, "LPGA"}, {3, "SENR"}, {4, "UDef"}, {-1, "UDef"},
-        {32767, "UDef"}};
+        {0, "UDef"}, {1, "PGA "},  {2, "LPGA"},    {3, "SENR"},
+        {4, "UDef"}, {-1, "UDef"}, {32767, "UDef"}};
     for (const auto& [tour, label] : cases) {
         EXPECT_EQ(listing_tour_label(tour), label) << tour;
     }
@@ -89,8 +87,8 @@ TEST(ListingLines, TourLabelsWithUDefOutsideTheTours) {
 TEST(ListingLines, GolferLineJoinsTheNameAndFormatsMoney) {
     const std::string line =
         capture([](std::FILE* f) { print_golfer_line(f, golfer(2, "Smith", "John")); });
-    EXPECT_BYTES("LPGA Smith, John             12  07  1,234,567    20  18        999   1   0   3\n",
-                 line);
+    EXPECT_BYTES(
+        "LPGA Smith, John             12  07  1,234,567    20  18        999   1   0   3\n", line);
 }
 
 TEST(ListingLines, GolferLineCutsLongNameAndLongMoney) {
@@ -101,8 +99,8 @@ TEST(ListingLines, GolferLineCutsLongNameAndLongMoney) {
     g.golfer_id = 4321;
     g.age = 104;
     const std::string line = capture([&](std::FILE* f) { print_golfer_line(f, g); });
-    EXPECT_BYTES("PGA  Vanderbilt-Smith, Chri4321  104 123,456,78    20  18     -1,234   1   0   3\n",
-                 line);
+    EXPECT_BYTES(
+        "PGA  Vanderbilt-Smith, Chri4321  104 123,456,78    20  18     -1,234   1   0   3\n", line);
 }
 
 // The golfer line is put together by hand; it must give what the three
@@ -217,14 +215,15 @@ TEST(ListingPages, ConsoleGoesOnPageByPageAndStopsAtQ) {
     // An arrow key is just another key: the listing goes on to its end.
     PageRun run = run_pages(kOutputConsole, kTournamentListing, 45, {0x4800, 0x5000});
     EXPECT_BYTES(kTournamentHeading + lines(1, 20) + kMorePrompt + "<clear>" + kTournamentHeading +
-                     lines(21, 40) + kMorePrompt + "<clear>" + kTournamentHeading +
-                     lines(41, 45) + kReturnPrompt,
+                     lines(21, 40) + kMorePrompt + "<clear>" + kTournamentHeading + lines(41, 45) +
+                     kReturnPrompt,
                  run.bytes);
 }
 
 TEST(ListingPages, PrinterFullPageEndsWithContinuesNoteAndNoEndOfListing) {
     PageRun run = run_pages(kOutputPrinter, kTournamentListing, 57);
-    EXPECT_BYTES("\f" + kTournamentHeading + lines(1, 57) + "\nListing continues on next page ...\n",
+    EXPECT_BYTES("\f" + kTournamentHeading + lines(1, 57) +
+                     "\nListing continues on next page ...\n",
                  run.bytes);
     run = run_pages(kOutputPrinter, kRosterListing, 57);
     EXPECT_BYTES("\f" + kRosterHeading + lines(1, 57) + "\nListing continues on next page .... \n",
@@ -244,7 +243,8 @@ TEST(ListingPages, PrinterEscStopsAfterTheCurrentLine) {
     EXPECT_BYTES("\f" + kTournamentHeading + lines(1, 5) + kEndOfListing, run.bytes);
     // Esc on the line that ended a page: no end note.
     run = run_pages(kOutputPrinter, kTournamentListing, 100, {}, 57);
-    EXPECT_BYTES("\f" + kTournamentHeading + lines(1, 57) + "\nListing continues on next page ...\n",
+    EXPECT_BYTES("\f" + kTournamentHeading + lines(1, 57) +
+                     "\nListing continues on next page ...\n",
                  run.bytes);
 }
 

@@ -1,6 +1,7 @@
 // The listings as the menu runs them, on the in-memory screen over a small
 // data set: the print job, the console text, Esc, and the failures that
 // bring the menu back.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -29,12 +30,10 @@ using reports_test::same_bytes;
 
 const std::string kRule(79, '-');
 const std::string kTournamentHeading =
-    kRule +
-    "\nTour StrtDate End-Date Tournament-Name   Tourmt-Location Rnd P1 P2 P3 P4 P5 TYP\n" +
+    kRule + "\nTour StrtDate End-Date Tournament-Name   Tourmt-Location Rnd P1 P2 P3 P4 P5 TYP\n" +
     kRule + "\n";
 const std::string kRosterHeading =
-    kRule +
-    "\nTour Name                ID-Num Age  LifeMoney   Evt Fin   MoneyWon 1ST 2ND 3RD\n" +
+    kRule + "\nTour Name                ID-Num Age  LifeMoney   Evt Fin   MoneyWon 1ST 2ND 3RD\n" +
     kRule + "\n";
 const std::string kReturnPrompt = "\nPress any key to Return to menu ... ";
 
@@ -66,8 +65,9 @@ db::GolferRecord golfer(int id, int tour, const char* last, const char* first) {
 
 std::string golfer_line(const char* tour, const char* name, int id) {
     char buf[100];
-    std::snprintf(buf, sizeof buf, "%-5s%-22.22s%4d  30      5,000     0   0          0   0   0   0\n",
-                  tour, name, id);
+    std::snprintf(buf, sizeof buf,
+                  "%-5s%-22.22s%4d  30      5,000     0   0          0   0   0   0\n", tour, name,
+                  id);
     return buf;
 }
 
@@ -149,8 +149,10 @@ class ListingRun : public ::testing::Test {
 
 std::string tournament_line(const char* tour, int day, const char* name) {
     char buf[100];
-    std::snprintf(buf, sizeof buf, "%-5s91/01/%02d 91/01/%02d %-17.17s Here              4 72 72 72 72  "
-                  "0   1\n", tour, day - 3, day, name);
+    std::snprintf(buf, sizeof buf,
+                  "%-5s91/01/%02d 91/01/%02d %-17.17s Here              4 72 72 72 72  "
+                  "0   1\n",
+                  tour, day - 3, day, name);
     return buf;
 }
 
@@ -159,22 +161,20 @@ TEST_F(ListingRun, PrintedTournamentsOfOneTourAndOfAllToursAreOneJobEach) {
     list_tournaments(1);
     expect_back_at_menu();
     ASSERT_EQ(jobs().size(), 1u);
-    EXPECT_TRUE(same_bytes(print_job_bytes("\f" + kTournamentHeading +
-                                           tournament_line("PGA ", 6, "First PGA") +
-                                           tournament_line("PGA ", 13, "Second PGA") +
-                                           "\nEnd of Listing\n\f"),
-                           read_file(jobs()[0])));
+    EXPECT_TRUE(same_bytes(
+        print_job_bytes("\f" + kTournamentHeading + tournament_line("PGA ", 6, "First PGA") +
+                        tournament_line("PGA ", 13, "Second PGA") + "\nEnd of Listing\n\f"),
+        read_file(jobs()[0])));
 
     // All tours: by end date, then tour.
     ui::kit_push_keys({'P', kKeyEnter});
     list_tournaments(4);
     ASSERT_EQ(jobs().size(), 2u);
-    EXPECT_TRUE(same_bytes(print_job_bytes("\f" + kTournamentHeading +
-                                           tournament_line("PGA ", 6, "First PGA") +
-                                           tournament_line("LPGA", 6, "First LPGA") +
-                                           tournament_line("PGA ", 13, "Second PGA") +
-                                           "\nEnd of Listing\n\f"),
-                           read_file(jobs()[1])));
+    EXPECT_TRUE(same_bytes(
+        print_job_bytes("\f" + kTournamentHeading + tournament_line("PGA ", 6, "First PGA") +
+                        tournament_line("LPGA", 6, "First LPGA") +
+                        tournament_line("PGA ", 13, "Second PGA") + "\nEnd of Listing\n\f"),
+        read_file(jobs()[1])));
     EXPECT_TRUE(suspended_at_key_.size() == 4u && !suspended_at_key_[0]);
 }
 
@@ -185,11 +185,16 @@ TEST_F(ListingRun, EscWhilePrintingStopsAfterTheCurrentLine) {
     ASSERT_EQ(jobs().size(), 1u);
     // The 'x' waiting after the first line is dropped, the Esc after the
     // second stops the listing.
-    EXPECT_TRUE(same_bytes(print_job_bytes("\f" + kRosterHeading +
-                                           golfer_line("PGA ", "Hogan, Ben", 3) +
-                                           golfer_line("PGA ", "Nelson, Byron", 7) +
-                                           "\nEnd of Listing\n\f"),
-                           read_file(jobs()[0])));
+    EXPECT_TRUE(same_bytes(
+        print_job_bytes("\f" + kRosterHeading + golfer_line("PGA ", "Hogan, Ben", 3) +
+                        golfer_line("PGA ", "Nelson, Byron", 7) + "\nEnd of Listing\n\f"),
+        read_file(jobs()[0])));
+    // While it prints, the status window tells how to stop; then it is gone.
+    ASSERT_EQ(screens_.size(), 4u);
+    EXPECT_NE(screens_[2].find("Printing:     Please Wait ..........."), std::string::npos)
+        << screens_[2];
+    EXPECT_NE(screens_[2].find("( Press <Esc> key to abort printing )"), std::string::npos);
+    EXPECT_EQ(ui::screen_text().find("Please Wait"), std::string::npos);
 }
 
 TEST_F(ListingRun, ConsoleListingOnTheStandardOutputWhileTheScreenIsSuspended) {
@@ -197,8 +202,8 @@ TEST_F(ListingRun, ConsoleListingOnTheStandardOutputWhileTheScreenIsSuspended) {
     ui::kit_push_keys({kKeyEnter, 'x'}); // Console, then the key at the end
     list_roster(2);
     const std::string text = out.text();
-    EXPECT_TRUE(same_bytes(kRosterHeading + golfer_line("LPGA", "Wright, Mickey", 5) + kReturnPrompt,
-                           text));
+    EXPECT_TRUE(same_bytes(
+        kRosterHeading + golfer_line("LPGA", "Wright, Mickey", 5) + kReturnPrompt, text));
     ASSERT_EQ(suspended_at_key_.size(), 2u);
     EXPECT_TRUE(suspended_at_key_[1]) << "the closing prompt's key is read on the plain screen";
     expect_back_at_menu();
@@ -235,6 +240,24 @@ TEST_F(ListingRun, EmptyTourOrNoStoreIsShownAndTheMenuComesBack) {
     ASSERT_EQ(screens_.size(), 3u);
     EXPECT_NE(screens_[2].find("Can't open ISAM files "), std::string::npos) << screens_[2];
     EXPECT_TRUE(jobs().empty());
+}
+
+ssize_t disk_full(int, const void*, std::size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+
+TEST_F(ListingRun, JobThatCannotBeWrittenIsShown) {
+    set_print_job_write(disk_full);
+    ui::kit_push_keys({'P', kKeyEnter}); // the message's key: the Esc of an empty queue
+    list_roster(1);
+    set_print_job_write(nullptr);
+    expect_back_at_menu();
+    EXPECT_TRUE(jobs().empty());
+    ASSERT_EQ(screens_.size(), 3u);
+    EXPECT_NE(screens_[2].find("The print job was not written whole: No space left on device"),
+              std::string::npos)
+        << screens_[2];
 }
 
 TEST_F(ListingRun, LeavingTheChoiceMenuDoesNothing) {

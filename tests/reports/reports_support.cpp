@@ -28,7 +28,8 @@ std::vector<std::string> print_folder_files() {
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator("print", ec))
-        names.push_back("print/" + e.path().filename().string());
+        if (e.path().extension() != ".pdf") // not the PDFs drawn beside the jobs
+            names.push_back("print/" + e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

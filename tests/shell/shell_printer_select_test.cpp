@@ -46,7 +46,9 @@ const PieceCase kPieceCases[] = {
     {"no_final_newline", "ab\ncd", {"ab\n", "cd"}},
     {"dos_line_ends", "ab\r\ncd\r\n", {"ab\n", "cd\n"}},
     {"lone_carriage_return", "a\rb\r", {"a\rb\r"}},
-    {"long_line_in_pieces", std::string(300, 'x') + "\n", {kX126, kX126, std::string(48, 'x') + "\n"}},
+    {"long_line_in_pieces",
+     std::string(300, 'x') + "\n",
+     {kX126, kX126, std::string(48, 'x') + "\n"}},
     {"newline_after_126", kX126 + "\nz", {kX126, "\n", "z"}},
     {"binary_bytes", std::string("\xFF\0z\n\x1B", 5), {std::string("\xFF\0z\n", 4), "\x1B"}},
     {"empty_file", "", {}},
@@ -84,8 +86,7 @@ TEST(PrinterNames, EveryEntryInFileOrderWithoutCommentsAndCutTo63) {
     std::FILE* f = std::fopen("prlist.dat", "r");
     std::vector<std::string> names = read_printer_names(f);
     std::fclose(f);
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"Dot Matrix", std::string(63, 'n'), "Short One"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Dot Matrix", std::string(63, 'n'), "Short One"}));
 }
 
 std::vector<int> bytes_of(const PrinterCode& c) {
@@ -98,9 +99,9 @@ TEST(PrinterNames, DemoListStartsWithTheBuiltInCodes) {
     std::FILE* f = std::fopen(FQ_SOURCE_DIR "/data/demo/prlist.dat", "r");
     ASSERT_NE(f, nullptr);
     const std::vector<std::string> names = read_printer_names(f);
-    EXPECT_EQ(names, (std::vector<std::string>{"Dot Matrix (built-in)",
-                                               "Dot Matrix, no small print",
-                                               "Plain Text (no codes)"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Dot Matrix (built-in)", "Dot Matrix, no small print",
+                                        "Plain Text (no codes)"}));
     ASSERT_TRUE(find_printer_entry(f, 0, names[0]));
     EXPECT_TRUE(write_printer_profile(f, names[0], "qvlprint.dat").written);
     std::fclose(f);
@@ -108,7 +109,8 @@ TEST(PrinterNames, DemoListStartsWithTheBuiltInCodes) {
     const PrinterProfile d = default_printer_profile();
     // A code line holds ten numbers, so the built-in normal pitch is given
     // without its closing ESC ~ 5 0.
-    EXPECT_EQ(bytes_of(printer_profile.normal_pitch), (std::vector<int>{27, 80, 18, 27, 126, 52, 0}));
+    EXPECT_EQ(bytes_of(printer_profile.normal_pitch),
+              (std::vector<int>{27, 80, 18, 27, 126, 52, 0}));
     for (int i = 1; i < kPrinterCodes; ++i) {
         EXPECT_EQ(bytes_of(printer_profile.code(i)), bytes_of(d.code(i))) << i;
     }
@@ -272,15 +274,16 @@ std::string test_page(const PrinterProfile& p) {
 }
 
 const std::string kNormal = std::string("\x1bP\x12\x1b~4\0\x1b~5\0", 11);
-const std::string kRulers = "\n\nFairquill Printer Options Test:\n" + kNormal +
-                            "\n|<--- 2  inches --->|    10 Characters per inch"
-                            "\x1bM\x12"
-                            "\n|<----- 2  inches ----->|     12 Characters per inch"
-                            "\x1bP\x0f"
-                            "\n|<---------- 2  inches ---------->|        17 Characters per inch"
-                            "\x1bM\x0f"
-                            "\n|<------------- 2  inches ------------->|         20 Characters per inch" +
-                            kNormal;
+const std::string kRulers =
+    "\n\nFairquill Printer Options Test:\n" + kNormal +
+    "\n|<--- 2  inches --->|    10 Characters per inch"
+    "\x1bM\x12"
+    "\n|<----- 2  inches ----->|     12 Characters per inch"
+    "\x1bP\x0f"
+    "\n|<---------- 2  inches ---------->|        17 Characters per inch"
+    "\x1bM\x0f"
+    "\n|<------------- 2  inches ------------->|         20 Characters per inch" +
+    kNormal;
 const std::string kTail = std::string("\x1b-\0", 3) +
                           "\x1b"
                           "4\nThis line is 10 CPI ITALLIC\x1b"

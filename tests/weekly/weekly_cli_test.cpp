@@ -13,7 +13,7 @@
 
 using namespace scoring_test;
 using namespace weekly_test;
-using reports_test::print_folder_files;
+using reports_test::print_jobs;
 using reports_test::read_file;
 using reports_test::same_bytes;
 

@@ -73,7 +73,8 @@ Child start(const std::string& dir) {
     Child c;
     c.pid = forkpty(&c.fd, nullptr, nullptr, &ws);
     if (c.pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(126);
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
         setenv("TERM", "xterm-256color", 1);
         setenv("LANG", "C.UTF-8", 1);
         setenv("TZ", "UTC", 1);
@@ -97,18 +98,21 @@ std::string read_answer(int fd, const char* until, Clock::time_point* last) {
         if (r > 0) {
             char buf[8192];
             const ssize_t n = read(fd, buf, sizeof buf);
-            if (n <= 0) return out;
+            if (n <= 0)
+                return out;
             out.append(buf, static_cast<std::size_t>(n));
             *last = Clock::now();
         } else if (r == 0 && seen) {
             return out;
         }
-        if (Clock::now() > deadline) return out;
+        if (Clock::now() > deadline)
+            return out;
     }
 }
 
 void send(int fd, const char* s) {
-    if (write(fd, s, std::strlen(s)) < 0) std::perror("write");
+    if (write(fd, s, std::strlen(s)) < 0)
+        std::perror("write");
 }
 
 void BM_RosterNext(benchmark::State& state) {

@@ -46,7 +46,7 @@ inline constexpr FieldRange kOwnerId{1, 900, "9999"};
 inline constexpr FieldRange kLeagueId{1, 99999, "99999"};
 inline constexpr FieldRange kGolfersPerTeam{2, 10, "99"};
 inline constexpr FieldRange kTourGolfers{0, 10, "99"}; // golfers of one tour per team
-inline constexpr FieldRange kFlag{0, 1, "9"};           // a rule switched off (0) or on (1)
+inline constexpr FieldRange kFlag{0, 1, "9"};          // a rule switched off (0) or on (1)
 
 } // namespace range
 } // namespace db

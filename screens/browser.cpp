@@ -45,7 +45,8 @@ Browser::~Browser() {
 void Browser::open_windows() {
     banner = win_open(1, 78, kLabel, kLabel, kWindowBox, "");
     win_puts(banner, 0, 6, kLabel, screen.title.c_str());
-    if (screen.draw_banner) screen.draw_banner(*this);
+    if (screen.draw_banner)
+        screen.draw_banner(*this);
 
     record_win = win_create(15, 78, kLabel, false);
     win_move(record_win, 4, 1);
@@ -74,7 +75,8 @@ void Browser::close_windows() {
 
 bool Browser::open_store() {
     win_select(commands_win);
-    if (store_open("golf.par") == 0) return true;
+    if (store_open("golf.par") == 0)
+        return true;
     win_puts(commands_win, 1, 5, kInfo, "Could not open ISAM files");
     win_printf(commands_win, 2, 5, kLabel, "isam_err=%d isam_fil=%d", isam_err, isam_fil);
     key_read();
@@ -154,39 +156,58 @@ void Browser::command_loop(const std::function<void(int command)>& run) {
             beep();
             continue;
         }
-        if (!has(empty ? screen.empty_commands : screen.showing_commands, command)) continue;
-        if (command != 'Q') run(command);
+        if (!has(empty ? screen.empty_commands : screen.showing_commands, command))
+            continue;
+        if (command != 'Q')
+            run(command);
     }
 }
 
 void Browser::run_command(int command) {
     switch (command) {
-    case 'N': next(); break;
-    case 'P': previous(); break;
-    case 'K': choose_key(); break;
-    case 'F': find(); break;
-    case 'A': add(); break;
-    case 'E': edit(); break;
-    case 'D': remove(); break;
-    default: break;
+    case 'N':
+        next();
+        break;
+    case 'P':
+        previous();
+        break;
+    case 'K':
+        choose_key();
+        break;
+    case 'F':
+        find();
+        break;
+    case 'A':
+        add();
+        break;
+    case 'E':
+        edit();
+        break;
+    case 'D':
+        remove();
+        break;
+    default:
+        break;
     }
 }
 
 bool Browser::step(bool forward) {
     win_select(record_win);
     clear_message();
-    const int rc = forward ? screen.records.next(search_key()) : screen.records.previous(search_key());
+    const int rc =
+        forward ? screen.records.next(search_key()) : screen.records.previous(search_key());
     if (rc != 0) {
-        message(6, kError, forward ? "No NEXT record for present Index: %d  %d"
-                                   : "No PREVIOUS record for present Index: %d  %d",
+        message(6, kError,
+                forward ? "No NEXT record for present Index: %d  %d"
+                        : "No PREVIOUS record for present Index: %d  %d",
                 isam_err, isam_fil);
         beep();
         return false;
     }
     screen.records.read_to_working();
     display();
-    message(6, kInfo, forward ? "NEXT record found and displayed"
-                              : "PREVIOUS record found and displayed");
+    message(6, kInfo,
+            forward ? "NEXT record found and displayed" : "PREVIOUS record found and displayed");
     return true;
 }
 
@@ -204,7 +225,8 @@ void Browser::choose_key() {
     for (;;) {
         const int key = key_read();
         const int c = key > 0 && key < 0x80 ? std::toupper(key) : 0;
-        const std::size_t p = c == ' ' ? std::string::npos : screen.key_letters.find(static_cast<char>(c));
+        const std::size_t p =
+            c == ' ' ? std::string::npos : screen.key_letters.find(static_cast<char>(c));
         if (c != 0 && p != std::string::npos) {
             *screen.priority = static_cast<int>(p);
             break;
@@ -217,7 +239,8 @@ void Browser::find() {
     clear_message(6);
     clear_command_line();
     FindRequest req;
-    if (!screen.find || !screen.find(*this, &req)) return;
+    if (!screen.find || !screen.find(*this, &req))
+        return;
     const int key = search_key();
     store_key_value(key, req.value.data());
     win_select(record_win);
@@ -243,7 +266,8 @@ void Browser::find() {
 int Browser::run_form_until_accepted(const std::function<Accept(Browser&)>& check) {
     for (;;) {
         const int escaped = form_run(form, record_win, 1);
-        if (escaped != 0 || !check || check(*this) == Accept::kSave) return escaped;
+        if (escaped != 0 || !check || check(*this) == Accept::kSave)
+            return escaped;
     }
 }
 
@@ -252,7 +276,8 @@ void Browser::add() {
     win_puts(commands_win, 1, 6, kInfo, "<Ctrl-Enter> to ADD, <Esc> to abort");
     win_select(record_win);
     win_clear(record_win);
-    if (screen.add_setup) screen.add_setup(*this);
+    if (screen.add_setup)
+        screen.add_setup(*this);
 
     long id = 1;
     if (!empty) {
@@ -264,7 +289,8 @@ void Browser::add() {
         }
         id = id_of_last_key(screen.id_key, value) + 1;
     }
-    if (screen.add_new_id && !screen.add_new_id(*this, id)) return;
+    if (screen.add_new_id && !screen.add_new_id(*this, id))
+        return;
 
     const int escaped = run_form_until_accepted(screen.add_check);
     rebuild_form();
@@ -279,7 +305,8 @@ void Browser::add() {
         message(6, kInfo, "ADD Record ABORTED by User");
         return;
     }
-    if (screen.add_complete) screen.add_complete(*this);
+    if (screen.add_complete)
+        screen.add_complete(*this);
     if (screen.records.add_working() != 0) {
         // Nothing was added: the record shown before comes back (a blank
         // window while the file is empty), and the read buffer still holds
@@ -296,7 +323,8 @@ void Browser::add() {
     }
     message(6, kInfo, "Record has been ADDED");
     empty = false;
-    if (screen.after_add) screen.after_add(*this);
+    if (screen.after_add)
+        screen.after_add(*this);
 }
 
 void Browser::edit() {
@@ -306,7 +334,8 @@ void Browser::edit() {
     win_puts(commands_win, 1, 6, kInfo, "<Ctrl-Enter> to SAVE Edits,  <Esc> to abort");
     win_select(record_win);
     win_clear(record_win);
-    if (screen.edit_setup) screen.edit_setup(*this);
+    if (screen.edit_setup)
+        screen.edit_setup(*this);
 
     const int escaped = run_form_until_accepted(screen.edit_check);
     rebuild_form();
@@ -317,10 +346,12 @@ void Browser::edit() {
         message(col, kInfo, "Edit Aborted by User");
         return;
     }
-    if (screen.edit_complete) screen.edit_complete(*this);
+    if (screen.edit_complete)
+        screen.edit_complete(*this);
     // Without the read-back the read buffer takes the values entered first,
     // so that a second Edit after a failed rewrite starts from them.
-    if (!screen.edit_reads_back) screen.records.working_to_read();
+    if (!screen.edit_reads_back)
+        screen.records.working_to_read();
     if (screen.records.rewrite_working() != 0) {
         const int err = isam_err, fil = isam_fil;
         if (screen.edit_reads_back) {
@@ -340,23 +371,27 @@ void Browser::edit() {
     } else {
         message(col, kInfo, "Record has been Updated");
     }
-    if (screen.after_edit) screen.after_edit(*this);
+    if (screen.after_edit)
+        screen.after_edit(*this);
 }
 
 void Browser::remove() {
     screen.records.read_to_working();
     clear_command_line();
-    if (screen.delete_begin && !screen.delete_begin(*this)) return;
+    if (screen.delete_begin && !screen.delete_begin(*this))
+        return;
     win_puts(commands_win, 1, 5, kError, screen.delete_question);
     const int answer = key_read();
-    if (answer != 'Y' && answer != 'y') return;
+    if (answer != 'Y' && answer != 'y')
+        return;
     win_select(record_win);
     clear_message();
     if (screen.records.erase() != 0) {
         message(6, kError, "Error DELREC %d  %d", isam_err, isam_fil);
         return;
     }
-    if (screen.after_delete) screen.after_delete(*this);
+    if (screen.after_delete)
+        screen.after_delete(*this);
     const int key = search_key();
     if (screen.records.next(key) != 0 && screen.records.previous(key) != 0) {
         message(6, kError, "Data Base Empty or Err %d  %d", isam_err, isam_fil);

@@ -43,7 +43,7 @@ struct RecordAccess {
     std::function<int(int key)> previous;
     std::function<int(int key, const void* value)> find_equal; // value in index order
     std::function<int(int key, const void* value)> find_ge;
-    std::function<int()> add_working; // ADDREC of the working buffer
+    std::function<int()> add_working;     // ADDREC of the working buffer
     std::function<int()> rewrite_working; // RWTREC of the working buffer
     std::function<int()> reread;          // RRDREC into the read buffer
     std::function<int()> erase;           // DELREC of the current record
@@ -76,12 +76,12 @@ struct BrowserScreen {
     int* priority = nullptr;     // program-wide: kept from one visit to the next
     int id_key = 0;              // key whose highest value + 1 is a new record's ID
 
-    std::string title;        // the banner's line at row 0, column 6
-    BrowserStep draw_banner;  // more of the banner, drawn after the title
-    const char* label = "";   // of the record window
-    const char* prompt = "";  // the full command line
+    std::string title;                          // the banner's line at row 0, column 6
+    BrowserStep draw_banner;                    // more of the banner, drawn after the title
+    const char* label = "";                     // of the record window
+    const char* prompt = "";                    // the full command line
     const char* empty_prompt = "(A)dd  (Q)uit"; // the command line while the file is empty
-    int priority_col = 50;    // "Search Priority: %s" on the commands window's row 0
+    int priority_col = 50; // "Search Priority: %s" on the commands window's row 0
 
     // Command letters (upper case): those the screen has (any other key
     // sounds the bell), and of those the ones that work while the file is
@@ -131,7 +131,7 @@ struct BrowserScreen {
 };
 
 class Browser {
-public:
+  public:
     explicit Browser(const BrowserScreen& screen);
     ~Browser();
     Browser(const Browser&) = delete;
@@ -139,7 +139,7 @@ public:
 
     const BrowserScreen& screen;
     int banner = 0;
-    int record_win = 0;   // the window the form is shown in
+    int record_win = 0; // the window the form is shown in
     int commands_win = 0;
     int message_row = 14; // the record window's message line
     Form* form = nullptr;
@@ -181,7 +181,7 @@ public:
     void edit();
     void remove();
 
-private:
+  private:
     bool step(bool forward);
     int run_form_until_accepted(const std::function<Accept(Browser&)>& check);
 };
@@ -209,7 +209,8 @@ template <class R> RecordAccess record_access(int datfile, R* working, R* read) 
         std::array<std::uint8_t, sizeof(R) + 64> bytes{};
         db::encode(*working, bytes.data());
         const int rc = ADDREC(datfile, bytes.data());
-        if (rc == 0) *read = *working;
+        if (rc == 0)
+            *read = *working;
         return rc;
     };
     a.rewrite_working = [datfile, working] {

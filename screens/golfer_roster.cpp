@@ -25,10 +25,14 @@ constexpr int kTitleField = 12;
 
 const char* title_of(int tour) {
     switch (tour) {
-    case db::kPga: return "< P. G. A.  TOUR >";
-    case db::kLpga: return "< LADIES  P G A  TOUR >";
-    case db::kSenior: return "< SENIOR  P G A  TOUR >";
-    default: return "";
+    case db::kPga:
+        return "< P. G. A.  TOUR >";
+    case db::kLpga:
+        return "< LADIES  P G A  TOUR >";
+    case db::kSenior:
+        return "< SENIOR  P G A  TOUR >";
+    default:
+        return "";
     }
 }
 
@@ -70,7 +74,8 @@ int check_field(Browser& b, Form* f) {
         {10, &R::kPlaces, &working.prev_third_places, false},
     };
     for (const NumberField& n : numbers) {
-        if (n.field != field) continue;
+        if (n.field != field)
+            continue;
         const long v = n.wide ? *static_cast<const std::int32_t*>(n.at)
                               : *static_cast<const std::int16_t*>(n.at);
         if (!n.range->holds(v)) {
@@ -98,8 +103,8 @@ Form* build_form(Browser& b) {
                &g.prev_events_entered, 1);
     form_field(f, 6, kFieldInt16, 10, 6, "Events Finished", 24, 3, R::kEvents.picture,
                &g.prev_events_finished, 1);
-    form_field(f, 7, kFieldMoney, 11, 6, "Money  Won", 17, 10, R::kMoney.picture,
-               &g.prev_money_won, 1);
+    form_field(f, 7, kFieldMoney, 11, 6, "Money  Won", 17, 10, R::kMoney.picture, &g.prev_money_won,
+               1);
     form_field(f, 8, kFieldInt16, 9, 40, "First  Places", 60, 2, R::kPlaces.picture,
                &g.prev_first_places, 1);
     form_field(f, 9, kFieldInt16, 10, 40, "Second Places", 60, 2, R::kPlaces.picture,
@@ -127,12 +132,21 @@ void add_setup(Browser& b) {
     b.rebuild_form();
     for (int i : {0, kIdField, kTitleField})
         form_field_reload(b.form, i, true);
-    if (working.tour == -1) working.tour = db::kPga;
+    if (working.tour == -1)
+        working.tour = db::kPga;
     set_title(working.tour);
     form_set_current_field(b.form, 0);
 }
 
-bool add_new_id(Browser&, long id) {
+// The ID shows and is found in four digits, and the import takes no more:
+// past 9999 a new golfer would be out of reach (and past 32767 the number
+// would turn negative and out of order in the ID key).
+bool add_new_id(Browser& b, long id) {
+    if (!R::kGolferId.holds(id)) {
+        beep();
+        b.message(5, 13, kNoGolferIdLeft, R::kGolferId.high);
+        return false;
+    }
     working.golfer_id = static_cast<std::int16_t>(id);
     return true;
 }
@@ -146,7 +160,8 @@ void add_complete(Browser&) {
         working.place_by_week[w] = 0;
         working.money_by_week[w] = 0;
         working.reserved_reals[w] = 0.0;
-        for (auto& round : working.round_scores) round[w] = 0;
+        for (auto& round : working.round_scores)
+            round[w] = 0;
     }
 }
 
@@ -162,15 +177,18 @@ bool find(Browser& b, FindRequest* req) {
     const int win = b.commands_win;
     if (golfer_priority == 2) {
         long id = 0;
-        if (!prompt_number(win, "Enter ID Number", 30, 4, R::kGolferId.picture, &id)) return false;
+        if (!prompt_number(win, "Enter ID Number", 30, 4, R::kGolferId.picture, &id))
+            return false;
         const auto key = db::golfer_key_id(static_cast<std::int16_t>(id));
         req->value.assign(key.begin(), key.end());
         req->by_id = true;
         return true;
     }
     char last[16], first[16];
-    if (!prompt_text(win, "Enter LAST name", 25, 15, last)) return false;
-    if (!prompt_text(win, "Enter FIRST name", 25, 15, first)) return false;
+    if (!prompt_text(win, "Enter LAST name", 25, 15, last))
+        return false;
+    if (!prompt_text(win, "Enter FIRST name", 25, 15, first))
+        return false;
     long tour = 0;
     do {
         if (!prompt_number(win, "Enter Search Tour (1,2,or 3)", 36, 1, R::kTour.picture, &tour))

@@ -23,5 +23,7 @@ db::GolferRecord& golfer_working();
 // The text of an out-of-range number's refusal on the forms that check
 // numbers against their ranges.
 inline constexpr const char kRangeRefusal[] = "[Enter a number from %ld to %ld]";
+// Add refused when every golfer ID is taken.
+inline constexpr const char kNoGolferIdLeft[] = "No golfer ID is left, ADD Aborted (IDs end at %ld)";
 
 } // namespace screens

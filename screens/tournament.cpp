@@ -25,10 +25,14 @@ constexpr int kFirstPar = 10;
 
 const char* banner_line(int tour) {
     switch (tour) {
-    case db::kPga: return "--------- P. G. A.  TOUR ---------";
-    case db::kLpga: return "------ LADIES   P G A  TOUR ------";
-    case db::kSenior: return "------ SENIOR   P G A  TOUR ------";
-    default: return "";
+    case db::kPga:
+        return "--------- P. G. A.  TOUR ---------";
+    case db::kLpga:
+        return "------ LADIES   P G A  TOUR ------";
+    case db::kSenior:
+        return "------ SENIOR   P G A  TOUR ------";
+    default:
+        return "";
     }
 }
 
@@ -47,19 +51,22 @@ int check_field(Browser& b, Form* f) {
     };
     switch (form_current_field(f)) {
     case 0:
-        if (!R::kTour.holds(t.tour)) return refuse("[Invalid Tour, use 1,2 or 3]");
+        if (!R::kTour.holds(t.tour))
+            return refuse("[Invalid Tour, use 1,2 or 3]");
         set_banner(t.tour);
         form_redisplay(f, 0);
         break;
     case 2:
-        if (!R::kMonth.holds(t.start_month)) return refuse("[Invalid Month Entered]");
+        if (!R::kMonth.holds(t.start_month))
+            return refuse("[Invalid Month Entered]");
         if (t.end_month == 0) {
             t.end_month = t.start_month;
             form_field_redisplay(f, 5);
         }
         break;
     case 3:
-        if (!R::kDay.holds(t.start_day)) return refuse("[Invalid DAY Entered]");
+        if (!R::kDay.holds(t.start_day))
+            return refuse("[Invalid DAY Entered]");
         if (t.end_day == 0) {
             t.end_day = t.start_day;
             form_field_redisplay(f, 6);
@@ -67,13 +74,16 @@ int check_field(Browser& b, Form* f) {
         }
         break;
     case 5:
-        if (!R::kMonth.holds(t.end_month)) return refuse("[Invalid Month Entered]");
+        if (!R::kMonth.holds(t.end_month))
+            return refuse("[Invalid Month Entered]");
         break;
     case 6:
-        if (!R::kDay.holds(t.end_day)) return refuse("[Invalid DAY Entered]");
+        if (!R::kDay.holds(t.end_day))
+            return refuse("[Invalid DAY Entered]");
         break;
     case 9:
-        if (!R::kRounds.holds(t.rounds)) return refuse("[There can only be from 1 to 5 rounds]");
+        if (!R::kRounds.holds(t.rounds))
+            return refuse("[There can only be from 1 to 5 rounds]");
         for (int r = 1; r <= db::kRounds; ++r) {
             const int field = kFirstPar + r - 1;
             if (r > t.rounds) {

@@ -15,7 +15,8 @@ namespace screens {
 
 int total_strokes(const db::GolferRecord& g, int week) {
     int sum = 0;
-    for (const auto& round : g.round_scores) sum += round[week];
+    for (const auto& round : g.round_scores)
+        sum += round[week];
     return sum;
 }
 
@@ -39,10 +40,14 @@ std::int16_t total = 0;
 
 const char* info_title(int tour) {
     switch (tour) {
-    case db::kPga: return "< P. G. A.  Tournament Info >";
-    case db::kLpga: return "< LADIES  P G A  Tournament Info >";
-    case db::kSenior: return "< SENIOR  P G A  Tournament Info >";
-    default: return "";
+    case db::kPga:
+        return "< P. G. A.  Tournament Info >";
+    case db::kLpga:
+        return "< LADIES  P G A  Tournament Info >";
+    case db::kSenior:
+        return "< SENIOR  P G A  Tournament Info >";
+    default:
+        return "";
     }
 }
 
@@ -81,8 +86,8 @@ Form* build_form(Browser& b) {
                    (i == 0 ? R::kRound1 : R::kRound).picture, &g.round_scores[i][week], 1);
     form_field(f, kMoneyField, kFieldMoney, 4, 6, "Money Won", 17, 10, R::kMoney.picture,
                &g.money_by_week[week], 1);
-    form_field(f, 9, kFieldInt16, 4, 32, "Place", 39, 3, R::kPlace.picture,
-               &g.place_by_week[week], 1);
+    form_field(f, 9, kFieldInt16, 4, 32, "Place", 39, 3, R::kPlace.picture, &g.place_by_week[week],
+               1);
     form_field(f, kTotalField, kFieldInt16, 4, 48, "Total Strokes:", 63, 3, "999", &total, 1);
     for (int i = 0; i < 11; ++i)
         form_field_reload(f, i, true);
@@ -134,7 +139,8 @@ void reposition() {
     auto value = key;
     store_key_value(db::kKeyGolferId, value.data());
     db::GolferRecord g;
-    if (db::find_equal(db::kKeyGolferId, value.data(), &g) == 0) read_buffer = g;
+    if (db::find_equal(db::kKeyGolferId, value.data(), &g) == 0)
+        read_buffer = g;
 }
 
 // Next and Previous stay within the tour. Under the name key the tour's
@@ -161,14 +167,16 @@ void step(Browser& b, bool forward) {
         read_buffer = g;
         working = g;
         b.display();
-        b.message(6, kInfo, forward ? "NEXT record found and displayed"
-                                    : "PREVIOUS record found and displayed");
+        b.message(6, kInfo,
+                  forward ? "NEXT record found and displayed"
+                          : "PREVIOUS record found and displayed");
         return;
     }
     reposition();
     beep();
     b.clear_message();
-    b.message(6, kError, forward ? "No NEXT record for this League" : "No PREVIOUS record for this League");
+    b.message(6, kError,
+              forward ? "No NEXT record for this League" : "No PREVIOUS record for this League");
 }
 
 void find(Browser& b) {
@@ -178,7 +186,8 @@ void find(Browser& b) {
     db::GolferRecord g;
     if (scores_priority == 2) {
         long id = 0;
-        if (!prompt_number(win, "Enter ID Number", 30, 4, R::kGolferId.picture, &id)) return;
+        if (!prompt_number(win, "Enter ID Number", 30, 4, R::kGolferId.picture, &id))
+            return;
         auto key = db::golfer_key_id(static_cast<std::int16_t>(id));
         store_key_value(db::kKeyGolferId, key.data());
         win_select(b.record_win);
@@ -200,8 +209,10 @@ void find(Browser& b) {
         return;
     }
     char last[16], first[16];
-    if (!prompt_text(win, "Enter LAST name", 25, 15, last)) return;
-    if (!prompt_text(win, "Enter FIRST name", 25, 15, first)) return;
+    if (!prompt_text(win, "Enter LAST name", 25, 15, last))
+        return;
+    if (!prompt_text(win, "Enter FIRST name", 25, 15, first))
+        return;
     auto key = db::golfer_key_tour_name(static_cast<std::int16_t>(screen_tour), last, first);
     store_key_value(db::kKeyGolferTourName, key.data());
     win_select(b.record_win);
@@ -300,12 +311,23 @@ void enter_weekly_scores(int tour) {
                 b.display();
                 b.command_loop([&b](int command) {
                     switch (command) {
-                    case 'E': b.edit(); break;
-                    case 'F': find(b); break;
-                    case 'K': b.choose_key(); break;
-                    case 'N': step(b, true); break;
-                    case 'P': step(b, false); break;
-                    default: break;
+                    case 'E':
+                        b.edit();
+                        break;
+                    case 'F':
+                        find(b);
+                        break;
+                    case 'K':
+                        b.choose_key();
+                        break;
+                    case 'N':
+                        step(b, true);
+                        break;
+                    case 'P':
+                        step(b, false);
+                        break;
+                    default:
+                        break;
                     }
                 });
             }

@@ -31,9 +31,10 @@ const char kGolfers[] =
     "3,1,Baker,Bo,35,20,15,0,0,1,3000,7000\n";
 
 class E2eScreens : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (!e2e::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+        if (!e2e::tmux_available())
+            GTEST_SKIP() << "tmux is not installed";
         std::ofstream(pane.dir() + "/tournaments.csv") << kTournaments;
         std::ofstream(pane.dir() + "/golfers.csv") << kGolfers;
         std::ofstream(pane.dir() + "/curwk.dat", std::ios::binary)

@@ -28,9 +28,18 @@ std::vector<std::string> print_folder_files() {
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator("print", ec))
-        names.push_back("print/" + e.path().filename().string());
+        if (e.path().extension() != ".pdf") // not the PDFs drawn beside the jobs
+            names.push_back("print/" + e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::vector<std::string> print_jobs() {
+    std::vector<std::string> jobs;
+    for (const std::string& name : print_folder_files())
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".prn") == 0)
+            jobs.push_back(name);
+    return jobs;
 }
 
 std::string readable(const std::string& bytes) {

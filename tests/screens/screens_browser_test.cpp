@@ -50,7 +50,7 @@ const std::vector<ScreenCase>& screen_cases() {
 }
 
 class BrowserStates : public ::testing::TestWithParam<ScreenCase> {
-protected:
+  protected:
     void SetUp() override {
         tournament_priority = 0;
         golfer_priority = 0;
@@ -95,7 +95,8 @@ TEST_P(BrowserAdd, EscDuringAddOnAnEmptyFileKeepsItEmpty) {
     const Seen& after = seen[seen.size() - 2];
     EXPECT_EQ(after.at(kMessageRow, 7), "ADD Record ABORTED by User");
     EXPECT_EQ(after.attr(kMessageRow, 7), 7);
-    for (int r = 0; r < 14; ++r) EXPECT_EQ(after.at(kRecordTop + r, 1, 78), std::string(78, ' ')) << r;
+    for (int r = 0; r < 14; ++r)
+        EXPECT_EQ(after.at(kRecordTop + r, 1, 78), std::string(78, ' ')) << r;
     EXPECT_EQ(after.at(kCommandRow, 6), "(A)dd  (Q)uit");
     EXPECT_TRUE(data.golfers().empty());
 }
@@ -130,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, BrowserStates, ::testing::ValuesIn(screen_case
 std::vector<ScreenCase> add_cases() {
     std::vector<ScreenCase> out;
     for (const ScreenCase& c : screen_cases())
-        if (c.has_add) out.push_back(c);
+        if (c.has_add)
+            out.push_back(c);
     return out;
 }
 INSTANTIATE_TEST_SUITE_P(Screens, BrowserAdd, ::testing::ValuesIn(add_cases()), name_of);
@@ -160,7 +162,10 @@ TEST(BrowserDelete, DeletingTheLastRecordLeavesTheEmptyState) {
     data.add(golfer(1, 1, "Adams", "Al"));
     data.add(golfer(2, 1, "Baker", "Bo"));
     golfer_priority = 0;
-    const auto seen = run_screen(deleting_screen, keys("dn" "dy" "dy" "nq"));
+    const auto seen = run_screen(deleting_screen, keys("dn"
+                                                       "dy"
+                                                       "dy"
+                                                       "nq"));
     EXPECT_EQ(seen[1].at(kCommandRow, 6), "Are you sure you want to DELETE this record (Y/N)");
     EXPECT_EQ(seen[1].attr(kCommandRow, 6), 13);
     EXPECT_EQ(seen[2].at(kRecordTop + 4, 17, 5), "Adams"); // N answered: nothing changed
@@ -182,9 +187,9 @@ TEST(BrowserStore, MissingFileShowsWhyAndReturns) {
         SCOPED_TRACE(par_missing ? "no golf.par" : "no golfer.dat");
         DataSet data;
         std::remove(par_missing ? "golf.par" : "golfer.dat");
-        for (const auto& run : {std::function<void()>(tournament_screen),
-                                std::function<void()>(golfer_roster_screen),
-                                std::function<void()>([] { enter_weekly_scores(1); })}) {
+        for (const auto& run :
+             {std::function<void()>(tournament_screen), std::function<void()>(golfer_roster_screen),
+              std::function<void()>([] { enter_weekly_scores(1); })}) {
             const auto seen = run_screen(run, keys("x"));
             ASSERT_EQ(seen.size(), 2u);
             EXPECT_EQ(seen[0].at(kCommandRow, 6), "Could not open ISAM files");

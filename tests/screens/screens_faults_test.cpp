@@ -22,7 +22,7 @@ using namespace screens_test;
 
 // Every write fails with the given errno while armed.
 class FailingIO final : public db::FileIO {
-public:
+  public:
     bool armed = false;
     int error = EIO;
     int failed = 0;
@@ -33,7 +33,8 @@ public:
         return real().pread(h, b, n, o);
     }
     long pwrite(int h, const void* b, std::size_t n, std::int64_t o) override {
-        if (fail()) return -1;
+        if (fail())
+            return -1;
         return real().pwrite(h, b, n, o);
     }
     std::int64_t size(int h) override { return real().size(h); }
@@ -42,9 +43,10 @@ public:
     bool exists(const char* p) override { return real().exists(p); }
     int remove(const char* p) override { return fail() ? -1 : real().remove(p); }
 
-private:
+  private:
     bool fail() {
-        if (!armed) return false;
+        if (!armed)
+            return false;
         ++failed;
         errno = error;
         return true;
@@ -94,8 +96,8 @@ TEST(ScreenFaults, FailedWritesLeaveTheRecordAndTheFilesAsTheyWere) {
             FailingIO io;
             io.error = error;
             db::set_store_io(&io);
-            const auto seen =
-                run_screen(c.screen, keys(c.typed), [&](int wait) { io.armed = wait == c.fail_at; });
+            const auto seen = run_screen(c.screen, keys(c.typed),
+                                         [&](int wait) { io.armed = wait == c.fail_at; });
             db::set_store_io(nullptr);
             EXPECT_GT(io.failed, 0);
             const Seen& after = seen[seen.size() - 2];

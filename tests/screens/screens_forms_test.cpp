@@ -29,7 +29,8 @@ std::vector<Seen> edit_field(const screens::BrowserScreen& table, Record& workin
             b.open_windows();
             working = start;
             b.display(); // every field reloaded from the buffer
-            for (int i = 0; i < 17; ++i) form_field_enterable(b.form, i, true);
+            for (int i = 0; i < 17; ++i)
+                form_field_enterable(b.form, i, true);
             form_set_current_field(b.form, field);
             form_run(b.form, b.record_win, 1);
             b.close_windows();
@@ -81,7 +82,8 @@ TEST(TournamentForm, FieldChecks) {
          }},
         {10, "71", nullptr,
          [](const T& t, const Seen& s) {
-             for (int r = 0; r < 4; ++r) EXPECT_EQ(t.par[r], 71) << r; // the 0 pars of rounds 2-4
+             for (int r = 0; r < 4; ++r)
+                 EXPECT_EQ(t.par[r], 71) << r; // the 0 pars of rounds 2-4
              EXPECT_EQ(t.par[4], 0);
              EXPECT_EQ(s.at(kRecordTop + 10, 42, 3), "071");
          }},
@@ -94,14 +96,16 @@ TEST(TournamentForm, FieldChecks) {
         const auto seen = edit_field(screens::tournament_table(), w, start, c.field, c.typed);
         const Seen& after = seen[seen.size() - 2]; // at the Esc
         if (c.refusal) {
-            EXPECT_EQ(after.at(kMessageRow, 7, static_cast<int>(std::strlen(c.refusal))), c.refusal);
+            EXPECT_EQ(after.at(kMessageRow, 7, static_cast<int>(std::strlen(c.refusal))),
+                      c.refusal);
             EXPECT_EQ(after.attr(kMessageRow, 7), 13);
             EXPECT_EQ(after.beeps, 1);
         } else {
             EXPECT_EQ(after.at(kMessageRow, 7), "");
             EXPECT_EQ(after.beeps, 0);
         }
-        if (c.then) c.then(w, after);
+        if (c.then)
+            c.then(w, after);
     }
 }
 
@@ -111,7 +115,8 @@ TEST(TournamentForm, RoundsDecideWhichParsCanBeEntered) {
     db::TournamentRecord start;
     start.tour = 1;
     start.rounds = 5;
-    for (auto& p : start.par) p = 0;
+    for (auto& p : start.par)
+        p = 0;
     start.par[3] = 70;
     start.par[4] = 70;
     db::TournamentRecord& w = screens::tournament_working();
@@ -159,7 +164,7 @@ TEST(GolferForm, TourAndNumberChecks) {
 }
 
 class Roster : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         golfer_priority = 0;
         season_year = 1991;
@@ -181,8 +186,13 @@ protected:
 // Adding while an LPGA golfer is shown: tour 2 and its title, the highest ID
 // plus 1, a refused tour 4, and no season results from the golfer shown.
 TEST_F(Roster, AddStartsFromTheTourShownWithAClearSeason) {
-    const auto seen = run_screen(golfer_roster_screen,
-                                 keys("n" "a" "4\r" "\b" "2\rBrown\rBea\r33\r" "\n" "q"));
+    const auto seen = run_screen(golfer_roster_screen, keys("n"
+                                                            "a"
+                                                            "4\r"
+                                                            "\b"
+                                                            "2\rBrown\rBea\r33\r"
+                                                            "\n"
+                                                            "q"));
     const Seen& form = seen[2];
     EXPECT_EQ(form.at(kRecordTop + 1, 7), "ID Num    8");
     EXPECT_EQ(form.at(kRecordTop + 3, 7), "Tour      2 < LADIES  P G A  TOUR >");
@@ -204,15 +214,28 @@ TEST_F(Roster, AddStartsFromTheTourShownWithAClearSeason) {
         EXPECT_EQ(g.money_by_week[w], 0);
         EXPECT_EQ(g.place_by_week[w], 0);
         EXPECT_EQ(g.reserved_reals[w], 0.0);
-        for (int r = 0; r < db::kRounds; ++r) EXPECT_EQ(g.round_scores[r][w], 0);
+        for (int r = 0; r < db::kRounds; ++r)
+            EXPECT_EQ(g.round_scores[r][w], 0);
     }
     EXPECT_TRUE(data.problems().empty());
+}
+
+// The last ID the screens show and find is 9999: no Add past it.
+TEST_F(Roster, NoAddPastTheLastId) {
+    data.add(golfer(9999, 1, "Last", "Lou"));
+    const auto seen = run_screen(golfer_roster_screen, keys("aq"));
+    const Seen& after = seen[1];
+    EXPECT_EQ(after.at(kMessageRow, 6), "No golfer ID is left, ADD Aborted (IDs end at 9999)");
+    EXPECT_EQ(after.attr(kMessageRow, 6), 13);
+    EXPECT_EQ(after.beeps, 1);
+    EXPECT_EQ(data.golfers().size(), 4u);
 }
 
 // Edit goes round fields 1 to 10 only: whatever is typed, the tour stays.
 TEST_F(Roster, EditNeverReachesTheTour) {
     std::string typed = "e";
-    for (int i = 0; i < 12; ++i) typed += "2\t";
+    for (int i = 0; i < 12; ++i)
+        typed += "2\t";
     const auto seen = run_screen(golfer_roster_screen, keys(typed + "\nq"));
     EXPECT_EQ(seen[1].at(kCommandRow, 7), "<Ctrl-Enter> to SAVE Edits,  <Esc> to abort");
     EXPECT_EQ(seen[seen.size() - 2].at(kMessageRow, 6), "Record has been Updated");
@@ -240,19 +263,32 @@ TEST_F(Roster, FindOnEachKey) {
     };
     const std::vector<Case> cases = {
         // Tour 3 and an empty name: the first SENIOR golfer; 0 and 4 ask again.
-        {"kt" "f\r\r0\r4\r3\r", "First Record >= ,,3", "Dunn"},
-        {"kn" "fCo\r\r2\r", "First Record >= Co,,2", "Cole"},
-        {"ki" "f7\r", "Record Found", "Cole"},
-        {"ki" "f9\r", "ID Number NOT in use", "Adams"},
-        {"kt" "fZz\r\r3\r", "Unsuccessful Find   201  7", "Adams"},
-        {"kt" "fCole\r\x1b", "", "Adams"}, // Esc at a prompt: nothing found, nothing changed
+        {"kt"
+         "f\r\r0\r4\r3\r",
+         "First Record >= ,,3", "Dunn"},
+        {"kn"
+         "fCo\r\r2\r",
+         "First Record >= Co,,2", "Cole"},
+        {"ki"
+         "f7\r",
+         "Record Found", "Cole"},
+        {"ki"
+         "f9\r",
+         "ID Number NOT in use", "Adams"},
+        {"kt"
+         "fZz\r\r3\r",
+         "Unsuccessful Find   201  7", "Adams"},
+        {"kt"
+         "fCole\r\x1b",
+         "", "Adams"}, // Esc at a prompt: nothing found, nothing changed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         const auto seen = run_screen(golfer_roster_screen, keys(c.typed + "q"));
         const Seen& after = seen[seen.size() - 2];
         EXPECT_EQ(after.at(kMessageRow, 7), c.message);
-        EXPECT_EQ(after.at(kRecordTop + 4, 17, static_cast<int>(c.last_shown.size())), c.last_shown);
+        EXPECT_EQ(after.at(kRecordTop + 4, 17, static_cast<int>(c.last_shown.size())),
+                  c.last_shown);
     }
 }
 

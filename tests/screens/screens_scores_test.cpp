@@ -16,11 +16,11 @@ namespace {
 
 using namespace screens_test;
 
-constexpr int kWeek = 2; // week 2 of 1991 ends on day 14: January 14th
+constexpr int kWeek = 2;      // week 2 of 1991 ends on day 14: January 14th
 constexpr int kScoreRow = 12; // the score window's row 0 on the screen
 
 class Scores : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         scores_priority = 0;
         season_year = 1991;
@@ -41,7 +41,8 @@ protected:
     }
     db::GolferRecord stored(int id) const {
         for (const auto& g : data.golfers())
-            if (g.golfer_id == id) return g;
+            if (g.golfer_id == id)
+                return g;
         return {};
     }
     std::string name_shown(const Seen& s) const { return s.at(kScoreRow + 1, 13, 5); }
@@ -62,8 +63,8 @@ TEST_F(Scores, EnterableFieldsFollowTheRounds) {
         g.round_scores[4][kWeek] = 8;
         fresh.add(g);
         // Six values, one more than the cycle of the 4-round form.
-        const auto seen = run_screen([] { enter_weekly_scores(1); },
-                                     keys("e71\t72\t73\t500\t60\t61\nq"));
+        const auto seen =
+            run_screen([] { enter_weekly_scores(1); }, keys("e71\t72\t73\t500\t60\t61\nq"));
         const db::GolferRecord s = fresh.golfers().front();
         const auto* r = s.round_scores;
         if (rounds == 3) { // Rnd1 Rnd2 Rnd3 Money, then Rnd1 and Rnd2 again
@@ -88,7 +89,8 @@ TEST_F(Scores, EnterableFieldsFollowTheRounds) {
 
 TEST_F(Scores, MissedCutIsTypedAsMinusOne) {
     data.add(tournament(1, 91, 1, 13, 4, "Winter Open"));
-    const auto seen = run_screen([] { enter_weekly_scores(1); }, keys("e-1\r-2\r\b\n" "e-5\r\x1bq"));
+    const auto seen = run_screen([] { enter_weekly_scores(1); }, keys("e-1\r-2\r\b\n"
+                                                                      "e-5\r\x1bq"));
     EXPECT_EQ(stored(1).round_scores[0][kWeek], -1);
     EXPECT_EQ(stored(1).round_scores[1][kWeek], 0);
     // -2 in round 2 and -5 in round 1 are refused; Esc puts back the golfer
@@ -122,7 +124,8 @@ TEST_F(Scores, NoTournamentThisWeek) {
     data.add(tournament(1, 91, 3, 1, 4, "Spring Open"));
     const auto seen = run_screen([] { enter_weekly_scores(1); }, keys("x"));
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].at(kCommandRow, 7), "Sorry, there is no tournament this week for this league");
+    EXPECT_EQ(seen[0].at(kCommandRow, 7),
+              "Sorry, there is no tournament this week for this league");
     EXPECT_EQ(seen[0].attr(kCommandRow, 7), 13);
     EXPECT_EQ(seen[0].at(kCommandRow + 1, 7), "< Press any key to continue >");
     EXPECT_EQ(seen[1].at(4, 0), ""); // windows removed
@@ -160,7 +163,8 @@ TEST_F(Scores, NextAndPrevStayWithinTheTour) {
         const std::size_t first = c.typed.size() - c.names.size() + 1;
         for (std::size_t i = 0; i < c.names.size(); ++i) {
             const Seen& s = seen[first + i];
-            EXPECT_EQ(s.at(kScoreRow + 1, 13, static_cast<int>(c.names[i].size())), c.names[i]) << i;
+            EXPECT_EQ(s.at(kScoreRow + 1, 13, static_cast<int>(c.names[i].size())), c.names[i])
+                << i;
             EXPECT_EQ(message(s), c.messages[i]) << i;
         }
     }
@@ -198,7 +202,8 @@ TEST_F(Scores, MoneyUpToTheWholePicture) {
     const auto seen = run_screen([] { enter_weekly_scores(1); }, keys("e68\t99999999\nq"));
     EXPECT_EQ(stored(1).money_by_week[kWeek], 99999999);
     EXPECT_EQ(stored(1).round_scores[0][kWeek], 68);
-    EXPECT_EQ(seen[seen.size() - 2].at(kScoreRow + 4, 7), "Money Won  99,999,999     Place  000      Total Strokes:  85");
+    EXPECT_EQ(seen[seen.size() - 2].at(kScoreRow + 4, 7),
+              "Money Won  99,999,999     Place  000      Total Strokes:  85");
 }
 
 } // namespace

@@ -19,7 +19,8 @@ namespace {
 
 struct OpenStore {
     OpenStore() {
-        if (store_open("golf.par") != 0) throw std::runtime_error("store_open failed");
+        if (store_open("golf.par") != 0)
+            throw std::runtime_error("store_open failed");
     }
     ~OpenStore() { store_close(); }
 };
@@ -29,17 +30,20 @@ struct OutOfKeys {};
 } // namespace
 
 DataSet::DataSet() : dir_("fq-screens") {
-    if (db::create_program_data_set() != 0) throw std::runtime_error("no data set");
+    if (db::create_program_data_set() != 0)
+        throw std::runtime_error("no data set");
 }
 
 void DataSet::add(const db::TournamentRecord& t) {
     OpenStore s;
-    if (db::add_record(db::kTournamentFile, t) != 0) throw std::runtime_error("ADDREC");
+    if (db::add_record(db::kTournamentFile, t) != 0)
+        throw std::runtime_error("ADDREC");
 }
 
 void DataSet::add(const db::GolferRecord& g) {
     OpenStore s;
-    if (db::add_record(db::kGolferFile, g) != 0) throw std::runtime_error("ADDREC");
+    if (db::add_record(db::kGolferFile, g) != 0)
+        throw std::runtime_error("ADDREC");
 }
 
 std::vector<db::GolferRecord> DataSet::golfers() const {
@@ -87,7 +91,8 @@ db::TournamentRecord tournament(int tour, int year, int month, int day, int roun
     t.end_day = static_cast<std::int16_t>(day);
     t.start_day = static_cast<std::int16_t>(day > 3 ? day - 3 : 1);
     t.rounds = static_cast<std::int16_t>(rounds);
-    for (int i = 0; i < rounds; ++i) t.par[i] = 72;
+    for (int i = 0; i < rounds; ++i)
+        t.par[i] = 72;
     t.tournament_type = 1;
     std::strncpy(t.name, name, 31);
     std::strncpy(t.location, "Somewhere", 31);
@@ -102,22 +107,28 @@ std::string Seen::at(int row, int col, int n) const {
     for (std::size_t i = 0; i < line.size();) {
         std::size_t len = 1;
         const auto c = static_cast<unsigned char>(line[i]);
-        if (c >= 0xF0) len = 4;
-        else if (c >= 0xE0) len = 3;
-        else if (c >= 0xC0) len = 2;
+        if (c >= 0xF0)
+            len = 4;
+        else if (c >= 0xE0)
+            len = 3;
+        else if (c >= 0xC0)
+            len = 2;
         // Without a count: up to the right border of a full-width window.
-        if (cell >= col && (n < 0 ? cell < 79 : cell < col + n)) out += line.substr(i, len);
+        if (cell >= col && (n < 0 ? cell < 79 : cell < col + n))
+            out += line.substr(i, len);
         i += len;
         ++cell;
     }
     if (n < 0)
-        while (!out.empty() && out.back() == ' ') out.pop_back();
+        while (!out.empty() && out.back() == ' ')
+            out.pop_back();
     return out;
 }
 
 std::vector<int> keys(const std::string& s) {
     std::vector<int> out;
-    for (const char c : s) out.push_back(c == '\n' ? int{kKeyCtrlEnter} : static_cast<unsigned char>(c));
+    for (const char c : s)
+        out.push_back(c == '\n' ? int{kKeyCtrlEnter} : static_cast<unsigned char>(c));
     return out;
 }
 
@@ -127,16 +138,20 @@ std::vector<Seen> run_screen(const std::function<void()>& screen, const std::vec
     std::vector<Seen> seen;
     auto snapshot = [&seen] {
         Seen s;
-        for (int r = 0; r < kScreenRows; ++r) s.lines.push_back(ui::screen_line(r));
         for (int r = 0; r < kScreenRows; ++r)
-            for (int c = 0; c < kScreenCols; ++c) s.attrs.push_back(ui::screen_attr(r, c));
+            s.lines.push_back(ui::screen_line(r));
+        for (int r = 0; r < kScreenRows; ++r)
+            for (int c = 0; c < kScreenCols; ++c)
+                s.attrs.push_back(ui::screen_attr(r, c));
         s.beeps = ui::beep_count();
         seen.push_back(s);
     };
     const std::size_t limit = ks.size();
     ui::kit_set_key_probe([&] {
-        if (seen.size() >= limit) throw OutOfKeys{};
-        if (on_wait) on_wait(static_cast<int>(seen.size()));
+        if (seen.size() >= limit)
+            throw OutOfKeys{};
+        if (on_wait)
+            on_wait(static_cast<int>(seen.size()));
         snapshot();
     });
     bool out_of_keys = false;
@@ -144,7 +159,8 @@ std::vector<Seen> run_screen(const std::function<void()>& screen, const std::vec
         screen();
     } catch (const OutOfKeys&) {
         out_of_keys = true;
-        if (store_is_open()) store_close();
+        if (store_is_open())
+            store_close();
     }
     snapshot();
     ui::kit_set_key_probe(nullptr);

@@ -14,7 +14,7 @@ namespace screens_test {
 
 // The program's empty data set in a fresh current folder.
 class DataSet {
-public:
+  public:
     DataSet();
     void add(const db::TournamentRecord& t);
     void add(const db::GolferRecord& g);
@@ -24,7 +24,7 @@ public:
     // The integrity check's problems; empty when the set is sound.
     std::vector<std::string> problems() const;
 
-private:
+  private:
     fqtest::ScratchDir dir_;
 };
 
@@ -34,8 +34,8 @@ db::TournamentRecord tournament(int tour, int year, int month, int day, int roun
 
 // What the user saw when the screen waited for a key.
 struct Seen {
-    std::vector<std::string> lines; // 25 rows
-    int beeps = 0;                  // bells so far
+    std::vector<std::string> lines;  // 25 rows
+    int beeps = 0;                   // bells so far
     std::vector<std::uint8_t> attrs; // 25 x 80
     // Text of a row from a column, n cells; without n up to column 78 (inside
     // a full-width window), trailing blanks dropped.

@@ -13,7 +13,6 @@
 
 using namespace scoring_test;
 using namespace weekly_test;
-using reports_test::print_folder_files;
 using reports_test::read_file;
 using reports_test::same_bytes;
 
@@ -22,13 +21,9 @@ namespace {
 // The print jobs of print/, each of which has its PDF beside it, and nothing
 // else is there.
 std::vector<std::string> print_jobs() {
-    std::vector<std::string> jobs;
-    for (const std::string& f : print_folder_files()) {
-        if (f.ends_with(".prn"))
-            jobs.push_back(f);
-        else
-            EXPECT_TRUE(f.ends_with(".pdf")) << f;
-    }
+    for (const std::string& f : reports_test::print_folder_files())
+        EXPECT_TRUE(f.ends_with(".prn")) << f;
+    const std::vector<std::string> jobs = reports_test::print_jobs();
     for (const std::string& j : jobs)
         EXPECT_TRUE(reports_test::file_exists(j.substr(0, j.size() - 4) + ".pdf")) << j;
     return jobs;

@@ -250,3 +250,27 @@ TEST_F(WeeklyRunTest, NoCategoryOnPutsTheSummaryRightUnderThePageHeader) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WeeklyRunTest, ARosteredGolferFoundNowhereStopsTheRunBeforeAnythingIsPrinted) {
+    store_open("golf.par");
+    db::OwnerRecord baker;
+    db::decode(owner_bytes(2).data(), &baker);
+    baker.roster[1][kFixtureWeek] = 999;
+    ASSERT_EQ(db::rewrite_record(db::kOwnerFile, baker), 0);
+    store_close();
+    const std::vector<std::uint8_t> before[] = {owner(1), owner(2), owner(3)};
+    const WeeklyRunResult r = run_weekly_report(recorder, true);
+    EXPECT_EQ(r.outcome, WeeklyRun::kNoLeague);
+    EXPECT_EQ(recorder.messages,
+              (std::vector<std::string>{"Can't find golfer 999 on team 2",
+                                        "Error Geting Leage data for team 1",
+                                        "Nothing printed, no points stored"}));
+    EXPECT_TRUE(print_folder_files().empty());
+    EXPECT_EQ(owner(1), before[0]);
+    EXPECT_EQ(owner(2), before[1]);
+    EXPECT_EQ(owner(3), before[2]);
+}
+
+} // namespace

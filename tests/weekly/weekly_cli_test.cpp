@@ -13,11 +13,21 @@
 
 using namespace scoring_test;
 using namespace weekly_test;
-using reports_test::print_jobs;
 using reports_test::read_file;
 using reports_test::same_bytes;
 
 namespace {
+
+// The print jobs of print/, each of which has its PDF beside it, and nothing
+// else is there.
+std::vector<std::string> print_jobs() {
+    for (const std::string& f : reports_test::print_folder_files())
+        EXPECT_TRUE(f.ends_with(".prn")) << f;
+    const std::vector<std::string> jobs = reports_test::print_jobs();
+    for (const std::string& j : jobs)
+        EXPECT_TRUE(reports_test::file_exists(j.substr(0, j.size() - 4) + ".pdf")) << j;
+    return jobs;
+}
 
 int stored_points(std::int32_t id) {
     store_open("golf.par");

@@ -89,7 +89,7 @@ struct Store {
 };
 
 // Committed bytes in the journals past which the data files take them.
-constexpr std::int64_t kCheckpointBytes = std::int64_t{32} << 20;
+constexpr std::int64_t kCheckpointBytes = std::int64_t{256} << 20;
 
 Store g;
 

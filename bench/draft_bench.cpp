@@ -37,7 +37,8 @@ int golfer_of(int team, int slot) {
 }
 
 bool build_data_set() {
-    if (db::create_program_data_set() != 0 || store_open("golf.par") != 0) return false;
+    if (db::create_program_data_set() != 0 || store_open("golf.par") != 0)
+        return false;
     for (int id = 1; id <= 3 * kGolfersPerTour; ++id) {
         db::GolferRecord g;
         g.golfer_id = static_cast<std::int16_t>(id);
@@ -46,7 +47,8 @@ bool build_data_set() {
         std::snprintf(name, sizeof name, "Golfer%05d", (id * 7919) % 30011);
         set_text(g.last_name, sizeof g.last_name, name);
         set_text(g.first_name, sizeof g.first_name, "Bench");
-        if (db::add_record(db::kGolferFile, g) != 0) return false;
+        if (db::add_record(db::kGolferFile, g) != 0)
+            return false;
     }
     db::LeagueRecord league;
     league.league_id = 1;
@@ -55,8 +57,10 @@ bool build_data_set() {
     league.golfers_per_team = 10;
     league.pga_golfers = 4, league.lpga_golfers = 3, league.senior_golfers = 3;
     league.standard_draft = 1;
-    for (int i = 0; i < kTeams; ++i) league.owner_ids[i] = i + 1;
-    if (db::add_record(db::kLeagueFile, league) != 0) return false;
+    for (int i = 0; i < kTeams; ++i)
+        league.owner_ids[i] = i + 1;
+    if (db::add_record(db::kLeagueFile, league) != 0)
+        return false;
     for (int i = 0; i < kTeams; ++i) {
         db::OwnerRecord o;
         o.owner_id = i + 1;
@@ -68,13 +72,14 @@ bool build_data_set() {
         for (int s = 0; s < 10; ++s)
             for (int w = 0; w < db::kWeeks; ++w)
                 o.roster[s][w] = static_cast<std::int16_t>(golfer_of(i, s));
-        if (db::add_record(db::kOwnerFile, o) != 0) return false;
+        if (db::add_record(db::kOwnerFile, o) != 0)
+            return false;
     }
     return store_close() == 0;
 }
 
 class NoMessages final : public draft::Messages {
-public:
+  public:
     void show(const std::string& text, bool) override { last = text; }
     std::string last;
 };
@@ -101,7 +106,8 @@ struct Screen {
 bool open_team(Screen* s) {
     auto kv = db::owner_key_id(1);
     store_key_value(db::kKeyOwnerId, kv.data());
-    if (db::find_equal(db::kKeyOwnerId, kv.data(), &s->working) != 0) return false;
+    if (db::find_equal(db::kKeyOwnerId, kv.data(), &s->working) != 0)
+        return false;
     s->d.week = kWeek;
     s->d.team = &s->working;
     s->d.names = s->names;

@@ -775,8 +775,18 @@ void check_data_file(std::vector<std::string>* problems, FileIO& io, const Param
                     if (end > after.size()) after.resize(end, 0);
                     std::copy(g.bytes.begin(), g.bytes.end(), after.begin() + g.position);
                 }
-            if (after != file)
-                r.add("journal " + jname + " holds changes the data file does not: a session was interrupted");
+            // The physical end is left out: the rebuild takes it from the
+            // file's size, and growth a batch rolled back keeps is in no
+            // entry.
+            if (after.size() >= static_cast<std::size_t>(L::kHeaderSize) && file.size() >= after.size())
+                std::copy(file.begin() + L::kHdrPhysicalEnd, file.begin() + L::kHdrPhysicalEnd + 4,
+                          after.begin() + L::kHdrPhysicalEnd);
+            if (after != file) {
+                std::size_t at = 0;
+                while (at < after.size() && at < file.size() && after[at] == file[at]) ++at;
+                r.add("journal " + jname + " holds changes the data file does not (from byte " + num(at) +
+                      "): a session was interrupted");
+            }
         }
     }
     for (const IndexFileSpec& x : spec.index_files)

@@ -178,8 +178,7 @@ namespace db::layout {
 // batch over several data files has a part in each of their journals; it is
 // played back only when every part is among the entries played back of its
 // file, and a file's playback stops at its first part of a batch that is
-// not (what follows may build on it). The store syncs every part but the
-// last before it writes the last.
+// not (what follows may build on it).
 //
 // The earlier form ("FQJ1") is an undo journal: before-images of the bytes
 // one change was going to overwrite, written before the change and ended by

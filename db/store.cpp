@@ -15,8 +15,8 @@
 //     header before it), so a rollback or a failed commit puts it all back;
 //   - a commit appends one entry to the redo journal of each data file the
 //     batch changed, holding only the bytes that changed (db/layout.h);
-//     for a batch over several data files, the parts but the last are
-//     synced before the last is written. store_commit and store_sync then
+//     a batch over several data files has a part in each journal, and is
+//     played back only when every part is found. store_commit and store_sync then
 //     sync every journal with entries not yet synced (and the state flags
 //     255 not yet synced): that is the point where a save survives a power
 //     cut. A single operation outside a batch is not synced;
@@ -89,7 +89,7 @@ struct Store {
 };
 
 // Committed bytes in the journals past which the data files take them.
-constexpr std::int64_t kCheckpointBytes = std::int64_t{32} << 20;
+constexpr std::int64_t kCheckpointBytes = std::int64_t{256} << 20;
 
 Store g;
 
@@ -590,11 +590,20 @@ int settle_indexes(DataFile& d) {
     for (const auto& f : g.index_files) dirty += f->dirty_nodes * static_cast<std::size_t>(f->node_size);
     if (dirty <= dirty_bytes_limit) return 0;
     for (auto& f : g.index_files)
-        if (f->dirty_nodes > 0 || f->headers_dirty)
+        if (f->dirty_nodes > 0 || f->headers_dirty) {
+            // The mark is on disk before any node it covers.
+            if (f->flag_unsynced) {
+                if (f->io->sync(f->handle) != 0) {
+                    if (f->data != &d) f->data->damaged = true;
+                    return kStoreWriteFailed;
+                }
+                f->flag_unsynced = false;
+            }
             if (int rc = bt_write_back(*f)) {
                 if (f->data != &d) f->data->damaged = true;
                 return rc;
             }
+        }
     return 0;
 }
 
@@ -912,12 +921,9 @@ int batch_commit(bool durable) {
     for (std::size_t i = 0; i < parts.size(); ++i) {
         DataFile& d = *parts[i];
         saved.push_back({d.jfresh, d.jend, d.jseq});
-        int rc = entry_write(d, n, batch);
-        // Every part but the last is on disk before the last is written.
-        if (rc == 0 && n > 1 && i + 1 < parts.size()) {
-            rc = d.io->sync(d.journal) != 0 ? kStoreWriteFailed : 0;
-            if (rc == 0) d.junsynced = false;
-        }
+        // The parts need no order among them: the rebuild plays a batch
+        // back only when it finds every part.
+        const int rc = entry_write(d, n, batch);
         if (rc != 0) {
             // Parts already written stay behind in their journals, but
             // without the last one they are never played back; the next
@@ -980,12 +986,19 @@ int add_record(DataFile& d, const std::uint8_t* rec) {
     if (int rc = mark_all_changed(d)) return fail(rc, fn);
     if (int rc = reserve_nodes(d, inserting)) return fail(rc, fn);
 
+    batch_join(d);
     const std::int32_t new_le = reuse ? d.le : pos + d.reclen - 1;
     if (!reuse && new_le > d.pe) {
         std::int64_t pe = std::max<std::int64_t>(static_cast<std::int64_t>(d.pe) + std::max(d.ext, 0), new_le);
         if (pe > 0x7FFFFFFFLL) pe = new_le;
         // The space the file grows by, with 0xFF at each slot start; the
-        // record itself reaches it at the checkpoint.
+        // record itself reaches it at the checkpoint. The mark goes to the
+        // disk first, so a file found longer than its header says is one
+        // the rebuild will see.
+        if (d.flag_unsynced) {
+            if (d.io->sync(d.handle) != 0) return fail(kStoreWriteFailed, fn);
+            d.flag_unsynced = false;
+        }
         const std::int64_t from = static_cast<std::int64_t>(d.pe) + 1;
         d.grow.assign(static_cast<std::size_t>(pe - from + 1), 0);
         for (std::int64_t q = pos; q <= pe; q += d.reclen)

@@ -184,7 +184,10 @@ void Browser::run_command(int command) {
         edit();
         break;
     case 'D':
-        remove();
+        if (screen.delete_command)
+            screen.delete_command(*this);
+        else
+            remove();
         break;
     default:
         break;

@@ -36,7 +36,7 @@ std::string format(const char* fmt, ...) {
 
 // Keeps the last message shown, for the whole-roster check.
 class LastMessage final : public Messages {
-public:
+  public:
     void show(const std::string& text, bool) override { last = text; }
     std::string last;
 };
@@ -44,13 +44,15 @@ public:
 } // namespace
 
 int used_slots(const db::LeagueRecord& league) {
-    if (league.golfers_per_team < 0) return 0;
+    if (league.golfers_per_team < 0)
+        return 0;
     return league.golfers_per_team > db::kRosterSlots ? db::kRosterSlots : league.golfers_per_team;
 }
 
 int slot_display_name(Records& records, std::int16_t golfer_id, char* text) {
     db::GolferRecord g;
-    if (records.golfer(golfer_id, &g) != 0) return -1;
+    if (records.golfer(golfer_id, &g) != 0)
+        return -1;
     const char* prefix = g.tour == db::kPga      ? "(P) "
                          : g.tour == db::kLpga   ? "(L) "
                          : g.tour == db::kSenior ? "(S) "
@@ -88,24 +90,26 @@ int load_league_teams(Records& records, Messages& messages, std::int32_t league_
     }
     int result = 1;
     const int used = used_slots(d->league);
-    const int listed = d->league.teams_in_league < 0 ? 0
-                       : d->league.teams_in_league > db::kMaxTeams
-                           ? db::kMaxTeams
-                           : d->league.teams_in_league;
+    const int listed = d->league.teams_in_league < 0               ? 0
+                       : d->league.teams_in_league > db::kMaxTeams ? db::kMaxTeams
+                                                                   : d->league.teams_in_league;
     records.save_position();
     for (int i = 0; i < listed; ++i) {
         const std::int32_t id = d->league.owner_ids[i];
-        if (d->team != nullptr && id == d->team->owner_id) continue;
+        if (d->team != nullptr && id == d->team->owner_id)
+            continue;
         LeagueTeam& t = d->teams[d->team_count];
         if (records.owner(id, &t.team) != 0) {
             result = 0;
             messages.show(format("Can't find owner %ld", static_cast<long>(id)), true);
             continue;
         }
-        for (int s = 0; s < db::kRosterSlots; ++s) t.names[s][0] = '\0';
+        for (int s = 0; s < db::kRosterSlots; ++s)
+            t.names[s][0] = '\0';
         for (int s = 0; s < used; ++s) {
             const std::int16_t g = t.team.roster[s][d->week];
-            if (g == 0) continue;
+            if (g == 0)
+                continue;
             if (slot_display_name(records, g, t.names[s]) != 1) {
                 set_name(t.names[s], kNameMissing);
                 result = 0;
@@ -120,14 +124,14 @@ int load_league_teams(Records& records, Messages& messages, std::int32_t league_
     if (d->team != nullptr) {
         for (int s = used; s < db::kRosterSlots; ++s) {
             d->team->roster[s][d->week] = 0;
-            if (d->names != nullptr) set_name(d->names[s], kNameUnused);
+            if (d->names != nullptr)
+                set_name(d->names[s], kNameUnused);
         }
     }
     return result;
 }
 
-bool draft_check(Records& records, Messages& messages, Draft& d, int slot,
-                 std::int16_t golfer_id) {
+bool draft_check(Records& records, Messages& messages, Draft& d, int slot, std::int16_t golfer_id) {
     // Existence: the slot's name becomes the golfer's, so the count below
     // sees the new golfer in place of the old one.
     if (slot_display_name(records, golfer_id, d.names[slot]) == -1) {
@@ -147,9 +151,12 @@ bool draft_check(Records& records, Messages& messages, Draft& d, int slot,
         senior += letter == 'S';
     }
     const char* over = nullptr;
-    if (pga > d.league.pga_golfers) over = "PGA";
-    if (lpga > d.league.lpga_golfers) over = "LPGA";
-    if (senior > d.league.senior_golfers) over = "SENIOR";
+    if (pga > d.league.pga_golfers)
+        over = "PGA";
+    if (lpga > d.league.lpga_golfers)
+        over = "LPGA";
+    if (senior > d.league.senior_golfers)
+        over = "SENIOR";
     if (over != nullptr) {
         messages.show(format("You Can't draft any more %s Tour players", over), false);
         return false;
@@ -161,7 +168,8 @@ bool draft_check(Records& records, Messages& messages, Draft& d, int slot,
         for (int t = 0; t < d.team_count; ++t) {
             const LeagueTeam& other = d.teams[t];
             for (int s = 0; s < used; ++s) {
-                if (other.team.roster[s][d.week] != golfer_id) continue;
+                if (other.team.roster[s][d.week] != golfer_id)
+                    continue;
                 messages.show(format("Golfer [%d] %s was drafted by [%ld] %.15s", golfer_id,
                                      other.names[s], static_cast<long>(other.team.owner_id),
                                      other.team.last_name),
@@ -172,7 +180,8 @@ bool draft_check(Records& records, Messages& messages, Draft& d, int slot,
     }
     // The same golfer twice on the team, in any of its ten slots.
     int held = 0;
-    for (int s = 0; s < db::kRosterSlots; ++s) held += d.team->roster[s][d.week] == golfer_id;
+    for (int s = 0; s < db::kRosterSlots; ++s)
+        held += d.team->roster[s][d.week] == golfer_id;
     if (held >= 2) {
         messages.show("You can't draft the same golfer twice!", false);
         accepted = false;
@@ -224,18 +233,21 @@ bool check_roster(Records& records, const db::OwnerRecord& team, int week,
         load_league_teams(records, messages, t->league_id, d);
         if (d->league.league_id == 0) {
             for (int s = 0; s < db::kRosterSlots; ++s)
-                if (slots[s] != 0) return refuse(s, "League ID Not in use");
+                if (slots[s] != 0)
+                    return refuse(s, "League ID Not in use");
             return true;
         }
         used = used_slots(d->league);
     }
     for (int s = 0; s < db::kRosterSlots; ++s) {
-        if (slots[s] == 0) continue;
+        if (slots[s] == 0)
+            continue;
         if (s >= used)
             return refuse(s, format("beyond the league's %d golfers per team", used));
         t->roster[s][week] = slots[s];
         messages.last.clear();
-        if (!roster_field_check(records, messages, *d, s)) return refuse(s, messages.last);
+        if (!roster_field_check(records, messages, *d, s))
+            return refuse(s, messages.last);
     }
     return true;
 }
@@ -243,12 +255,13 @@ bool check_roster(Records& records, const db::OwnerRecord& team, int week,
 namespace {
 
 class StoreRecords final : public Records {
-public:
+  public:
     int golfer(std::int16_t golfer_id, db::GolferRecord* out) override {
         auto kv = db::golfer_key_id(golfer_id);
         store_key_value(db::kKeyGolferId, kv.data());
         // Only the golfer's identity is wanted: decode no season arrays.
-        if (int rc = store_find_equal(db::kKeyGolferId, kv.data(), buffer_)) return rc;
+        if (int rc = store_find_equal(db::kKeyGolferId, kv.data(), buffer_))
+            return rc;
         db::decode_week(buffer_, 0, out);
         return 0;
     }
@@ -269,7 +282,7 @@ public:
     void save_position() override { store_save_current(db::kOwnerFile, &saved_); }
     void restore_position() override { store_restore_current(db::kOwnerFile, &saved_); }
 
-private:
+  private:
     std::uint8_t buffer_[db::kGolferSize];
     StoreSavedState saved_;
 };

@@ -25,13 +25,13 @@ namespace draft {
 inline constexpr int kNameSize = 40;
 using SlotNames = char[db::kRosterSlots][kNameSize];
 
-inline constexpr const char kNameEmpty[] = "    <Empty>";     // a slot cleared to 0
-inline constexpr const char kNameUnused[] = "---";            // beyond the league's roster
+inline constexpr const char kNameEmpty[] = "    <Empty>";      // a slot cleared to 0
+inline constexpr const char kNameUnused[] = "---";             // beyond the league's roster
 inline constexpr const char kNameMissing[] = "    ??????????"; // golfer not on file
 
 // Where the draft reads golfers, teams and the league.
 class Records {
-public:
+  public:
     virtual ~Records() = default;
     // Each returns 0 and fills *out when the record is on file, else non-zero
     // with error_numbers() telling why. golfer() needs fill only the ID, the
@@ -51,7 +51,7 @@ public:
 // Where the draft's messages go (the owner window's row 14 on the screen).
 // bell: the bell sounds with the message.
 class Messages {
-public:
+  public:
     virtual ~Messages() = default;
     virtual void show(const std::string& text, bool bell) = 0;
 };
@@ -67,10 +67,10 @@ struct LeagueTeam {
 // league as last loaded.
 struct Draft {
     int week = 0;
-    db::OwnerRecord* team = nullptr; // the working team; its roster of `week` is drafted
+    db::OwnerRecord* team = nullptr;    // the working team; its roster of `week` is drafted
     char (*names)[kNameSize] = nullptr; // the team's ten slot names
-    db::LeagueRecord league;         // league_id 0: no league loaded
-    LeagueTeam teams[db::kMaxTeams]; // the league's other teams
+    db::LeagueRecord league;            // league_id 0: no league loaded
+    LeagueTeam teams[db::kMaxTeams];    // the league's other teams
     int team_count = 0;
 };
 
@@ -101,8 +101,7 @@ int load_league_teams(Records& records, Messages& messages, std::int32_t league_
 // team's roster of the week; the slot's name is set to the golfer's display
 // name when the golfer exists. true accepts; a refusal's message is the last
 // one shown.
-bool draft_check(Records& records, Messages& messages, Draft& d, int slot,
-                 std::int16_t golfer_id);
+bool draft_check(Records& records, Messages& messages, Draft& d, int slot, std::int16_t golfer_id);
 
 // The check of a roster field being left: a team without league may only
 // clear a slot; a slot cleared to 0 shows "    <Empty>"; any golfer goes

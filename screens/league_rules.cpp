@@ -15,7 +15,8 @@ db::LeagueRecord new_league() {
     l.pga_golfers = 10;
     l.standard_draft = 1;
     l.top_three_finishers = l.top_ten_finishers = l.weekly_money_won = l.weekly_scoring_avg = 1;
-    l.major_tour_double_pts = l.bonus_points = l.penalty_points_if_cut = l.penalty_pts_on_trades = 1;
+    l.major_tour_double_pts = l.bonus_points = l.penalty_points_if_cut = l.penalty_pts_on_trades =
+        1;
     return l;
 }
 
@@ -41,7 +42,8 @@ const char* field_check(const db::LeagueRecord& l, int field) {
     case kFieldPga:
     case kFieldLpga:
     case kFieldSenior:
-        if (sum > l.golfers_per_team) return "PGA+LPGA+SENIOR can't excede Golfers/Team";
+        if (sum > l.golfers_per_team)
+            return "PGA+LPGA+SENIOR can't excede Golfers/Team";
         if (field == kFieldSenior && sum < l.golfers_per_team)
             return "PGA+LPGA+SENIOR must equal Golfers/Team";
         return nullptr;
@@ -60,7 +62,8 @@ const char* field_check(const db::LeagueRecord& l, int field) {
 
 bool can_delete(const db::LeagueRecord& l) {
     for (const std::int32_t id : l.owner_ids)
-        if (id != 0) return false;
+        if (id != 0)
+            return false;
     return l.commissioner_id == 0;
 }
 

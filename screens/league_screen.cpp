@@ -33,7 +33,8 @@ int check_field(Browser& b, Form* f) {
 
 Form* build_form(Browser& b) {
     db::LeagueRecord& l = working;
-    Form* f = form_create(league::kFieldPlaces, 2, [&b](Form* form) { return check_field(b, form); });
+    Form* f =
+        form_create(league::kFieldPlaces, 2, [&b](Form* form) { return check_field(b, form); });
     form_field(f, 0, kFieldText, 1, 6, "League Name", 19, 15, nullptr, l.league_name, 1);
     form_field(f, 1, kFieldInt16, 2, 6, "Golfers/Team", 19, 2, "99", &l.golfers_per_team, 1);
     form_field(f, 2, kFieldInt16, 3, 6, "PGA", 10, 2, "99", &l.pga_golfers, 1);
@@ -65,7 +66,8 @@ Form* build_form(Browser& b) {
     for (int i = 0; i < db::kMaxTeams; ++i) {
         const int row = i < 6 ? 11 : 12;
         form_field(f, league::kFieldFirstOwner + i, kFieldInt32, row, 6,
-                   i == 0 ? "Owner ID Numbers" : "", 8 * (i % 6) + 24, 5, "99999", &l.owner_ids[i], 1);
+                   i == 0 ? "Owner ID Numbers" : "", 8 * (i % 6) + 24, 5, "99999", &l.owner_ids[i],
+                   1);
     }
     form_field(f, league::kFieldLeagueId, kFieldInt32, 1, 44, "League  ID  Num", 64, 5, "99999",
                &l.league_id, 1);
@@ -89,8 +91,10 @@ bool add_new_id(Browser&, long id) {
 }
 
 bool delete_begin(Browser& b) {
-    if (league::can_delete(working)) return true;
-    win_puts(b.commands_win, 1, 5, kError, "Can't DELETE a LEAGUE until all Teams are disassociated");
+    if (league::can_delete(working))
+        return true;
+    win_puts(b.commands_win, 1, 5, kError,
+             "Can't DELETE a LEAGUE until all Teams are disassociated");
     key_read();
     return false;
 }

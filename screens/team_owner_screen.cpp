@@ -18,9 +18,9 @@ constexpr int kInfo = 7;
 constexpr int kError = 13;
 
 constexpr int kFields = 33;
-constexpr int kFirstRosterField = 9;  // slots 0 to 9: fields 9 to 18
+constexpr int kFirstRosterField = 9; // slots 0 to 9: fields 9 to 18
 constexpr int kIdField = 22;
-constexpr int kFirstNameField = 23;   // slots 0 to 9: fields 23 to 32
+constexpr int kFirstNameField = 23; // slots 0 to 9: fields 23 to 32
 
 db::OwnerRecord working;
 db::OwnerRecord read_buffer;
@@ -30,15 +30,16 @@ db::LeagueRecord league_copy; // the league as Add or Delete will write it
 
 // The draft's messages on the owner window's message line.
 class LineMessages final : public draft::Messages {
-public:
+  public:
     explicit LineMessages(Browser& b) : b_(b) {}
     void show(const std::string& text, bool bell) override {
         b_.clear_message(6);
-        if (bell) beep();
+        if (bell)
+            beep();
         win_puts(b_.record_win, b_.message_row, 6, kError, text.c_str());
     }
 
-private:
+  private:
     Browser& b_;
 };
 
@@ -92,10 +93,10 @@ Form* build_form(Browser& b) {
     for (int s = 0; s < db::kRosterSlots; ++s) {
         const bool left = s < 5;
         const int row = left ? 8 + s : s + 3;
-        form_field(f, kFirstRosterField + s, kFieldInt16, row, left ? 6 : 41, "ID#",
-                   left ? 9 : 44, 4, "9999", &o.roster[s][week], 1);
-        form_field(f, kFirstNameField + s, kFieldText, row, left ? 15 : 50, "Name",
-                   left ? 20 : 55, 19, nullptr, slot_names[s], 1);
+        form_field(f, kFirstRosterField + s, kFieldInt16, row, left ? 6 : 41, "ID#", left ? 9 : 44,
+                   4, "9999", &o.roster[s][week], 1);
+        form_field(f, kFirstNameField + s, kFieldText, row, left ? 15 : 50, "Name", left ? 20 : 55,
+                   19, nullptr, slot_names[s], 1);
         form_field_right_justify(f, kFirstRosterField + s, true);
         form_field_refreshable(f, kFirstNameField + s, true);
         form_field_enterable(f, kFirstRosterField + s, false);
@@ -105,7 +106,8 @@ Form* build_form(Browser& b) {
     form_field_right_justify(f, kIdField, true);
     form_field_enterable(f, kIdField, false);
     form_text(f, 0, 6, 6, 1, "----------------------- Team Roster ---------------------------");
-    for (int i = 0; i < kFields; ++i) form_field_reload(f, i, true);
+    for (int i = 0; i < kFields; ++i)
+        form_field_reload(f, i, true);
     return f;
 }
 
@@ -127,7 +129,8 @@ void show_again(Browser& b) {
 void add_setup(Browser&) {
     the_draft.league.league_id = 0;
     working = team::blank_team();
-    for (auto& name : slot_names) name[0] = '\0';
+    for (auto& name : slot_names)
+        name[0] = '\0';
 }
 
 bool add_new_id(Browser& b, long id) {
@@ -145,7 +148,8 @@ bool add_new_id(Browser& b, long id) {
         form_set_current_field(b.form, 0);
         return true;
     }
-    if (loaded == 1) b.message(6, kError, "The Selected League is Full");
+    if (loaded == 1)
+        b.message(6, kError, "The Selected League is Full");
     allow_roster(b, 0);
     key_read();
     show_again(b);
@@ -173,8 +177,9 @@ void add_complete(Browser&) {
 
 // The team shown becomes the owner file's current record again, after a
 // batch that was undone left none.
-void make_shown_current(Browser& b) {
-    if (b.empty) return;
+void make_shown_current() {
+    // With no team shown the read buffer's team is not on file: the look-up
+    // fails and leaves no record current, as the undone batch did.
     db::OwnerRecord shown;
     auto kv = db::owner_key_id(read_buffer.owner_id);
     store_key_value(db::kKeyOwnerId, kv.data());
@@ -182,13 +187,13 @@ void make_shown_current(Browser& b) {
 }
 
 // The team and the league that now lists it are written together.
-int add_team(Browser& b) {
+int add_team() {
     team::WriteFailure failure;
     if (team::add_team_and_league(working, league_copy, &failure) == 0) {
         read_buffer = working;
         return 0;
     }
-    make_shown_current(b);
+    make_shown_current();
     isam_err = failure.err;
     isam_fil = failure.fil;
     return failure.err != 0 ? failure.err : -1;
@@ -236,7 +241,8 @@ void delete_team(Browser& b) {
     b.clear_command_line();
     win_puts(b.commands_win, 1, 5, kError, "Are you sure you want to DELETE this record (Y/N) ? ");
     const int answer = key_read();
-    if (answer != 'Y' && answer != 'y') return;
+    if (answer != 'Y' && answer != 'y')
+        return;
     win_select(b.record_win);
     b.clear_message();
 
@@ -255,7 +261,7 @@ void delete_team(Browser& b) {
     }
     team::WriteFailure failure;
     if (team::delete_team_and_league(changed, &failure) != 0) {
-        make_shown_current(b);
+        make_shown_current();
         b.clear_message(6);
         if (failure.league)
             b.message(6, kError, "Error updating League Rec Err %d", failure.err);
@@ -281,7 +287,8 @@ bool find(Browser& b, FindRequest* req) {
     const int win = b.commands_win;
     if (owner_priority == 0) {
         long id = 0;
-        if (!prompt_number(win, "Enter ID Number", 30, 4, "9999", &id)) return false;
+        if (!prompt_number(win, "Enter ID Number", 30, 4, "9999", &id))
+            return false;
         const auto key = db::owner_key_id(static_cast<std::int32_t>(id));
         req->value.assign(key.begin(), key.end());
         req->by_id = true;
@@ -290,8 +297,10 @@ bool find(Browser& b, FindRequest* req) {
     char line[80];
     if (owner_priority == 1) {
         char last[16], first[16];
-        if (!prompt_text(win, "Enter Last name", 25, 15, last)) return false;
-        if (!prompt_text(win, "Enter First name", 25, 15, first)) return false;
+        if (!prompt_text(win, "Enter Last name", 25, 15, last))
+            return false;
+        if (!prompt_text(win, "Enter First name", 25, 15, first))
+            return false;
         req->value.assign(32, 0);
         std::memcpy(req->value.data(), last, strnlen(last, 15));
         std::memcpy(req->value.data() + 16, first, strnlen(first, 15));
@@ -343,6 +352,9 @@ BrowserScreen owner_table() {
     s.edit_check = edit_check;
     s.edit_complete = edit_complete;
     s.after_edit = after_add_or_edit;
+    s.delete_command = delete_team;
+    // Add writes the team and its league together.
+    s.records.add_working = add_team;
     return s;
 }
 
@@ -359,28 +371,5 @@ draft::Draft& owner_draft() {
 } // namespace screens
 
 void team_owner_screen() {
-    using namespace screens;
-    BrowserScreen table = owner_table();
-    Browser b(table);
-    // Add writes the team and its league together.
-    table.records.add_working = [&b] { return add_team(b); };
-    b.open_windows();
-    if (b.open_store()) {
-        b.show_priority();
-        if (table.records.first(b.search_key()) != 0) {
-            b.empty = true;
-        } else {
-            b.empty = false;
-            table.records.read_to_working();
-            b.display();
-        }
-        b.command_loop([&b](int command) {
-            if (command == 'D')
-                delete_team(b);
-            else
-                b.run_command(command);
-        });
-        store_close();
-    }
-    b.close_windows();
+    screens::run_browser(screens::owner_table());
 }

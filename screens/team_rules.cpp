@@ -17,14 +17,16 @@ namespace {
 
 void count_teams(db::LeagueRecord* league) {
     league->teams_in_league = 0;
-    for (const std::int32_t id : league->owner_ids) league->teams_in_league += id != 0;
+    for (const std::int32_t id : league->owner_ids)
+        league->teams_in_league += id != 0;
 }
 
 } // namespace
 
 bool join_league(db::LeagueRecord* league, std::int32_t owner_id) {
     for (std::int32_t& id : league->owner_ids) {
-        if (id != 0) continue;
+        if (id != 0)
+            continue;
         id = owner_id;
         count_teams(league);
         return true;
@@ -35,36 +37,43 @@ bool join_league(db::LeagueRecord* league, std::int32_t owner_id) {
 bool leave_league(db::LeagueRecord* league, std::int32_t owner_id) {
     bool held = false;
     for (std::int32_t& id : league->owner_ids) {
-        if (id != owner_id) continue;
+        if (id != owner_id)
+            continue;
         id = 0;
         held = true;
     }
-    if (!held) return false;
+    if (!held)
+        return false;
     if (league->commissioner_id == owner_id) {
         league->commissioner_id = 0;
         std::memcpy(league->zip_code, "00000", 6);
     }
     int to = 0;
     for (int from = 0; from < db::kMaxTeams; ++from)
-        if (league->owner_ids[from] != 0) league->owner_ids[to++] = league->owner_ids[from];
-    for (; to < db::kMaxTeams; ++to) league->owner_ids[to] = 0;
+        if (league->owner_ids[from] != 0)
+            league->owner_ids[to++] = league->owner_ids[from];
+    for (; to < db::kMaxTeams; ++to)
+        league->owner_ids[to] = 0;
     count_teams(league);
     return true;
 }
 
 int first_empty_slot(const db::OwnerRecord& t, int used_slots, int week) {
     for (int s = 0; s < used_slots && s < db::kRosterSlots; ++s)
-        if (t.roster[s][week] == 0) return s;
+        if (t.roster[s][week] == 0)
+            return s;
     return -1;
 }
 
 void copy_roster_forward(db::OwnerRecord* t, int week) {
     for (int s = 0; s < db::kRosterSlots; ++s)
-        for (int w = week + 1; w < db::kWeeks; ++w) t->roster[s][w] = t->roster[s][week];
+        for (int w = week + 1; w < db::kWeeks; ++w)
+            t->roster[s][w] = t->roster[s][week];
 }
 
 int count_trades(db::OwnerRecord* t, const db::OwnerRecord& before, int week) {
-    if (week == 0) return 0;
+    if (week == 0)
+        return 0;
     int trades = 0;
     for (int s = 0; s < db::kRosterSlots; ++s) {
         const std::int16_t now = t->roster[s][week];
@@ -90,7 +99,8 @@ int failed(WriteFailure* f, const char* operation, bool league, int err, int fil
 // Ends a batch that failed: undone, with the failure's numbers kept.
 int undo(WriteFailure* f, const char* operation, bool league) {
     const int err = isam_err, fil = isam_fil;
-    if (store_in_batch()) store_rollback();
+    if (store_in_batch())
+        store_rollback();
     isam_err = err;
     isam_fil = fil;
     return failed(f, operation, league, err, fil);
@@ -100,19 +110,26 @@ int undo(WriteFailure* f, const char* operation, bool league) {
 
 int add_team_and_league(const db::OwnerRecord& t, const db::LeagueRecord& league,
                         WriteFailure* failure) {
-    if (store_begin() != 0) return failed(failure, "ADDREC", false, isam_err, isam_fil);
-    if (db::add_record(db::kOwnerFile, t) != 0) return undo(failure, "ADDREC", false);
-    if (db::rewrite_record(db::kLeagueFile, league) != 0) return undo(failure, "RWTREC", true);
-    if (store_commit() != 0) return failed(failure, "ADDREC", false, isam_err, isam_fil);
+    if (store_begin() != 0)
+        return failed(failure, "ADDREC", false, isam_err, isam_fil);
+    if (db::add_record(db::kOwnerFile, t) != 0)
+        return undo(failure, "ADDREC", false);
+    if (db::rewrite_record(db::kLeagueFile, league) != 0)
+        return undo(failure, "RWTREC", true);
+    if (store_commit() != 0)
+        return failed(failure, "ADDREC", false, isam_err, isam_fil);
     return 0;
 }
 
 int delete_team_and_league(const db::LeagueRecord* league, WriteFailure* failure) {
-    if (store_begin() != 0) return failed(failure, "DELREC", false, isam_err, isam_fil);
+    if (store_begin() != 0)
+        return failed(failure, "DELREC", false, isam_err, isam_fil);
     if (league != nullptr && db::rewrite_record(db::kLeagueFile, *league) != 0)
         return undo(failure, "RWTREC", true);
-    if (DELREC(db::kOwnerFile) != 0) return undo(failure, "DELREC", false);
-    if (store_commit() != 0) return failed(failure, "DELREC", false, isam_err, isam_fil);
+    if (DELREC(db::kOwnerFile) != 0)
+        return undo(failure, "DELREC", false);
+    if (store_commit() != 0)
+        return failed(failure, "DELREC", false, isam_err, isam_fil);
     return 0;
 }
 

@@ -36,10 +36,11 @@ const char kGolfers[] =
 
 std::string sh(const Pane& pane, const std::string& args, int* rc = nullptr) {
     std::string out;
-    const int r = e2e::run("cd " + e2e::quote(pane.dir()) + " && " + e2e::quote(e2e::kFairquillData) +
-                               " " + args + " 2>&1",
+    const int r = e2e::run("cd " + e2e::quote(pane.dir()) + " && " +
+                               e2e::quote(e2e::kFairquillData) + " " + args + " 2>&1",
                            &out);
-    if (rc) *rc = r;
+    if (rc)
+        *rc = r;
     return out;
 }
 
@@ -78,18 +79,21 @@ Files expect_sound_and_agreeing(const Pane& pane, const char* step) {
     Files f = read_files(pane);
     std::set<int> listed, on_file;
     for (const std::int32_t id : f.league.owner_ids)
-        if (id != 0) listed.insert(id);
+        if (id != 0)
+            listed.insert(id);
     for (const auto& o : f.owners)
-        if (o.league_id == f.league.league_id) on_file.insert(o.owner_id);
+        if (o.league_id == f.league.league_id)
+            on_file.insert(o.owner_id);
     EXPECT_EQ(listed, on_file);
     EXPECT_EQ(f.league.teams_in_league, static_cast<int>(listed.size()));
     return f;
 }
 
 class E2eLeagueTeams : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (!e2e::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+        if (!e2e::tmux_available())
+            GTEST_SKIP() << "tmux is not installed";
     }
     // Sends keys (tmux names) and waits until the screen settles.
     std::string press(Pane& pane, const std::string& keys) {
@@ -150,7 +154,8 @@ TEST_F(E2eLeagueTeams, SeasonSetUpDraftTradeAndDelete) {
     press(pane, "a");
     field(pane, "Okafor");
     field(pane, "Grace");
-    for (int i = 0; i < 5; ++i) press(pane, "Enter");
+    for (int i = 0; i < 5; ++i)
+        press(pane, "Enter");
     s = field(pane, "88");
     EXPECT_NE(s.find("Can't find Golfer Num 88"), std::string::npos) << s;
     field(pane, "1");
@@ -162,7 +167,8 @@ TEST_F(E2eLeagueTeams, SeasonSetUpDraftTradeAndDelete) {
     field(pane, "20");
     s = press(pane, "C-j");
     EXPECT_NE(s.find("Can't save until the Roster is full"), std::string::npos) << s;
-    for (int i = 0; i < 3; ++i) press(pane, "Enter");
+    for (int i = 0; i < 3; ++i)
+        press(pane, "Enter");
     pane.text("40");
     s = press(pane, "C-j");
     EXPECT_NE(s.find("Record has been ADDED"), std::string::npos) << s;
@@ -171,7 +177,8 @@ TEST_F(E2eLeagueTeams, SeasonSetUpDraftTradeAndDelete) {
     // Team 2: golfer 1 is team 1's under the standard draft.
     press(pane, "a");
     field(pane, "Lindqvist");
-    for (int i = 0; i < 6; ++i) press(pane, "Enter");
+    for (int i = 0; i < 6; ++i)
+        press(pane, "Enter");
     s = field(pane, "1");
     EXPECT_NE(s.find("Golfer [1] (P) Rosby, Grady was drafted by [1] Okafor"), std::string::npos)
         << s;
@@ -196,7 +203,8 @@ TEST_F(E2eLeagueTeams, SeasonSetUpDraftTradeAndDelete) {
     open_menu_item(pane, "t", "The Original FAIRQUILL Team Owners Data Base");
     EXPECT_NE(pane.capture().find("Week: 05"), std::string::npos);
     press(pane, "e");
-    for (int i = 0; i < 7; ++i) press(pane, "Enter");
+    for (int i = 0; i < 7; ++i)
+        press(pane, "Enter");
     pane.text("3");
     s = press(pane, "Enter");
     EXPECT_NE(s.find("was drafted by [2] Lindqvist"), std::string::npos) << s;
@@ -204,7 +212,8 @@ TEST_F(E2eLeagueTeams, SeasonSetUpDraftTradeAndDelete) {
     // Team 2 is deleted; its golfers are free again.
     press(pane, "n");
     s = press(pane, "d");
-    EXPECT_NE(s.find("Are you sure you want to DELETE this record (Y/N) ?"), std::string::npos) << s;
+    EXPECT_NE(s.find("Are you sure you want to DELETE this record (Y/N) ?"), std::string::npos)
+        << s;
     s = press(pane, "y");
     EXPECT_NE(s.find("Record DELETED, New current record shown"), std::string::npos) << s;
     quit_program(pane);
@@ -216,7 +225,8 @@ TEST_F(E2eLeagueTeams, SeasonSetUpDraftTradeAndDelete) {
     // week 5 on, earlier weeks as they were.
     open_menu_item(pane, "t", "The Original FAIRQUILL Team Owners Data Base");
     press(pane, "e");
-    for (int i = 0; i < 7; ++i) press(pane, "Enter");
+    for (int i = 0; i < 7; ++i)
+        press(pane, "Enter");
     pane.text("3");
     s = press(pane, "C-j");
     EXPECT_NE(s.find("Record has been Updated"), std::string::npos) << s;

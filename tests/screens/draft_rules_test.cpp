@@ -16,7 +16,7 @@ constexpr int kWeek = 3;
 // Golfers 1 to 19 play the PGA tour, 20 to 39 the LPGA, 40 to 59 the
 // SENIOR; each is named after its number ("P17, First").
 class MemoryRecords final : public draft::Records {
-public:
+  public:
     MemoryRecords() {
         for (int id = 1; id < 60; ++id) {
             db::GolferRecord g;
@@ -44,7 +44,7 @@ public:
     std::map<int, db::OwnerRecord> owners;
     std::map<int, db::LeagueRecord> leagues;
 
-private:
+  private:
     template <class M, class R> int found(const M& m, int id, R* out, int key) {
         const auto it = m.find(id);
         if (it == m.end()) {
@@ -63,7 +63,7 @@ struct Shown {
     bool bell;
 };
 class RecordedMessages final : public draft::Messages {
-public:
+  public:
     void show(const std::string& text, bool bell) override { shown.push_back({text, bell}); }
     std::string last() const { return shown.empty() ? "" : shown.back().text; }
     std::vector<Shown> shown;
@@ -117,7 +117,8 @@ void open_team(MemoryRecords& r, Screen* s, db::OwnerRecord t) {
     s->d.team = &s->working;
     s->d.names = s->names;
     draft::fill_slot_names(r, s->working, kWeek, s->names);
-    if (t.league_id != 0) draft::load_league_teams(r, s->messages, t.league_id, &s->d);
+    if (t.league_id != 0)
+        draft::load_league_teams(r, s->messages, t.league_id, &s->d);
     s->messages.shown.clear();
 }
 
@@ -136,32 +137,99 @@ TEST(DraftRules, SlotTypedIntoTheForm) {
     const LeagueRules std_on{}, std_off{6, 4, 2, 0, 0};
     const std::vector<Case> cases = {
         {"first golfer", std_on, {}, 0, 1, true, "", "(P) P1, First"},
-        {"third LPGA", std_on, {1, 20, 21}, 3, 22, false,
-         "You Can't draft any more LPGA Tour players", "(L) L22, First"},
-        {"any SENIOR", std_on, {1}, 1, 40, false, "You Can't draft any more SENIOR Tour players",
+        {"third LPGA",
+         std_on,
+         {1, 20, 21},
+         3,
+         22,
+         false,
+         "You Can't draft any more LPGA Tour players",
+         "(L) L22, First"},
+        {"any SENIOR",
+         std_on,
+         {1},
+         1,
+         40,
+         false,
+         "You Can't draft any more SENIOR Tour players",
          "(S) S40, First"},
-        {"fifth PGA", std_on, {1, 4, 5, 6}, 4, 8, false,
-         "You Can't draft any more PGA Tour players", "(P) P8, First"},
-        {"PGA replaced by PGA at the quota", std_on, {1, 4, 5, 6, 20}, 0, 8, true, "",
+        {"fifth PGA",
+         std_on,
+         {1, 4, 5, 6},
+         4,
+         8,
+         false,
+         "You Can't draft any more PGA Tour players",
          "(P) P8, First"},
-        {"LPGA replaced by PGA beyond the quota", std_on, {1, 4, 5, 6, 20}, 4, 8, false,
-         "You Can't draft any more PGA Tour players", "(P) P8, First"},
-        {"on another team, standard draft", std_on, {}, 0, 17, false,
-         "Golfer [17] (P) P17, First was drafted by [5] Okafor", "(P) P17, First"},
+        {"PGA replaced by PGA at the quota",
+         std_on,
+         {1, 4, 5, 6, 20},
+         0,
+         8,
+         true,
+         "",
+         "(P) P8, First"},
+        {"LPGA replaced by PGA beyond the quota",
+         std_on,
+         {1, 4, 5, 6, 20},
+         4,
+         8,
+         false,
+         "You Can't draft any more PGA Tour players",
+         "(P) P8, First"},
+        {"on another team, standard draft",
+         std_on,
+         {},
+         0,
+         17,
+         false,
+         "Golfer [17] (P) P17, First was drafted by [5] Okafor",
+         "(P) P17, First"},
         {"on another team, no standard draft", std_off, {}, 0, 17, true, "", "(P) P17, First"},
-        {"another team's golfer of an earlier week", std_on, {}, 0, 25, true, "",
-         "(L) L25, First"},
-        {"the same golfer twice", std_on, {1}, 1, 1, false, "You can't draft the same golfer twice!",
+        {"another team's golfer of an earlier week", std_on, {}, 0, 25, true, "", "(L) L25, First"},
+        {"the same golfer twice",
+         std_on,
+         {1},
+         1,
+         1,
+         false,
+         "You can't draft the same golfer twice!",
          "(P) P1, First"},
-        {"twice and on another team: the last message stays", std_on, {17}, 1, 17, false,
-         "You can't draft the same golfer twice!", "(P) P17, First"},
+        {"twice and on another team: the last message stays",
+         std_on,
+         {17},
+         1,
+         17,
+         false,
+         "You can't draft the same golfer twice!",
+         "(P) P17, First"},
         {"slot cleared", std_on, {1, 2}, 1, 0, true, "", "    <Empty>"},
         {"unknown golfer", std_on, {1}, 1, 88, false, "Can't find Golfer Num 88  [201] [6]", "---"},
-        {"team without league, a golfer", std_on, {}, 0, 1, false,
-         "Can't Draft Golfers until Leauge ID is SET!", "---", 0},
-        {"team without league, slot cleared", std_on, {}, 0, 0, true,
-         "Can't Draft Golfers until Leauge ID is SET!", "---", 0},
-        {"a golfer missing from the file in another slot", std_on, {99, 1}, 2, 2, true, "",
+        {"team without league, a golfer",
+         std_on,
+         {},
+         0,
+         1,
+         false,
+         "Can't Draft Golfers until Leauge ID is SET!",
+         "---",
+         0},
+        {"team without league, slot cleared",
+         std_on,
+         {},
+         0,
+         0,
+         true,
+         "Can't Draft Golfers until Leauge ID is SET!",
+         "---",
+         0},
+        {"a golfer missing from the file in another slot",
+         std_on,
+         {99, 1},
+         2,
+         2,
+         true,
+         "",
          "(P) P2, First"},
     };
     for (const auto& c : cases) {
@@ -174,7 +242,8 @@ TEST(DraftRules, SlotTypedIntoTheForm) {
         EXPECT_EQ(draft::roster_field_check(r, s.messages, s.d, c.slot), c.accepted);
         EXPECT_EQ(s.messages.last(), c.message);
         EXPECT_STREQ(s.names[c.slot], c.name);
-        for (const auto& m : s.messages.shown) EXPECT_FALSE(m.bell) << m.text;
+        for (const auto& m : s.messages.shown)
+            EXPECT_FALSE(m.bell) << m.text;
     }
 }
 
@@ -194,7 +263,8 @@ TEST(DraftRules, LoadOfTheLeague) {
     EXPECT_EQ(s.d.teams[0].team.owner_id, 5);
     EXPECT_STREQ(s.d.teams[0].names[2], "(P) P17, First");
     EXPECT_EQ(s.d.teams[1].team.owner_id, 6);
-    for (int slot = 0; slot < 4; ++slot) EXPECT_NE(s.working.roster[slot][kWeek], 0) << slot;
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_NE(s.working.roster[slot][kWeek], 0) << slot;
     for (int slot = 4; slot < 10; ++slot) {
         EXPECT_EQ(s.working.roster[slot][kWeek], 0) << slot;
         EXPECT_STREQ(s.names[slot], "---") << slot;
@@ -259,12 +329,26 @@ TEST(DraftRules, WholeRosterOfAWeek) {
     };
     const std::vector<Case> cases = {
         {"a full roster", 1, {1, 2, 3, 4, 20, 21}, -1, ""},
-        {"a golfer beyond the roster size", 1, {1, 2, 3, 4, 20, 21, 5}, 6,
+        {"a golfer beyond the roster size",
+         1,
+         {1, 2, 3, 4, 20, 21, 5},
+         6,
          "beyond the league's 6 golfers per team"},
-        {"the second of a pair is refused", 1, {1, 2, 1}, 2, "You can't draft the same golfer twice!"},
-        {"the slot that goes over the quota", 1, {20, 1, 21, 22}, 3,
+        {"the second of a pair is refused",
+         1,
+         {1, 2, 1},
+         2,
+         "You can't draft the same golfer twice!"},
+        {"the slot that goes over the quota",
+         1,
+         {20, 1, 21, 22},
+         3,
          "You Can't draft any more LPGA Tour players"},
-        {"another team's golfer", 1, {1, 17}, 1, "Golfer [17] (P) P17, First was drafted by [5] Okafor"},
+        {"another team's golfer",
+         1,
+         {1, 17},
+         1,
+         "Golfer [17] (P) P17, First was drafted by [5] Okafor"},
         {"an unknown golfer", 1, {1, 88}, 1, "Can't find Golfer Num 88  [201] [6]"},
         {"a league not on file", 3, {0, 1}, 1, "League ID Not in use"},
         {"a league not on file, empty roster", 3, {}, -1, ""},
@@ -275,7 +359,8 @@ TEST(DraftRules, WholeRosterOfAWeek) {
         MemoryRecords r;
         set_league(&r, {});
         std::int16_t slots[db::kRosterSlots] = {};
-        for (std::size_t s = 0; s < c.slots.size(); ++s) slots[s] = static_cast<std::int16_t>(c.slots[s]);
+        for (std::size_t s = 0; s < c.slots.size(); ++s)
+            slots[s] = static_cast<std::int16_t>(c.slots[s]);
         // What the team held before does not count: the week is drafted anew.
         const db::OwnerRecord t = team(7, "Shown", c.league, {20, 21, 22});
         draft::RosterRefusal refusal;

@@ -19,8 +19,10 @@ TEST(LeagueRules, NewLeague) {
     EXPECT_EQ(l.lpga_golfers + l.senior_golfers + l.teams_in_league + l.commissioner_id, 0);
     EXPECT_EQ(l.standard_draft, 1);
     const std::int16_t* sw = &l.top_three_finishers;
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(sw[i], 1) << i;
-    for (const std::int32_t id : l.owner_ids) EXPECT_EQ(id, 0);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(sw[i], 1) << i;
+    for (const std::int32_t id : l.owner_ids)
+        EXPECT_EQ(id, 0);
     EXPECT_TRUE(league::can_delete(l));
 }
 
@@ -65,7 +67,8 @@ TEST(LeagueRules, FieldChecks) {
 
     // The standard draft and the eight switches take 0 or 1 only.
     for (int f = league::kFieldStandardDraft; f <= league::kFieldLastSwitch; ++f) {
-        if (f == league::kFieldTeams) continue;
+        if (f == league::kFieldTeams)
+            continue;
         for (const int v : {0, 1, 2, 9}) {
             db::LeagueRecord l = league::new_league();
             std::int16_t* field = f == league::kFieldStandardDraft

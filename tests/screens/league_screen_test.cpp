@@ -12,7 +12,8 @@ using namespace screentest;
 std::vector<std::string> messages_seen(const std::vector<Seen>& seen) {
     std::vector<std::string> out;
     for (const auto& s : seen)
-        if (!s.message.empty() && (out.empty() || out.back() != s.message)) out.push_back(s.message);
+        if (!s.message.empty() && (out.empty() || out.back() != s.message))
+            out.push_back(s.message);
     return out;
 }
 
@@ -86,7 +87,8 @@ TEST(LeagueScreen, FieldChecksKeepTheUserInTheField) {
                                         "Record has been Updated"}));
     int refusals = 0;
     for (const auto& seen : s.seen)
-        if (seen.message_attr == 13 && !seen.message.empty()) ++refusals;
+        if (seen.message_attr == 13 && !seen.message.empty())
+            ++refusals;
     EXPECT_GE(refusals, 4);
     EXPECT_EQ(s.seen.back().bells, 4);
     const auto leagues = all<db::LeagueRecord>(db::kKeyLeagueId);

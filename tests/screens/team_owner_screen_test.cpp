@@ -28,7 +28,8 @@ const std::vector<int> kToRoster = {kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter,
 std::vector<std::string> messages_seen(const std::vector<Seen>& seen) {
     std::vector<std::string> out;
     for (const auto& s : seen)
-        if (!s.message.empty() && (out.empty() || out.back() != s.message)) out.push_back(s.message);
+        if (!s.message.empty() && (out.empty() || out.back() != s.message))
+            out.push_back(s.message);
     return out;
 }
 
@@ -37,7 +38,8 @@ db::LeagueRecord the_league(std::vector<int> teams = {}) {
     db::LeagueRecord l = league::new_league();
     set(l.league_name, "Birdies");
     l.golfers_per_team = 4, l.pga_golfers = 2, l.lpga_golfers = 1, l.senior_golfers = 1;
-    for (std::size_t i = 0; i < teams.size(); ++i) l.owner_ids[i] = teams[i];
+    for (std::size_t i = 0; i < teams.size(); ++i)
+        l.owner_ids[i] = teams[i];
     l.teams_in_league = static_cast<std::int16_t>(teams.size());
     return l;
 }
@@ -51,12 +53,13 @@ db::OwnerRecord a_team(int id, const char* last, std::vector<int> golfers, int f
     o.league_id = 1;
     o.owner_kind = 1;
     for (std::size_t s = 0; s < golfers.size(); ++s)
-        for (int w = from; w < db::kWeeks; ++w) o.roster[s][w] = static_cast<std::int16_t>(golfers[s]);
+        for (int w = from; w < db::kWeeks; ++w)
+            o.roster[s][w] = static_cast<std::int16_t>(golfers[s]);
     return o;
 }
 
 class TeamOwnerScreen : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         CurrentWeek = kWeek;
         owner_priority = 0;
@@ -66,21 +69,27 @@ protected:
     Session s;
 };
 
-std::vector<int> enters(int n) { return std::vector<int>(static_cast<std::size_t>(n), kKeyEnter); }
+std::vector<int> enters(int n) {
+    return std::vector<int>(static_cast<std::size_t>(n), kKeyEnter);
+}
 
 TEST_F(TeamOwnerScreen, AddDraftsUnderTheLeaguesRules) {
     add(db::kLeagueFile, the_league());
-    s.run(team_owner_screen,
-          keys("A") + field("Okafor") + field("Grace") + enters(5) + field("88") + field("1") +
-              field("1") + field("2") + field("3") + field("20") + kSave + enters(3) +
-              keys("40") + kSave + keys("Q"));
+    s.run(team_owner_screen, keys("A") + field("Okafor") + field("Grace") + enters(5) +
+                                 field("88") + field("1") + field("1") + field("2") + field("3") +
+                                 field("20") + kSave + enters(3) + keys("40") + kSave + keys("Q"));
     EXPECT_EQ(messages_seen(s.seen),
-              (std::vector<std::string>{"Can't find Golfer Num 88  [201] [6]",
-                                        "You can't draft the same golfer twice!",
-                                        "You Can't draft any more PGA Tour players",
-                                        "Can't save until the Roster is full",
-                                        "Record has been ADDED"}));
+              (std::vector<std::string>{
+                  "Can't find Golfer Num 88  [201] [6]", "You can't draft the same golfer twice!",
+                  "You Can't draft any more PGA Tour players",
+                  "Can't save until the Roster is full", "Record has been ADDED"}));
     EXPECT_EQ(s.seen.back().bells, 4);
+    // Every refusal stands in attribute 13, the success in 7.
+    for (const auto& seen : s.seen) {
+        if (seen.message.empty()) continue;
+        EXPECT_EQ(seen.message_attr, seen.message == "Record has been ADDED" ? 7 : 13)
+            << seen.message;
+    }
     EXPECT_EQ(s.seen.back().command, "     (A)dd (D)el (E)dit (F)ind (K)ey (N)ext (P)rev (Q)uit");
     // The roster and its names as saved; the slots beyond the league's four
     // show "---".
@@ -116,11 +125,11 @@ TEST_F(TeamOwnerScreen, StandardDraftAgainstTheOtherTeamsThisWeek) {
     add(db::kLeagueFile, the_league({1}));
     // Team 1 holds golfer 3 only before this week.
     db::OwnerRecord one = a_team(1, "Okafor", {1, 2, 20, 40}, kWeek);
-    for (int w = 0; w < kWeek; ++w) one.roster[0][w] = 3;
+    for (int w = 0; w < kWeek; ++w)
+        one.roster[0][w] = 3;
     add(db::kOwnerFile, one);
-    s.run(team_owner_screen, keys("A") + field("Lindqvist") + enters(6) + field("1") +
-                                 field("3") + field("4") + field("21") + keys("41") + kSave +
-                                 keys("Q"));
+    s.run(team_owner_screen, keys("A") + field("Lindqvist") + enters(6) + field("1") + field("3") +
+                                 field("4") + field("21") + keys("41") + kSave + keys("Q"));
     EXPECT_EQ(messages_seen(s.seen),
               (std::vector<std::string>{"Golfer [1] (P) P1, First was drafted by [1] Okafor",
                                         "Record has been ADDED"}));
@@ -142,31 +151,39 @@ TEST_F(TeamOwnerScreen, AddRefusedWithNothingWritten) {
     };
     const std::vector<Case> cases = {
         {"ID 901", true, {1}, 900, 5, "Can't ADD another record, Call Quorvin", false},
-        {"league full", true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 0, 6,
-         "The Selected League is Full", true},
+        {"league full",
+         true,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         0,
+         6,
+         "The Selected League is Full",
+         true},
         {"league missing", false, {}, 0, 6, "League ID Not in use", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DataSet fresh;
-        if (c.league_on_file) add(db::kLeagueFile, the_league(c.teams));
+        if (c.league_on_file)
+            add(db::kLeagueFile, the_league(c.teams));
         std::vector<db::OwnerRecord> teams;
-        for (const int id : c.teams) teams.push_back(a_team(id, "Team", {id, 0, 0, 0}));
+        for (const int id : c.teams)
+            teams.push_back(a_team(id, "Team", {id, 0, 0, 0}));
         add(db::kOwnerFile, teams);
         if (c.highest_id) {
             db::OwnerRecord outside = a_team(c.highest_id, "Outside", {});
             outside.league_id = 0;
             add(db::kOwnerFile, outside);
         }
-        if (!c.league_on_file) add(db::kOwnerFile, [] {
-            db::OwnerRecord o = a_team(5, "Alone", {});
-            o.league_id = 0;
-            return o;
-        }());
+        if (!c.league_on_file)
+            add(db::kOwnerFile, [] {
+                db::OwnerRecord o = a_team(5, "Alone", {});
+                o.league_id = 0;
+                return o;
+            }());
         const auto before = snapshot(fresh.path());
         Session session;
-        session.run(team_owner_screen, keys("A") + (c.waits ? keys(" ") : std::vector<int>{}) +
-                                           keys("Q"));
+        session.run(team_owner_screen,
+                    keys("A") + (c.waits ? keys(" ") : std::vector<int>{}) + keys("Q"));
         ASSERT_EQ(session.seen.size(), c.waits ? 3u : 2u);
         const Seen& shown = session.seen[1];
         EXPECT_EQ(shown.rows[14].substr(static_cast<std::size_t>(c.col), std::strlen(c.message)),
@@ -187,8 +204,8 @@ TEST_F(TeamOwnerScreen, KeyAndFindOnTheThreeKeys) {
     set(teams[2].zip, "94110");
     add(db::kOwnerFile, teams);
     s.run(team_owner_screen, keys("KNNP") + keys("F") + field("L") + kEnter + keys("KZF") +
-                                 field("94") + keys("KIF") + field("3") + keys("F") +
-                                 field("7") + keys("Q"));
+                                 field("94") + keys("KIF") + field("3") + keys("F") + field("7") +
+                                 keys("Q"));
     struct Step {
         std::size_t at; // index of the key read after the command
         const char* message;
@@ -220,8 +237,8 @@ TEST_F(TeamOwnerScreen, EditCopiesTheRosterOnAndCountsTrades) {
     // (a trade), and 4 replaces 3 in the same week (another).
     s.run(team_owner_screen, keys("E") + enters(7) + keys("0") + kSave + keys("3") + kSave +
                                  keys("E") + enters(7) + keys("4") + kSave + keys("Q"));
-    EXPECT_EQ(messages_seen(s.seen),
-              (std::vector<std::string>{"Can't save until Roster is full!", "Record has been Updated"}));
+    EXPECT_EQ(messages_seen(s.seen), (std::vector<std::string>{"Can't save until Roster is full!",
+                                                               "Record has been Updated"}));
     auto t = all<db::OwnerRecord>(db::kKeyOwnerId).at(0);
     EXPECT_EQ(t.trades_ytd, 2);
     EXPECT_EQ(t.season_total_c, -400);
@@ -243,7 +260,8 @@ TEST_F(TeamOwnerScreen, DeleteTakesTheTeamOutOfTheLeague) {
     l.commissioner_id = 3;
     set(l.zip_code, "33012");
     add(db::kLeagueFile, l);
-    for (const int id : {1, 2, 3}) add(db::kOwnerFile, a_team(id, "Team", {id, 0, 0, 0}));
+    for (const int id : {1, 2, 3})
+        add(db::kOwnerFile, a_team(id, "Team", {id, 0, 0, 0}));
     s.run(team_owner_screen, keys("NDY") + keys("DY") + keys("Q"));
     EXPECT_EQ(s.seen.at(3).message, "Record DELETED, New current record shown");
     EXPECT_EQ(s.seen.at(3).message_attr, 7);
@@ -268,7 +286,8 @@ TEST_F(TeamOwnerScreen, DeleteWithAGolferMissingFromTheFile) {
     EXPECT_EQ(msgs.at(0), "Record DELETED, New current record shown");
     EXPECT_EQ(msgs.at(1).substr(0, 23), "Data Base Empty or Err ");
     const auto leagues = all<db::LeagueRecord>(db::kKeyLeagueId);
-    for (const std::int32_t id : leagues.at(0).owner_ids) EXPECT_EQ(id, 0);
+    for (const std::int32_t id : leagues.at(0).owner_ids)
+        EXPECT_EQ(id, 0);
     EXPECT_EQ(leagues.at(0).teams_in_league, 0);
     EXPECT_TRUE(all<db::OwnerRecord>(db::kKeyOwnerId).empty());
     expect_sound_and_agreeing();
@@ -288,14 +307,17 @@ TEST_F(TeamOwnerScreen, DeleteWithAGolferMissingFromTheFile) {
 
 // The k-th write of the store fails with EIO.
 class FailingWrite final : public db::FileIO {
-public:
+  public:
     explicit FailingWrite(long fail_at) : fail_at_(fail_at) {}
     long writes = 0;
     int open(const char* p, bool w, bool c) override { return real().open(p, w, c); }
     int close(int h) override { return real().close(h); }
-    long pread(int h, void* b, std::size_t n, std::int64_t o) override { return real().pread(h, b, n, o); }
+    long pread(int h, void* b, std::size_t n, std::int64_t o) override {
+        return real().pread(h, b, n, o);
+    }
     long pwrite(int h, const void* b, std::size_t n, std::int64_t o) override {
-        if (fails()) return -1;
+        if (fails())
+            return -1;
         return real().pwrite(h, b, n, o);
     }
     std::int64_t size(int h) override { return real().size(h); }
@@ -304,9 +326,10 @@ public:
     bool exists(const char* p) override { return real().exists(p); }
     int remove(const char* p) override { return fails() ? -1 : real().remove(p); }
 
-private:
+  private:
     bool fails() {
-        if (++writes != fail_at_) return false;
+        if (++writes != fail_at_)
+            return false;
         errno = EIO;
         return true;
     }
@@ -341,7 +364,8 @@ long each_failing_write(const std::function<void()>& set_up, const std::vector<i
         }
         expect_sound_and_agreeing();
         after(msgs);
-        if (io.writes < k) return k - 1; // no write failed: every write was tried
+        if (io.writes < k)
+            return k - 1; // no write failed: every write was tried
     }
 }
 

@@ -12,7 +12,8 @@ namespace {
 db::LeagueRecord league_of(std::vector<int> ids, int commissioner = 0) {
     db::LeagueRecord l;
     l.league_id = 1;
-    for (std::size_t i = 0; i < ids.size(); ++i) l.owner_ids[i] = ids[i];
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        l.owner_ids[i] = ids[i];
     l.commissioner_id = commissioner;
     std::memcpy(l.zip_code, commissioner ? "33012" : "00000", 6);
     return l;
@@ -90,7 +91,8 @@ TEST(TeamRules, TradesOfAnEdit) {
         db::OwnerRecord before = team::blank_team();
         before.trades_ytd = 2;
         before.season_total_c = -400;
-        if (c.week > 0) before.roster[3][c.week - 1] = static_cast<std::int16_t>(c.week_before);
+        if (c.week > 0)
+            before.roster[3][c.week - 1] = static_cast<std::int16_t>(c.week_before);
         before.roster[3][c.week] = static_cast<std::int16_t>(c.stored);
         db::OwnerRecord t = before;
         t.roster[3][c.week] = static_cast<std::int16_t>(c.typed);

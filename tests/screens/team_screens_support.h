@@ -7,9 +7,9 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,7 +28,8 @@ namespace screentest {
 // Keys: the characters of a text, and named keys between them.
 inline std::vector<int> keys(const std::string& text) {
     std::vector<int> k;
-    for (const char c : text) k.push_back(static_cast<unsigned char>(c));
+    for (const char c : text)
+        k.push_back(static_cast<unsigned char>(c));
     return k;
 }
 inline std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
@@ -40,20 +41,31 @@ inline const std::vector<int> kSave = {kKeyCtrlEnter};
 inline const std::vector<int> kEsc = {kKeyEsc};
 
 // A text typed into a field and the field left with Enter.
-inline std::vector<int> field(const std::string& text) { return keys(text) + kEnter; }
+inline std::vector<int> field(const std::string& text) {
+    return keys(text) + kEnter;
+}
 
 // A row of the screen as CP437 text (box characters as their bytes).
 inline std::string screen_row(int row, int col, int n) {
     std::string s;
-    for (int c = col; c < col + n; ++c) s += static_cast<char>(ui::screen_char(row, c));
+    for (int c = col; c < col + n; ++c)
+        s += static_cast<char>(ui::screen_char(row, c));
     return s;
 }
 // The record window's inside starts at screen row 4, column 1; the
 // commands window's at row 21, column 1.
-inline std::string record_row(int row) { return screen_row(4 + row, 1, 78); }
-inline std::string command_row(int row) { return screen_row(21 + row, 1, 78); }
-inline int record_attr(int row, int col) { return ui::screen_attr(4 + row, 1 + col); }
-inline int command_attr(int row, int col) { return ui::screen_attr(21 + row, 1 + col); }
+inline std::string record_row(int row) {
+    return screen_row(4 + row, 1, 78);
+}
+inline std::string command_row(int row) {
+    return screen_row(21 + row, 1, 78);
+}
+inline int record_attr(int row, int col) {
+    return ui::screen_attr(4 + row, 1 + col);
+}
+inline int command_attr(int row, int col) {
+    return ui::screen_attr(21 + row, 1 + col);
+}
 // The record window's message line from a column, trailing blanks cut.
 inline std::string message_at(int col) {
     std::string s = record_row(14).substr(static_cast<std::size_t>(col));
@@ -73,11 +85,12 @@ struct Seen {
 };
 
 class Session {
-public:
+  public:
     Session() { ui::kit_init_memory(); }
     ~Session() {
         ui::kit_set_key_probe(nullptr);
-        if (store_is_open()) store_close();
+        if (store_is_open())
+            store_close();
         ui::kit_reset();
     }
     // Runs a screen on the keys; seen[i] is the screen as key i was read.
@@ -88,9 +101,10 @@ public:
             std::string c = command_row(1);
             c.erase(c.find_last_not_of(' ') + 1);
             std::vector<std::string> rows;
-            for (int r = 0; r < 15; ++r) rows.push_back(record_row(r));
-            seen.push_back({message_at(6), record_attr(14, 6), c, ui::beep_count(), rows,
-                            command_attr(1, 5)});
+            for (int r = 0; r < 15; ++r)
+                rows.push_back(record_row(r));
+            seen.push_back(
+                {message_at(6), record_attr(14, 6), c, ui::beep_count(), rows, command_attr(1, 5)});
         });
         screen();
         ui::kit_set_key_probe(nullptr);
@@ -108,7 +122,7 @@ template <std::size_t N> void set(char (&field)[N], const char* text) {
 // golfers 1 to 19 of the PGA tour, 20 to 39 of the LPGA, 40 to 59 of the
 // SENIOR, named after their number ("P7", "L21", "S40").
 class DataSet {
-public:
+  public:
     DataSet() : dir_(std::make_unique<fqtest::ScratchDir>("fq-screens")) {
         EXPECT_EQ(db::create_program_data_set(), 0);
         EXPECT_EQ(store_open("golf.par"), 0);
@@ -124,7 +138,7 @@ public:
     }
     const std::filesystem::path& path() const { return dir_->path(); }
 
-private:
+  private:
     std::unique_ptr<fqtest::ScratchDir> dir_;
 };
 
@@ -145,33 +159,40 @@ template <class R> std::vector<R> all(int key) {
     std::vector<R> out;
     EXPECT_EQ(store_open("golf.par"), 0);
     R r;
-    for (int rc = db::first_record(key, &r); rc == 0; rc = db::next_record(key, &r)) out.push_back(r);
+    for (int rc = db::first_record(key, &r); rc == 0; rc = db::next_record(key, &r))
+        out.push_back(r);
     store_close();
     return out;
 }
 
 template <class R> void add(int datfile, const std::vector<R>& records) {
     ASSERT_EQ(store_open("golf.par"), 0);
-    for (const R& r : records) EXPECT_EQ(db::add_record(datfile, r), 0);
+    for (const R& r : records)
+        EXPECT_EQ(db::add_record(datfile, r), 0);
     EXPECT_EQ(store_close(), 0);
 }
-template <class R> void add(int datfile, const R& r) { add(datfile, std::vector<R>{r}); }
+template <class R> void add(int datfile, const R& r) {
+    add(datfile, std::vector<R>{r});
+}
 
 // The data set is sound, and the league's list of teams is exactly the
 // teams of the league on file.
 inline void expect_sound_and_agreeing() {
     std::vector<std::string> problems;
     EXPECT_EQ(db::check_data_set("golf.par", &problems), 0);
-    for (const auto& p : problems) ADD_FAILURE() << p;
+    for (const auto& p : problems)
+        ADD_FAILURE() << p;
     const auto leagues = all<db::LeagueRecord>(db::kKeyLeagueId);
     const auto owners = all<db::OwnerRecord>(db::kKeyOwnerId);
     for (const auto& l : leagues) {
         std::multiset<int> listed, on_file;
         int count = 0;
         for (const std::int32_t id : l.owner_ids)
-            if (id != 0) listed.insert(id), ++count;
+            if (id != 0)
+                listed.insert(id), ++count;
         for (const auto& o : owners)
-            if (o.league_id == l.league_id) on_file.insert(o.owner_id);
+            if (o.league_id == l.league_id)
+                on_file.insert(o.owner_id);
         EXPECT_EQ(listed, on_file) << "league " << l.league_id;
         EXPECT_EQ(l.teams_in_league, count) << "league " << l.league_id;
         // The list has no gaps.

@@ -1,0 +1,485 @@
+// Batches of writes, and what survives the machine failing under them.
+//
+// A session of units runs over two data files (golfers and leagues): single
+// writes (synced or not), batches committed, a batch rolled back, an import
+// of many golfers as one batch, and the close. It is run once undisturbed
+// (the model: the data after each unit), and then for every write k of the
+// session with the machine failing at k (tests/db/cut_io.h):
+//   - killed after write k, or in the middle of it: every unit that had
+//     returned is there, the one in flight whole or not at all;
+//   - power cut after write k, losing every unsynced write, or a random
+//     subset of them with the last one torn: every unit acknowledged as
+//     durable (store_sync, store_commit) is there, and the data is exactly
+//     the model after some unit between that one and the one in flight;
+//   - every write from k on failing: the failing unit reports it, and the
+//     data is the model before it (after the open, or after qvlmend).
+// After each, the set opens clean, or is repaired by the rebuild, and the
+// integrity check finds nothing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/check.h"
+#include "db/io.h"
+#include "db/rebuild.h"
+#include "db/store.h"
+#include "db/store_internal.h"
+#include "tests/db/cut_io.h"
+#include "tests/db/store_test_support.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using cuttest::CutIO;
+
+// Golfers (file 5, unique key 6 on the id, key 7 on tour and names) and
+// leagues (file 2, unique key 3 on the id, no growth margin).
+const char* kPar =
+    "3 10 8 3\n"
+    "5 golfer.dat 1344 2688 0 2\n"
+    "6 golfer.idx 2 0 0 1 1024 0 0 0 1  0 2 1\n"
+    "7 38 0 1 0 0 3  2 2 1  4 16 0  20 16 0\n"
+    "0 tourn.dat 96 960 0 1\n"
+    "1 tourn.idx 12 0 1 0 1024 0 0 0 4  0 2 1  2 2 1  4 2 1  6 2 1\n"
+    "2 league.dat 128 0 3 1\n"
+    "3 league.idx 4 0 0 0 0 0 0 0 1  0 4 1\n";
+
+const std::vector<std::string> kFiles = {"golfer.dat", "golfer.idx", "golfer.dat.jnl", "tourn.dat",
+                                         "tourn.idx",  "league.dat", "league.idx",     "league.dat.jnl"};
+
+constexpr int kGolfers = 5, kLeagues = 2;
+
+Bytes golfer(int id, const char* last, int money = 0) {
+    Bytes r(1344, 0);
+    r[0] = static_cast<std::uint8_t>(id);
+    r[1] = static_cast<std::uint8_t>(id >> 8);
+    r[2] = 1;
+    std::snprintf(reinterpret_cast<char*>(&r[4]), 16, "%s", last);
+    std::snprintf(reinterpret_cast<char*>(&r[20]), 16, "G%d", id);
+    std::memcpy(&r[600], &money, 4);
+    r[1343] = static_cast<std::uint8_t>(id * 7);
+    return r;
+}
+
+Bytes league(int id, std::uint8_t fill) {
+    Bytes r(128, fill);
+    std::memset(&r[0], 0, 4);
+    r[0] = static_cast<std::uint8_t>(id);
+    r[1] = static_cast<std::uint8_t>(id >> 8);
+    return r;
+}
+
+using Key = std::pair<int, int>; // data file, id
+using Model = std::map<Key, Bytes>;
+
+struct Change {
+    int file;
+    int id;
+    bool del;
+    Bytes rec; // put: added when absent, else rewritten
+};
+
+struct Unit {
+    enum Kind { Single, SingleSynced, Batch, Rollback } kind;
+    std::vector<Change> changes;
+    bool durable() const { return kind == SingleSynced || kind == Batch; }
+};
+
+std::string joined(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& x : v) s += x + "\n";
+    return s;
+}
+
+int key_of(int file) { return file == kGolfers ? 6 : 3; }
+
+int find(int file, int id) {
+    std::uint8_t k[4] = {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8), 0, 0};
+    store_key_value(key_of(file), k);
+    Bytes buf(static_cast<std::size_t>(store_record_length(file)));
+    return store_find_equal(key_of(file), k, buf.data());
+}
+
+int apply_change(const Change& c, const Model& m) {
+    const bool there = m.count({c.file, c.id}) != 0;
+    if (c.del || there)
+        if (int rc = find(c.file, c.id)) return rc == kStoreNoRecord ? -1 : rc;
+    if (c.del) return DELREC(c.file);
+    return there ? RWTREC(c.file, c.rec.data()) : ADDREC(c.file, c.rec.data());
+}
+
+void model_apply(const Change& c, Model* m) {
+    if (c.del)
+        m->erase({c.file, c.id});
+    else
+        (*m)[{c.file, c.id}] = c.rec;
+}
+
+// Runs a unit; 0 or the first failing code. *m follows the changes made.
+int run(const Unit& u, Model* m) {
+    Model work = *m;
+    const bool batch = u.kind == Unit::Batch || u.kind == Unit::Rollback;
+    if (batch)
+        if (int rc = store_begin()) return rc;
+    for (const Change& c : u.changes) {
+        if (int rc = apply_change(c, work)) {
+            if (batch) store_rollback();
+            return rc;
+        }
+        model_apply(c, &work);
+    }
+    switch (u.kind) {
+    case Unit::Single: break;
+    case Unit::SingleSynced:
+        if (int rc = store_sync()) return rc;
+        break;
+    case Unit::Batch:
+        if (int rc = store_commit()) return rc;
+        break;
+    case Unit::Rollback: return store_rollback();
+    }
+    *m = std::move(work);
+    return 0;
+}
+
+std::vector<Unit> session() {
+    std::vector<Unit> w;
+    w.push_back({Unit::Single, {{kGolfers, 100, false, golfer(100, "Nordqvist")}}});
+    w.push_back({Unit::SingleSynced, {{kGolfers, 3, false, golfer(3, "Three", 1200)}}});
+    w.push_back({Unit::Batch,
+                 {{kGolfers, 101, false, golfer(101, "Ko")},
+                  {kLeagues, 2, false, league(2, 0x22)},
+                  {kGolfers, 5, true, {}},
+                  {kLeagues, 9, false, league(9, 0x99)}}});
+    w.push_back({Unit::Rollback,
+                 {{kGolfers, 102, false, golfer(102, "Never")},
+                  {kLeagues, 1, true, {}},
+                  {kGolfers, 7, false, golfer(7, "Renamed", 5)}}});
+    w.push_back({Unit::Single, {{kGolfers, 8, true, {}}}});
+    Unit import{Unit::Batch, {}};
+    for (int id = 200; id < 236; ++id) import.changes.push_back({kGolfers, id, false, golfer(id, "Imported", id)});
+    w.push_back(import);
+    w.push_back({Unit::SingleSynced, {{kGolfers, 10, false, golfer(10, "Aaron", 10)}}});
+    Unit scores{Unit::Batch, {}};
+    for (int id = 11; id < 26; ++id) scores.changes.push_back({kGolfers, id, false, golfer(id, "Old", 100 + id)});
+    w.push_back(scores);
+    w.push_back({Unit::Single, {{kLeagues, 10, false, league(10, 0x10)}}});
+    return w;
+}
+
+// Every record of both files, as the store reads them.
+std::optional<Model> read_all(std::string* why, db::FileIO* io = nullptr) {
+    db::set_store_io(io);
+    if (int rc = store_open("golf.par")) {
+        *why = "store_open gives " + std::to_string(rc);
+        return std::nullopt;
+    }
+    Model m;
+    for (int file : {kGolfers, kLeagues}) {
+        Bytes buf(static_cast<std::size_t>(store_record_length(file)));
+        for (int r = store_first(key_of(file), buf.data()); r == 0; r = store_next(key_of(file), buf.data()))
+            m[{file, buf[0] | (buf[1] << 8)}] = buf;
+    }
+    store_close();
+    return m;
+}
+
+std::string describe(const Model& want, const Model& got) {
+    std::ostringstream s;
+    for (const auto& [k, r] : want)
+        if (!got.count(k))
+            s << " " << k.first << "/" << k.second << " missing;";
+        else if (got.at(k) != r)
+            s << " " << k.first << "/" << k.second << " differs;";
+    for (const auto& [k, r] : got)
+        if (!want.count(k)) s << " " << k.first << "/" << k.second << " extra;";
+    return s.str();
+}
+
+class StoreBatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_limit_ = db::engine::dirty_bytes_limit;
+        db::set_store_io(nullptr);
+    }
+    void TearDown() override {
+        if (store_is_open()) store_abandon();
+        db::set_store_io(nullptr);
+        db::engine::dirty_bytes_limit = saved_limit_;
+    }
+
+    // A fresh set with 30 golfers and 5 leagues, closed (made once, then
+    // copied back).
+    Model fresh() {
+        if (store_is_open()) store_abandon();
+        db::set_store_io(nullptr);
+        if (!base_files_.empty()) {
+            for (const std::string& f : kFiles) cuttest::put_file(f, base_files_[f]);
+            return base_model_;
+        }
+        for (const std::string& f : kFiles) std::filesystem::remove(f);
+        EXPECT_EQ(storetest::make_data_set(kPar), 0);
+        EXPECT_EQ(store_open("golf.par"), 0);
+        Model m;
+        for (int id = 1; id <= 30; ++id) {
+            const Bytes r = golfer(id, id % 2 ? "Odd" : "Even", id);
+            EXPECT_EQ(ADDREC(kGolfers, r.data()), 0);
+            m[{kGolfers, id}] = r;
+        }
+        for (int id = 1; id <= 5; ++id) {
+            const Bytes r = league(id, static_cast<std::uint8_t>(id));
+            EXPECT_EQ(ADDREC(kLeagues, r.data()), 0);
+            m[{kLeagues, id}] = r;
+        }
+        EXPECT_EQ(store_close(), 0);
+        for (const std::string& f : kFiles) base_files_[f] = cuttest::file_bytes(f);
+        base_model_ = m;
+        return m;
+    }
+    std::map<std::string, std::optional<Bytes>> base_files_;
+    Model base_model_;
+
+    // The data after the machine failed, opened or repaired; nullopt (with
+    // a failure recorded) when neither works or the check finds problems.
+    std::optional<Model> recover(const std::string& where) {
+        quiet_.arm(CutIO::Mode::None, -1, {});
+        db::set_store_io(&quiet_);
+        const int rc = store_open("golf.par");
+        if (rc == 0) {
+            store_close();
+        } else if (rc == 14) {
+            std::vector<std::string> log, errors;
+            if (db::rebuild_data_set("golf.par", &log, &errors, quiet_) != 0) {
+                ADD_FAILURE() << where << ": rebuild fails: " << joined(errors);
+                return std::nullopt;
+            }
+        } else {
+            ADD_FAILURE() << where << ": store_open gives " << rc;
+            return std::nullopt;
+        }
+        std::vector<std::string> problems;
+        db::check_data_set("golf.par", &problems, quiet_);
+        if (!problems.empty()) {
+            ADD_FAILURE() << where << ": check: " << joined(problems);
+            return std::nullopt;
+        }
+        std::string why;
+        auto m = read_all(&why, &quiet_);
+        db::set_store_io(nullptr);
+        if (!m) ADD_FAILURE() << where << ": " << why;
+        return m;
+    }
+
+    struct Run {
+        std::vector<Model> snaps; // [i]: after i units
+        std::size_t returned = 0; // units that returned 0 before the failure
+        std::size_t durable = 0;  // units up to the last durable one that returned
+        int failed_rc = 0;        // the failing unit's code (Fail mode)
+    };
+
+    // The session under io armed as given; the close is its last step.
+    Run session_under(CutIO::Mode mode, int at, unsigned seed = 1) {
+        Run r;
+        r.snaps.push_back(fresh());
+        const std::vector<Unit> w = session();
+        Model m = r.snaps[0];
+        for (const Unit& u : w) {
+            model_apply_unit(u, &m);
+            r.snaps.push_back(m);
+        }
+        io_.arm(mode, at, kFiles, seed);
+        db::set_store_io(&io_);
+        EXPECT_EQ(store_open("golf.par"), 0);
+        Model live = r.snaps[0];
+        for (const Unit& u : w) {
+            const int rc = run(u, &live);
+            if (io_.down()) return finish(r);
+            if (rc != 0) {
+                r.failed_rc = rc;
+                EXPECT_TRUE(io_.failed()) << "unit " << r.returned << " fails with " << rc;
+                store_close();
+                return finish(r);
+            }
+            ++r.returned;
+            if (u.durable()) r.durable = r.returned;
+        }
+        const int rc = store_close();
+        if (!io_.down() && rc == 0) r.durable = r.returned; // the close makes it all durable
+        if (rc != 0 && !io_.down()) r.failed_rc = rc;
+        return finish(r);
+    }
+
+    static void model_apply_unit(const Unit& u, Model* m) {
+        if (u.kind == Unit::Rollback) return;
+        for (const Change& c : u.changes) model_apply(c, m);
+    }
+
+    Run finish(Run& r) {
+        if (store_is_open()) store_abandon();
+        db::set_store_io(nullptr);
+        io_.cut();
+        return r;
+    }
+
+    // Is got the model after some unit in [lo, hi]?
+    static bool one_of(const Run& r, std::size_t lo, std::size_t hi, const Model& got) {
+        hi = std::min(hi, r.snaps.size() - 1);
+        for (std::size_t j = lo; j <= hi; ++j)
+            if (r.snaps[j] == got) return true;
+        return false;
+    }
+
+    void every_cut(CutIO::Mode mode, const char* name, int seeds = 1);
+
+    CutIO io_;
+    CutIO quiet_; // the repair and the reads after a failure, on the simulated disk
+    std::size_t saved_limit_ = 0;
+    storetest::TempDir dir_;
+};
+
+TEST_F(StoreBatch, CommitKeepsAndRollbackUndoesEveryFile) {
+    const Model base = fresh();
+    ASSERT_EQ(store_open("golf.par"), 0);
+    const Bytes g1_before = base.at({kGolfers, 1});
+    const auto dat = storetest::read_bytes("golfer.dat"), ldat = storetest::read_bytes("league.dat");
+
+    EXPECT_EQ(store_commit(), kStoreNoBatch);
+    EXPECT_EQ(store_rollback(), kStoreNoBatch);
+    ASSERT_EQ(store_begin(), 0);
+    EXPECT_TRUE(store_in_batch());
+    EXPECT_EQ(store_begin(), kStoreBatchOpen);
+    const Bytes g40 = golfer(40, "Inside");
+    ASSERT_EQ(ADDREC(kGolfers, g40.data()), 0);
+    ASSERT_EQ(find(kGolfers, 1), 0);
+    ASSERT_EQ(DELREC(kGolfers), 0);
+    ASSERT_EQ(find(kLeagues, 3), 0);
+    const Bytes l3 = league(3, 0x77);
+    ASSERT_EQ(RWTREC(kLeagues, l3.data()), 0);
+    // Inside the batch, reads see its changes; a refused write changes nothing.
+    EXPECT_EQ(find(kGolfers, 40), 0);
+    EXPECT_EQ(find(kGolfers, 1), kStoreNoRecord);
+    EXPECT_EQ(ADDREC(kGolfers, golfer(2, "Dup").data()), kStoreDuplicateKey);
+    ASSERT_EQ(store_rollback(), 0);
+    EXPECT_FALSE(store_in_batch());
+    EXPECT_EQ(store_current_position(kGolfers), 0) << "no current record after a rollback";
+    EXPECT_EQ(find(kGolfers, 40), kStoreNoRecord);
+    EXPECT_EQ(find(kGolfers, 1), 0);
+    // The slot the rolled-back add took is taken again by the next add.
+    ASSERT_EQ(store_begin(), 0);
+    ASSERT_EQ(ADDREC(kGolfers, g40.data()), 0);
+    const std::int32_t pos40 = store_current_position(kGolfers);
+    ASSERT_EQ(store_rollback(), 0);
+    ASSERT_EQ(ADDREC(kGolfers, g40.data()), 0);
+    EXPECT_EQ(store_current_position(kGolfers), pos40);
+    ASSERT_EQ(find(kGolfers, 40), 0);
+    ASSERT_EQ(DELREC(kGolfers), 0);
+    ASSERT_EQ(store_close(), 0);
+    EXPECT_EQ(storetest::read_bytes("league.dat"), ldat) << "rolled back: not a byte changed";
+    std::string why;
+    auto got = read_all(&why);
+    ASSERT_TRUE(got) << why;
+    EXPECT_EQ(describe(base, *got), "");
+    std::vector<std::string> problems;
+    db::check_data_set("golf.par", &problems);
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+    (void)dat;
+
+    // Committed: every change of both files is there after the close.
+    ASSERT_EQ(store_open("golf.par"), 0);
+    ASSERT_EQ(store_begin(), 0);
+    ASSERT_EQ(ADDREC(kGolfers, g40.data()), 0);
+    ASSERT_EQ(find(kGolfers, 1), 0);
+    ASSERT_EQ(DELREC(kGolfers), 0);
+    ASSERT_EQ(find(kLeagues, 3), 0);
+    ASSERT_EQ(RWTREC(kLeagues, l3.data()), 0);
+    ASSERT_EQ(store_commit(), 0);
+    ASSERT_EQ(store_close(), 0);
+    Model want = base;
+    want[{kGolfers, 40}] = g40;
+    want.erase({kGolfers, 1});
+    want[{kLeagues, 3}] = l3;
+    got = read_all(&why);
+    ASSERT_TRUE(got) << why;
+    EXPECT_EQ(describe(want, *got), "");
+    (void)g1_before;
+
+    // A batch left open at the close is not kept.
+    ASSERT_EQ(store_open("golf.par"), 0);
+    ASSERT_EQ(store_begin(), 0);
+    ASSERT_EQ(find(kGolfers, 2), 0);
+    ASSERT_EQ(DELREC(kGolfers), 0);
+    ASSERT_EQ(store_close(), 0);
+    got = read_all(&why);
+    ASSERT_TRUE(got) << why;
+    EXPECT_EQ(describe(want, *got), "");
+}
+
+// seeds: how many random subsets are tried at each write.
+void StoreBatch::every_cut(CutIO::Mode mode, const char* name, int seeds) {
+    const Run clean = session_under(CutIO::Mode::None, -1);
+    ASSERT_EQ(clean.returned, session().size());
+    const int total = io_.writes();
+    {
+        auto got = recover("undisturbed");
+        ASSERT_TRUE(got);
+        ASSERT_EQ(describe(clean.snaps.back(), *got), "");
+    }
+    int bad = 0, runs = 0;
+    for (int run_no = 0; run_no < (total + 1) * seeds && bad < 5; ++run_no) {
+        const int k = run_no / seeds;
+        ++runs;
+        const Run r = session_under(mode, k, static_cast<unsigned>(run_no) * 2654435761u + 1);
+        const std::string where = std::string(name) + " at write " + std::to_string(k) + " of " +
+                                  std::to_string(total) + ", " + std::to_string(r.returned) + " units returned";
+        const auto got = recover(where);
+        if (!got) {
+            ++bad;
+            continue;
+        }
+        std::size_t lo = 0, hi = 0;
+        switch (mode) {
+        case CutIO::Mode::Kill:
+        case CutIO::Mode::TornKill:
+            lo = r.returned;
+            hi = r.returned + 1;
+            break;
+        case CutIO::Mode::PowerCut:
+        case CutIO::Mode::PowerCutRandom:
+            lo = r.durable;
+            hi = r.returned + 1;
+            break;
+        default:
+            // The failing unit is not there (a failing close keeps them all).
+            lo = hi = r.returned;
+            break;
+        }
+        lo = std::min(lo, r.snaps.size() - 1);
+        if (!one_of(r, lo, hi, *got)) {
+            ++bad;
+            ADD_FAILURE() << where << ": the data is not the model after units " << lo << " to " << hi
+                          << "; against " << lo << ":" << describe(r.snaps[lo], *got);
+        }
+    }
+    std::printf("%s: %d runs over %d writes, wrong %d\n", name, runs, total + 1, bad);
+}
+
+TEST_F(StoreBatch, KilledAfterEveryWrite) { every_cut(CutIO::Mode::Kill, "kill"); }
+TEST_F(StoreBatch, KilledInTheMiddleOfEveryWrite) { every_cut(CutIO::Mode::TornKill, "torn kill"); }
+TEST_F(StoreBatch, PowerCutAfterEveryWrite) { every_cut(CutIO::Mode::PowerCut, "power cut"); }
+TEST_F(StoreBatch, PowerCutKeepingSomeUnsyncedWrites) {
+    every_cut(CutIO::Mode::PowerCutRandom, "power cut, random unsynced writes kept", 4);
+}
+TEST_F(StoreBatch, PowerCutWithIndexWriteBackInMidSession) {
+    db::engine::dirty_bytes_limit = 1;
+    every_cut(CutIO::Mode::PowerCutRandom, "power cut, index write-back after every operation");
+}
+TEST_F(StoreBatch, EveryWriteFailingFromThenOn) { every_cut(CutIO::Mode::Fail, "ENOSPC"); }
+
+} // namespace

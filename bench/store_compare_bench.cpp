@@ -1,6 +1,10 @@
 // The keyed-file store against SQLite and LMDB on the golfer file's workload:
 // adds, finds by ID, an ordered walk by tour/name, rewrites that move the
-// name keys, and deletes, with the same records and keys in each engine.
+// name keys, rewrites of one week's money (no key moves), deletes, and
+// durable saves (an add, a rewrite and a delete, each synced: the store's
+// store_sync, LMDB's default synced commit, SQLite with synchronous=FULL),
+// with the same records and keys in each engine, and the same finds and
+// walks on an in-memory ordered map (the floor).
 //
 // Each engine runs in its own child process, so that its peak memory is its
 // own; the parent prints the time per record of every phase side by side.
@@ -33,8 +37,11 @@ namespace {
 using bench::EngineResult;
 using bench::Plan;
 
-enum Engine { kStore, kLmdb, kSqlite, kEngines };
-constexpr const char* kEngineNames[kEngines] = {"store", "LMDB", "SQLite"};
+// The store twice: each phase one batch (as each phase is one transaction of
+// the others), and every write a batch of its own. The floor is an in-memory
+// ordered map of copies of the records.
+enum Engine { kStore, kStoreSingle, kLmdb, kSqlite, kFloor, kEngines };
+constexpr const char* kEngineNames[kEngines] = {"store", "store 1by1", "LMDB", "SQLite", "floor"};
 
 void set_error(EngineResult* r, const std::string& what) {
     std::snprintf(r->error, sizeof r->error, "%s", what.c_str());
@@ -44,13 +51,14 @@ void set_error(EngineResult* r, const std::string& what) {
 void run_engine(Engine which, const Plan& plan, const char* dir, EngineResult* r) {
     const auto t0 = std::chrono::steady_clock::now();
     switch (which) {
-    case kStore: {
+    case kStore:
+    case kStoreSingle: {
         // The store works on the data set of the current directory.
         if (chdir(dir) != 0)
             return set_error(r, "chdir: " + std::string(std::strerror(errno)));
         if (db::create_program_data_set() != 0)
             return set_error(r, "create_program_data_set failed");
-        bench::StoreEngine e;
+        bench::StoreEngine e(which == kStore);
         if (!e.open())
             return set_error(r, e.error);
         r->open_seconds = bench::seconds_since(t0);
@@ -72,6 +80,12 @@ void run_engine(Engine which, const Plan& plan, const char* dir, EngineResult* r
         bench::SqliteEngine e;
         if (!e.open(dir))
             return set_error(r, e.error);
+        r->open_seconds = bench::seconds_since(t0);
+        bench::run_workload(e, plan, r);
+        break;
+    }
+    case kFloor: {
+        bench::FloorEngine e;
         r->open_seconds = bench::seconds_since(t0);
         bench::run_workload(e, plan, r);
         break;
@@ -170,8 +184,8 @@ ChildRun run_child(Engine which, const Plan& plan) {
 }
 
 double per_op_ns(const EngineResult& r, int phase, const Plan& plan) {
-    const int expected[bench::kPhases] = {plan.records, plan.finds, plan.records, plan.records,
-                                          static_cast<int>(plan.delete_order.size())};
+    const int expected[bench::kPhases] = {plan.records, plan.finds, plan.records, plan.records, plan.records,
+                                          static_cast<int>(plan.delete_order.size()), 3 * plan.durable};
     return r.seconds[phase] * 1e9 / expected[phase];
 }
 
@@ -180,7 +194,8 @@ bool check_results(const ChildRun (&runs)[kEngines], const Plan& plan) {
     const std::uint64_t expected[bench::kPhases] = {
         static_cast<std::uint64_t>(plan.records), static_cast<std::uint64_t>(plan.finds),
         static_cast<std::uint64_t>(plan.records), static_cast<std::uint64_t>(plan.records),
-        plan.delete_order.size()};
+        static_cast<std::uint64_t>(plan.records), plan.delete_order.size(),
+        static_cast<std::uint64_t>(3 * plan.durable)};
     const std::uint64_t left = static_cast<std::uint64_t>(plan.records) - plan.delete_order.size();
     // The first engine that ran through is the reference for the checksums.
     int ref = -1;
@@ -223,9 +238,9 @@ bool check_results(const ChildRun (&runs)[kEngines], const Plan& plan) {
 
 void print_ratio(double a, double b) {
     if (b > 0)
-        std::printf(" %12.2f", a / b);
+        std::printf(" %11.2f", a / b);
     else
-        std::printf(" %12s", "-");
+        std::printf(" %11s", "-");
 }
 
 const char* build_kind() {
@@ -271,33 +286,35 @@ int main(int argc, char** argv) {
     for (int e = 0; e < kEngines; ++e)
         runs[e] = run_child(static_cast<Engine>(e), plan);
 
-    std::printf("\n%-18s %12s %12s %12s %12s %12s\n", "ns per record", "store", "LMDB", "SQLite",
-                "store/LMDB", "store/SQLite");
+    std::printf("\n%-16s", "ns per record");
+    for (int e = 0; e < kEngines; ++e)
+        std::printf(" %11s", kEngineNames[e]);
+    std::printf(" %11s %11s %11s %11s\n", "store/LMDB", "1by1/LMDB", "st/SQLite", "store/floor");
     for (int p = 0; p < bench::kPhases; ++p) {
         double ns[kEngines];
         for (int e = 0; e < kEngines; ++e)
             ns[e] = per_op_ns(runs[e].result, p, plan);
-        std::printf("%-18s %12.0f %12.0f %12.0f", bench::kPhaseNames[p], ns[kStore], ns[kLmdb],
-                    ns[kSqlite]);
+        std::printf("%-16s", bench::kPhaseNames[p]);
+        for (int e = 0; e < kEngines; ++e)
+            std::printf(" %11.0f", ns[e]);
+        // The durable saves are written one by one in both store columns.
         print_ratio(ns[kStore], ns[kLmdb]);
+        print_ratio(ns[kStoreSingle], ns[kLmdb]);
         print_ratio(ns[kStore], ns[kSqlite]);
+        print_ratio(ns[kStore], p == bench::kDurable ? 0 : ns[kFloor]);
         std::printf("\n");
     }
-    std::printf("%-18s %12.2f %12.2f %12.2f\n", "open (ms)", runs[kStore].result.open_seconds * 1e3,
-                runs[kLmdb].result.open_seconds * 1e3, runs[kSqlite].result.open_seconds * 1e3);
-    std::printf("%-18s %12.2f %12.2f %12.2f\n", "close (ms)",
-                runs[kStore].result.close_seconds * 1e3, runs[kLmdb].result.close_seconds * 1e3,
-                runs[kSqlite].result.close_seconds * 1e3);
-    std::printf("%-18s %12ld %12ld %12ld   (an idle child: %ld)\n", "peak RSS (KiB)",
-                runs[kStore].max_rss_kb, runs[kLmdb].max_rss_kb, runs[kSqlite].max_rss_kb,
-                baseline.max_rss_kb);
-    std::printf("%-18s %12ld %12ld %12ld\n", "  anon at end", runs[kStore].result.rss_anon_kb,
-                runs[kLmdb].result.rss_anon_kb, runs[kSqlite].result.rss_anon_kb);
-    std::printf("%-18s %12ld %12ld %12ld   (LMDB's map is read in place)\n", "  file at end",
-                runs[kStore].result.rss_file_kb, runs[kLmdb].result.rss_file_kb,
-                runs[kSqlite].result.rss_file_kb);
-    std::printf("%-18s %12.1f %12.1f %12.1f\n", "files (MiB)", runs[kStore].disk_bytes / 1048576.0,
-                runs[kLmdb].disk_bytes / 1048576.0, runs[kSqlite].disk_bytes / 1048576.0);
+    auto row = [&](const char* label, auto value, const char* fmt) {
+        std::printf("%-16s", label);
+        for (int e = 0; e < kEngines; ++e)
+            std::printf(fmt, value(runs[e]));
+        std::printf("\n");
+    };
+    row("open (ms)", [](const ChildRun& c) { return c.result.open_seconds * 1e3; }, " %11.2f");
+    row("close (ms)", [](const ChildRun& c) { return c.result.close_seconds * 1e3; }, " %11.2f");
+    row("peak RSS (KiB)", [](const ChildRun& c) { return c.max_rss_kb; }, " %11ld");
+    std::printf("  (an idle child: %ld KiB)\n", baseline.max_rss_kb);
+    row("files (MiB)", [](const ChildRun& c) { return c.disk_bytes / 1048576.0; }, " %11.1f");
 
     const bool good = check_results(runs, plan);
     std::printf("%s\n", good ? "checked: every engine did every operation and read the same records"

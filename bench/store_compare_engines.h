@@ -11,7 +11,11 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <map>
+#include <set>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -44,6 +48,7 @@ class SqliteEngine {
                prepare(&select_, "SELECT rec FROM golfer WHERE golfer_id = ?1") &&
                prepare(&update_, "UPDATE golfer SET tour = ?2, last_name = ?3, first_name = ?4,"
                                  " rec = ?5 WHERE golfer_id = ?1") &&
+               prepare(&update_rec_, "UPDATE golfer SET rec = ?2 WHERE golfer_id = ?1") &&
                prepare(&delete_, "DELETE FROM golfer WHERE golfer_id = ?1") &&
                prepare(&walk7_, "SELECT rec FROM golfer ORDER BY tour, last_name, first_name,"
                                 " golfer_id") &&
@@ -69,6 +74,17 @@ class SqliteEngine {
         return sqlite3_step(walk_) == SQLITE_ROW && copy_out(walk_, buf);
     }
     bool rewrite(const std::uint8_t*, const std::uint8_t* rec) { return write_row(update_, rec); }
+    bool rewrite_record(const std::uint8_t* rec) {
+        sqlite3_bind_int(update_rec_, 1, db::layout::get_i16(rec + kOffId));
+        sqlite3_bind_blob(update_rec_, 2, rec, kRecordSize, SQLITE_STATIC);
+        const bool done = sqlite3_step(update_rec_) == SQLITE_DONE && sqlite3_changes(db_) == 1;
+        sqlite3_reset(update_rec_);
+        return done;
+    }
+    // Durable saves: each statement its own transaction, synced in full.
+    bool durable_start() { return exec("PRAGMA synchronous=FULL"); }
+    bool begin_one() { return true; }
+    bool commit_one() { return true; }
     bool remove(const std::uint8_t* rec) {
         sqlite3_bind_int(delete_, 1, db::layout::get_i16(rec + kOffId));
         const bool done = sqlite3_step(delete_) == SQLITE_DONE && sqlite3_changes(db_) == 1;
@@ -76,7 +92,7 @@ class SqliteEngine {
         return done;
     }
     bool close() {
-        for (sqlite3_stmt* s : {insert_, select_, update_, delete_, walk7_, walk8_})
+        for (sqlite3_stmt* s : {insert_, select_, update_, update_rec_, delete_, walk7_, walk8_})
             sqlite3_finalize(s);
         const bool ok = sqlite3_close(db_) == SQLITE_OK;
         db_ = nullptr;
@@ -117,6 +133,7 @@ class SqliteEngine {
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* select_ = nullptr;
     sqlite3_stmt* update_ = nullptr;
+    sqlite3_stmt* update_rec_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
     sqlite3_stmt* walk7_ = nullptr;
     sqlite3_stmt* walk8_ = nullptr;
@@ -198,11 +215,21 @@ class LmdbEngine {
         MDB_val v{kRecordSize, const_cast<std::uint8_t*>(rec)};
         return del_keys(old_rec) && ok(mdb_put(txn_, by_id_, &k, &v, 0), "put id") && put_keys(rec);
     }
+    bool rewrite_record(const std::uint8_t* rec) {
+        unsigned id = id_of(rec);
+        MDB_val k{sizeof id, &id};
+        MDB_val v{kRecordSize, const_cast<std::uint8_t*>(rec)};
+        return ok(mdb_put(txn_, by_id_, &k, &v, 0), "put id");
+    }
     bool remove(const std::uint8_t* rec) {
         unsigned id = id_of(rec);
         MDB_val k{sizeof id, &id};
         return del_keys(rec) && ok(mdb_del(txn_, by_id_, &k, nullptr), "del id");
     }
+    // Durable saves: LMDB's default, every commit synced.
+    bool durable_start() { return ok(mdb_env_set_flags(env_, MDB_NOSYNC | MDB_NOMETASYNC, 0), "set_flags"); }
+    bool begin_one() { return begin(kDurable); }
+    bool commit_one() { return commit(kDurable); }
     bool close() {
         mdb_env_close(env_);
         env_ = nullptr;
@@ -259,15 +286,22 @@ class LmdbEngine {
 
 // ----------------------------------------------------- the keyed-file store --
 // The program's own data set in the run's folder; the data file and keys
-// are the golfer file 5 with keys 6, 7 and 8.
+// are the golfer file 5 with keys 6, 7 and 8. In batches, each phase is one
+// batch, as each phase is one transaction of the others; otherwise every
+// write is a batch of its own (committed, not synced).
 class StoreEngine {
   public:
+    explicit StoreEngine(bool batches) : batches_(batches) {}
     const char* name() const { return "store"; }
 
     // The data set must already be in the current directory.
     bool open() { return ok(store_open("golf.par"), "store_open"); }
-    bool begin(Phase) { return true; }
-    bool commit(Phase) { return true; }
+    bool begin(Phase p) {
+        return !batches_ || p == kFind || p == kWalk || ok(store_begin(), "store_begin");
+    }
+    bool commit(Phase p) {
+        return !batches_ || p == kFind || p == kWalk || ok(store_commit(), "store_commit");
+    }
 
     bool add(const std::uint8_t* rec) { return ok(ADDREC(kGolferFile, rec), "ADDREC"); }
     bool find(int id, std::uint8_t* buf) {
@@ -280,13 +314,19 @@ class StoreEngine {
     bool rewrite(const std::uint8_t*, const std::uint8_t* rec) {
         return ok(RWTREC(kGolferFile, rec), "RWTREC");
     }
+    bool rewrite_record(const std::uint8_t* rec) { return ok(RWTREC(kGolferFile, rec), "RWTREC"); }
     bool remove(const std::uint8_t*) { return ok(DELREC(kGolferFile), "DELREC"); }
+    // Durable saves: a write, then store_sync.
+    bool durable_start() { return true; }
+    bool begin_one() { return true; }
+    bool commit_one() { return ok(store_sync(), "store_sync"); }
     bool close() { return ok(store_close(), "store_close"); }
     std::string error;
 
   private:
     static constexpr int kGolferFile = 5;
     static constexpr int kKeyId = 6;
+    bool batches_;
     bool ok(int rc, const char* what) {
         if (rc == 0)
             return true;
@@ -295,6 +335,87 @@ class StoreEngine {
                     " isam_fil=" + std::to_string(isam_fil);
         return false;
     }
+};
+
+// --------------------------------------------------------------- the floor --
+// Copies of the records in an ordered map by ID, and the two name keys in
+// ordered sets: what finds and walks cost with no file format at all.
+class FloorEngine {
+  public:
+    const char* name() const { return "floor"; }
+    bool open() { return true; }
+    bool begin(Phase) { return true; }
+    bool commit(Phase) { return true; }
+    bool add(const std::uint8_t* rec) {
+        Rec r;
+        std::memcpy(r.data(), rec, kRecordSize);
+        const int id = db::layout::get_i16(rec + kOffId);
+        if (!by_id_.emplace(id, r).second) return false;
+        put_keys(rec, id);
+        return true;
+    }
+    bool find(int id, std::uint8_t* buf) {
+        const auto it = by_id_.find(id);
+        if (it == by_id_.end()) return false;
+        std::memcpy(buf, it->second.data(), kRecordSize);
+        return true;
+    }
+    bool first(int key, std::uint8_t* buf) {
+        walk7_ = key == 7;
+        it_ = (walk7_ ? k7_ : k8_).begin();
+        return deliver(buf);
+    }
+    bool next(int, std::uint8_t* buf) {
+        ++it_;
+        return deliver(buf);
+    }
+    bool rewrite(const std::uint8_t* old_rec, const std::uint8_t* rec) {
+        const int id = db::layout::get_i16(rec + kOffId);
+        del_keys(old_rec, id);
+        std::memcpy(by_id_[id].data(), rec, kRecordSize);
+        put_keys(rec, id);
+        return true;
+    }
+    bool rewrite_record(const std::uint8_t* rec) {
+        std::memcpy(by_id_[db::layout::get_i16(rec + kOffId)].data(), rec, kRecordSize);
+        return true;
+    }
+    bool remove(const std::uint8_t* rec) {
+        const int id = db::layout::get_i16(rec + kOffId);
+        del_keys(rec, id);
+        return by_id_.erase(id) == 1;
+    }
+    bool durable_start() { return true; }
+    bool begin_one() { return true; }
+    bool commit_one() { return true; }
+    bool close() { return true; }
+    std::string error;
+
+  private:
+    using Rec = std::array<std::uint8_t, kRecordSize>;
+    using Key = std::pair<std::array<std::uint8_t, kNameKeyLength>, int>;
+    void put_keys(const std::uint8_t* rec, int id) {
+        Key a{{}, id}, b{{}, id};
+        key_tour_name(rec, a.first.data());
+        key_name_tour(rec, b.first.data());
+        k7_.insert(a);
+        k8_.insert(b);
+    }
+    void del_keys(const std::uint8_t* rec, int id) {
+        Key a{{}, id}, b{{}, id};
+        key_tour_name(rec, a.first.data());
+        key_name_tour(rec, b.first.data());
+        k7_.erase(a);
+        k8_.erase(b);
+    }
+    bool deliver(std::uint8_t* buf) {
+        if (it_ == (walk7_ ? k7_ : k8_).end()) return false;
+        return find(it_->second, buf);
+    }
+    std::map<int, Rec> by_id_;
+    std::set<Key> k7_, k8_;
+    std::set<Key>::const_iterator it_;
+    bool walk7_ = true;
 };
 
 // ------------------------------------------------------------ the driver --
@@ -371,6 +492,16 @@ template <class Engine> void run_workload(Engine& e, const Plan& plan, EngineRes
                        ++r->ops[kRewrite];
                }
            });
+    good = good && phase(kScore, [&] {
+               for (const std::int16_t id : plan.rewrite_order) {
+                   if (!e.find(id, buf))
+                       continue;
+                   r->sums[kScore] += record_sum(buf);
+                   change_money(buf);
+                   if (e.rewrite_record(buf))
+                       ++r->ops[kScore];
+               }
+           });
     good = good && phase(kDelete, [&] {
                for (const std::int16_t id : plan.delete_order) {
                    if (!e.find(id, buf))
@@ -380,6 +511,29 @@ template <class Engine> void run_workload(Engine& e, const Plan& plan, EngineRes
                        ++r->ops[kDelete];
                }
            });
+    // Durable saves: no phase transaction; each write is its own, synced.
+    if (good && e.durable_start()) {
+        const auto t0 = clock::now();
+        for (int i = 0; i < plan.durable; ++i) {
+            const int id = plan.records + 1 + i;
+            make_golfer(id, buf);
+            if (e.begin_one() && e.add(buf) && e.commit_one())
+                ++r->ops[kDurable];
+            if (!e.begin_one() || !e.find(id, buf))
+                continue;
+            std::memcpy(old_rec, buf, kRecordSize);
+            change_money(buf);
+            if (e.rewrite_record(buf) && e.commit_one())
+                ++r->ops[kDurable];
+            if (!e.begin_one() || !e.find(id, buf))
+                continue;
+            if (e.remove(buf) && e.commit_one())
+                ++r->ops[kDurable];
+        }
+        r->seconds[kDurable] = seconds_since(t0);
+    } else {
+        good = false;
+    }
     good = good && e.begin(kWalk);
     if (good) {
         walk(8, &r->final_count, &r->final_sum);

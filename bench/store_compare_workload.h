@@ -6,6 +6,7 @@
 // visits the same IDs in the same order, so equal checksums mean equal work.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -17,6 +18,7 @@ namespace bench {
 inline constexpr int kRecordSize = 1344;
 inline constexpr int kDefaultRecords = 30000;
 inline constexpr int kMaxRecords = 32767; // golfer_id is an int16
+inline constexpr int kDurableCycles = 200; // durable saves: add, rewrite, delete
 
 // Byte offsets of the GolferRecord fields the workload fills or reads.
 inline constexpr int kOffId = 0;
@@ -175,6 +177,7 @@ struct Plan {
     std::vector<std::int16_t> rewrite_order; // every ID once
     std::vector<std::int16_t> delete_order;  // half of the IDs
     std::uint64_t find_seed = 0x5EED0F1D5ull;
+    int durable = kDurableCycles; // cycles of the durable saves
 };
 
 inline std::vector<std::int16_t> shuffled_ids(int n, std::uint64_t seed) {
@@ -196,13 +199,23 @@ inline Plan make_plan(int records) {
     p.rewrite_order = shuffled_ids(records, 0xA11CE);
     p.delete_order = shuffled_ids(records, 0xDE1E7E);
     p.delete_order.resize(static_cast<std::size_t>(records / 2));
+    p.durable = std::min(kDurableCycles, kMaxRecords - records);
     return p;
 }
 
-// The phases in the order they run.
-enum Phase { kAdd, kFind, kWalk, kRewrite, kDelete, kPhases };
+// The phases in the order they run. The score save rewrites one week's
+// money of every golfer (no key changes); the durable saves are an add, a
+// rewrite and a delete of a new golfer, each synced on its own, kDurable
+// times over.
+enum Phase { kAdd, kFind, kWalk, kRewrite, kScore, kDelete, kDurable, kPhases };
 inline constexpr const char* kPhaseNames[kPhases] = {"add", "find by key 6", "walk by key 7",
-                                                     "rewrite (key 7)", "delete"};
+                                                     "rewrite (key 7)", "rewrite (money)", "delete",
+                                                     "durable save"};
+
+// The score save: week 12's money goes up by a dollar.
+inline void change_money(std::uint8_t* rec) {
+    db::layout::put_i32(rec + kOffMoney + 4 * 11, db::layout::get_i32(rec + kOffMoney + 4 * 11) + 1);
+}
 
 // What a run hands back to the parent, through a pipe, as plain bytes.
 struct EngineResult {

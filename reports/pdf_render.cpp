@@ -60,12 +60,12 @@ class JobReader {
         case '\f':
             form_feed();
             return;
-        case 0x0F:
+        case 0x0F: // SI
             style_.condensed = true;
-            return; // SI
-        case 0x12:
+            return;
+        case 0x12: // DC2
             style_.condensed = false;
-            return; // DC2
+            return;
         case 0x08:
             x_ = x_ > cell_units(style_) ? x_ - cell_units(style_) : 0;
             return;

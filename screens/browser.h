@@ -187,6 +187,7 @@ class Browser {
 
   private:
     bool step(bool forward);
+    void show_again();
     int run_form_until_accepted(const std::function<Accept(Browser&)>& check);
 };
 

@@ -188,13 +188,18 @@ void BM_CairoFloor(benchmark::State& state, int which) {
     record(state);
 }
 
-// Keeps each benchmark's mean time per iteration, to print the ratio.
+// Keeps each benchmark's mean time per iteration, to print the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                g_mean_ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+        // With repetitions the mean of them counts, else the one run.
+        for (const Run& r : runs) {
+            const std::string& name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean")
+                g_mean_ns[name] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                g_mean_ns[name] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };

@@ -719,6 +719,37 @@ int bt_delete(Index& ix, const std::uint8_t* key, std::int32_t pos) {
     return 0;
 }
 
+int bt_replace(Index& ix, const std::uint8_t* old_key, const std::uint8_t* new_key, std::int32_t pos, bool* done) {
+    IndexFile& f = *ix.file;
+    *done = false;
+    if (ix.root == 0) return kStoreIndexDamaged;
+    std::int32_t n = ix.root;
+    for (int d = 0; d < ix.height - 1; ++d) {
+        std::uint8_t* p;
+        if (int rc = tree_node(ix, n, false, &p)) return rc;
+        const int i = lower_bound(ix, p, old_key, false);
+        if (i >= count_of(p)) return kStoreIndexDamaged;
+        n = L::get_i32(ent(p, ix.nonleaf_esize, i));
+    }
+    std::uint8_t* p;
+    if (int rc = tree_node(ix, n, true, &p)) return rc;
+    const int i = lower_bound(ix, p, old_key, false);
+    const int cnt = count_of(p);
+    const int es = ix.leaf_esize, ko = ix.leaf_koff;
+    if (i >= cnt || compare_key(ix, ent(p, es, i) + ko, old_key) != 0) return kStoreIndexDamaged;
+    if (!ix.dup && L::get_i32(ent(p, es, i)) != pos) return kStoreIndexDamaged;
+    // Strictly inside the leaf, the keys of no other node depend on it.
+    if (i == 0 || i == cnt - 1) return 0;
+    if (compare_key(ix, ent(p, es, i - 1) + ko, new_key) >= 0 ||
+        compare_key(ix, new_key, ent(p, es, i + 1) + ko) >= 0)
+        return 0;
+    std::memcpy(ent(p, es, i) + ko, new_key, static_cast<std::size_t>(ix.key_length));
+    mark_dirty(f, n);
+    ++f.generation;
+    *done = true;
+    return 0;
+}
+
 const std::uint8_t* bt_headers(IndexFile& f) {
     std::uint8_t* h = f.headers.data();
     L::put_i32(h + L::kHdrLogicalEnd, f.le);

@@ -1066,6 +1066,18 @@ int rewrite_record(DataFile& d, const std::uint8_t* rec) {
     for (std::size_t k = 0; k < nk; ++k) {
         if (!moved[k]) continue;
         Index& ix = *d.indexes[k];
+        if (had[k] && has[k]) {
+            bool done;
+            if (int rc = bt_replace(ix, old_keys[k], new_keys[k], pos, &done)) return damage(d, rc, ix.key_number);
+            if (done) {
+                // Put back, should the batch be, as a delete and an insert.
+                g.steps.push_back({&ix, pos, false, {}});
+                std::memcpy(g.steps.back().key, old_keys[k], static_cast<std::size_t>(ix.key_length));
+                g.steps.push_back({&ix, pos, true, {}});
+                std::memcpy(g.steps.back().key, new_keys[k], static_cast<std::size_t>(ix.key_length));
+                continue;
+            }
+        }
         if (had[k])
             if (int rc = ix_change(ix, old_keys[k], pos, false)) return damage(d, rc, ix.key_number);
         if (has[k])

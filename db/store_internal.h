@@ -316,6 +316,10 @@ int bt_measure(Index& ix);
 
 int bt_insert(Index& ix, const std::uint8_t* key, std::int32_t pos);
 int bt_delete(Index& ix, const std::uint8_t* key, std::int32_t pos);
+// A key that changes but keeps its place strictly inside its leaf, changed
+// in place (*done); otherwise nothing is changed and the caller deletes and
+// inserts.
+int bt_replace(Index& ix, const std::uint8_t* old_key, const std::uint8_t* new_key, std::int32_t pos, bool* done);
 // Makes room past the logical end for that many new nodes.
 int bt_reserve(IndexFile& f, int nodes);
 // Frees emptied nodes (compacting the body), in the cache.

@@ -806,6 +806,7 @@ struct GolferIdent {
     std::int16_t tour = 0;
     char last_name[16] = {};
     char first_name[16] = {};
+    std::string first_key; // name_key of first_name
 };
 
 template <class G> std::string golfer_name(const G& g) {
@@ -854,7 +855,8 @@ public:
             g.tour = r.tour;
             std::memcpy(g.last_name, r.last_name, sizeof g.last_name);
             std::memcpy(g.first_name, r.first_name, sizeof g.first_name);
-            golfers_.push_back(g);
+            g.first_key = name_key(g.first_name);
+            golfers_.push_back(std::move(g));
         }
         if (rc != kStoreNoRecord && g_read_error == 0) {
             g_read_error = isam_err;
@@ -888,7 +890,7 @@ public:
             const GolferIdent& g = *it;
             const bool same = (tour == 0 || tour == g.tour) &&
                               (given_last.empty() || given_last == name_key(g.last_name)) &&
-                              (given_first.empty() || given_first == name_key(g.first_name));
+                              (given_first.empty() || given_first == g.first_key);
             if (named && !same)
                 return none(rd, "golfer_id " + str(id) + " is " + golfer_name(g) + ", not the " +
                                     (tour ? "tour " + str(tour) + " golfer " : "golfer ") + shown());
@@ -902,7 +904,7 @@ public:
         for (auto it = std::lower_bound(by_name_.begin(), by_name_.end(), probe);
              it != by_name_.end() && it->tour == tour && it->last == given_last; ++it) {
             const GolferIdent& g = golfers_[it->index];
-            if (given_first.empty() || given_first == name_key(g.first_name)) found.push_back(&g);
+            if (given_first.empty() || given_first == g.first_key) found.push_back(&g);
         }
         if (found.empty()) return none(rd, "no golfer of tour " + str(tour) + " is named " + shown());
         if (found.size() > 1) {
@@ -950,10 +952,10 @@ std::string result_changes(const db::GolferRecord& before, const db::GolferRecor
 // every golfer that changes (only the bytes of the rows' weeks differ; a
 // golfer the rows leave as it was is not written). Returns 0, or 1 when a
 // golfer cannot be read or written.
-int apply_results(const std::map<int, std::vector<ResultChange>>& rows, std::vector<std::string>* lines,
+int apply_results(const std::vector<std::pair<int, ResultChange>>& rows, std::vector<std::string>* lines,
                   bool write) {
     db::GolferBytes b{};
-    db::GolferRecord before, after;
+    db::GolferRecord r, before; // only the identity and the week's fields are used
     auto next = rows.begin();
     int done = 0;
     int rc = store_first(db::kKeyGolferId, b.data());
@@ -961,27 +963,29 @@ int apply_results(const std::map<int, std::vector<ResultChange>>& rows, std::vec
         const int id = static_cast<std::int16_t>(b[0] | (b[1] << 8));
         if (id != next->first) continue;
         bool any = false;
-        for (const ResultChange& c : next->second) {
-            db::decode_week(b.data(), c.week, &before);
-            after = before;
-            apply_result(&after, c);
+        for (; next != rows.end() && next->first == id; ++next) {
+            const ResultChange& c = next->second;
             const int w = c.week;
-            bool same = after.money_by_week[w] == before.money_by_week[w] &&
-                        after.place_by_week[w] == before.place_by_week[w];
-            for (int r = 0; r < 5; ++r) same = same && after.round_scores[r][w] == before.round_scores[r][w];
-            any = any || !same;
+            db::decode_week(b.data(), w, &r);
+            bool same = r.money_by_week[w] == c.money && r.place_by_week[w] == c.place;
+            for (int k = 0; k < 5; ++k) same = same && r.round_scores[k][w] == c.rounds[k];
             if (lines) {
-                const std::string d = result_changes(before, after, c);
-                lines->push_back("change golfer " + golfer_who(after) + ", week " + str(w) + ":" +
+                db::decode_week(b.data(), w, &before);
+                apply_result(&r, c);
+                const std::string d = result_changes(before, r, c);
+                lines->push_back("change golfer " + golfer_who(r) + ", week " + str(w) + ":" +
                                  (d.empty() ? " unchanged" : d));
             }
-            if (!same) db::encode_week(after, w, b.data());
+            if (!same) {
+                apply_result(&r, c);
+                db::encode_week(r, w, b.data());
+                any = true;
+            }
         }
         if (any && write) {
             if (RWTREC(db::kGolferFile, b.data()) != 0) return write_failed("RWTREC", done);
             ++done;
         }
-        ++next;
     }
     if (next != rows.end()) {
         if (rc == 0 || rc == kStoreNoRecord)
@@ -999,8 +1003,9 @@ bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
     }
     const GolferFinder finder;
     if (g_read_error != 0) return false;
-    std::set<std::pair<int, int>> seen;
-    std::map<int, std::vector<ResultChange>> rows;
+    std::vector<bool> seen(static_cast<std::size_t>(R::kGolferId.high + 1) * db::kWeeks);
+    std::vector<std::pair<int, ResultChange>> rows; // (golfer, row), sorted by golfer below
+    rows.reserve(t.rows().size());
     static const std::string kRoundColumn[5] = {"round1", "round2", "round3", "round4", "round5"};
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
@@ -1010,8 +1015,10 @@ bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
         const int id = golfer->golfer_id;
         c.week = file_week;
         if (t.has("week") && !rd.integer_into("week", R::kWeek, &c.week)) return false;
-        if (!seen.insert({id, c.week}).second)
+        const std::size_t at = static_cast<std::size_t>(id) * db::kWeeks + static_cast<std::size_t>(c.week);
+        if (seen[at])
             return rd.fail("a second row for golfer " + golfer_who(*golfer) + " in week " + str(c.week));
+        seen[at] = true;
         // Round 1 holds -1 for a missed cut, 0 when the golfer did not play.
         if (!rd.integer_into("round1", R::kRound1, &c.rounds[0])) return false;
         for (int r = 1; r < 5; ++r)
@@ -1019,8 +1026,10 @@ bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
         if (!rd.integer_into("money", R::kMoney, &c.money) ||
             !rd.integer_into("place", R::kPlace, &c.place))
             return false;
-        rows[id].push_back(c);
+        rows.push_back({id, c});
     }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     if (plan->describe && apply_results(rows, &plan->lines, false) != 0) {
         g_read_error = isam_err != 0 ? isam_err : kStoreReadFailed;
         g_read_fil = isam_fil;

@@ -17,12 +17,19 @@
 // integrity check finds nothing.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -481,5 +488,62 @@ TEST_F(StoreBatch, PowerCutWithIndexWriteBackInMidSession) {
     every_cut(CutIO::Mode::PowerCutRandom, "power cut, index write-back after every operation");
 }
 TEST_F(StoreBatch, EveryWriteFailingFromThenOn) { every_cut(CutIO::Mode::Fail, "ENOSPC"); }
+
+} // namespace
+
+namespace {
+
+// kill -9 of a real process in the middle of an import-sized batch, at
+// random moments: after the repair the set is exactly as before the batch
+// or exactly as after it, never in between.
+TEST_F(StoreBatch, KillNineDuringAnImportLeavesItWholeOrAbsent) {
+    const Model base = fresh();
+    Model after = base;
+    std::vector<Bytes> rows;
+    for (int id = 300; id < 700; ++id) {
+        rows.push_back(golfer(id, "Imported", id));
+        after[{kGolfers, id}] = rows.back();
+    }
+    const Bytes l1 = league(1, 0x5C);
+    after[{kLeagues, 1}] = l1;
+    std::mt19937 rng(20261223);
+    int trials = 0, whole = 0, absent = 0;
+    for (; trials < 60; ++trials) {
+        fresh();
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(ready[0]);
+            if (store_open("golf.par") != 0 || store_begin() != 0) _exit(3);
+            if (write(ready[1], "g", 1) != 1) _exit(4);
+            for (const Bytes& r : rows)
+                if (ADDREC(kGolfers, r.data()) != 0) _exit(5);
+            if (find(kLeagues, 1) != 0 || RWTREC(kLeagues, l1.data()) != 0) _exit(6);
+            if (store_commit() != 0) _exit(7);
+            for (;;) pause(); // killed after the commit, too, now and then
+        }
+        close(ready[1]);
+        char c;
+        ASSERT_EQ(read(ready[0], &c, 1), 1);
+        close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << WEXITSTATUS(status);
+        const auto got = recover("kill -9 trial " + std::to_string(trials));
+        ASSERT_TRUE(got);
+        if (*got == after)
+            ++whole;
+        else if (*got == base)
+            ++absent;
+        else
+            ADD_FAILURE() << "trial " << trials << ": neither before nor after the batch:"
+                          << describe(base, *got);
+    }
+    std::printf("kill -9 trials: %d, batch whole: %d, absent: %d\n", trials, whole, absent);
+}
 
 } // namespace

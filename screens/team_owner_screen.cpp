@@ -267,6 +267,9 @@ void delete_team(Browser& b) {
             b.message(6, kError, "Error updating League Rec Err %d", failure.err);
         else
             b.message(6, kError, "Error DELREC %d  %d", failure.err, failure.fil);
+        // The team stays as it is on file: the league's load emptied the
+        // slots beyond the roster size in the working copy only.
+        b.screen.records.read_to_working();
         b.display();
         return;
     }

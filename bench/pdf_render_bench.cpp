@@ -1,18 +1,21 @@
-// Drawing a print job as a PDF: the weekly report of a full league, twelve
-// pages, against cairo drawing the same text without reading any codes.
+// Drawing a print job as a PDF, against cairo drawing the same text without
+// reading any codes. Two jobs, both of twelve pages:
 //
-// The job: 12 pages under the default printer profile, each the page header
+// WeeklyReport: the weekly report of the demo league (week 4 of 1991), made
+// by `fairquill-data report weekly --no-store` in a scratch folder: the
+// tournament results, rosters, trades, the category rankings and the summary,
+// as the program prints them under the default printer profile.
+// DensePages: 12 full pages under the default profile, each the page header
 // (week stamp in small print at 17 cpi, the bold title, the subscript
-// association line), a bold and underlined section title, underlined column
-// heads and 54 ranked rows of 80 columns (team, owner, points, money), every
-// other page a wide table at 17 cpi; a form feed after each page.
+// association line), a bold and underlined title, underlined column heads
+// and 54 rows of 80 columns, every other page a wide table at 17 cpi.
 //
-// BM_RenderWeeklyReport: bytes -> pages -> PDF in memory (what every job's
-// close does, without the file write).
-// BM_ReadCodesOnly: bytes -> pages, no drawing.
-// BM_CairoSameText: the job's printable text, line by line, drawn by cairo in
+// Render/JOB: bytes -> pages -> PDF in memory (what every job's close does,
+// without the file write).
+// ReadCodes/JOB: bytes -> pages, no drawing.
+// CairoFloor/JOB: the job's printable text, line by line, drawn by cairo in
 // one face at one size into a PDF: the floor the renderer stands on.
-// At the end the ratio of the render's mean time to the floor's is printed.
+// At the end the ratio of each render's mean time to its floor is printed.
 #include <benchmark/benchmark.h>
 
 #include <cairo-pdf.h>
@@ -20,7 +23,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,10 +79,38 @@ std::string weekly_report_job() {
     return print_job_bytes(text);
 }
 
-const std::string& job() {
-    static const std::string j = weekly_report_job();
-    return j;
+std::string read_all(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
 }
+
+// The demo league's weekly report job, made by the data tool.
+std::string demo_weekly_report_job() {
+    char dir_template[] = "/tmp/fq-pdf-bench-XXXXXX";
+    if (mkdtemp(dir_template) == nullptr)
+        return "";
+    const std::filesystem::path dir = dir_template;
+    const std::string cmd =
+        "bash '" FQ_SOURCE_DIR "/data/demo/setup.sh' '" FQ_BINARY_DIR "' '" +
+        (dir / "demo").string() + "' >/dev/null && cd '" + (dir / "demo").string() +
+        "' && '" FQ_BINARY_DIR "/tools/fairquill-data' report weekly --no-store >/dev/null 2>&1";
+    std::string job;
+    if (std::system(cmd.c_str()) == 0)
+        for (const auto& e : std::filesystem::directory_iterator(dir / "demo" / "print"))
+            if (e.path().extension() == ".prn")
+                job = read_all(e.path());
+    std::filesystem::remove_all(dir);
+    return job;
+}
+
+const std::string& job(int which) {
+    static const std::string weekly = demo_weekly_report_job();
+    static const std::string dense = weekly_report_job();
+    return which == 0 ? weekly : dense;
+}
+const char* const kJobNames[] = {"WeeklyReport", "DensePages"};
 
 std::map<std::string, double> g_mean_ns;
 
@@ -86,8 +120,8 @@ void record(benchmark::State& state) {
         static_cast<double>(state.iterations() * kPages), benchmark::Counter::kIsRate);
 }
 
-void BM_RenderWeeklyReport(benchmark::State& state) {
-    const std::string& j = job();
+void BM_Render(benchmark::State& state, int which) {
+    const std::string& j = job(which);
     std::string pdf, error;
     for (auto _ : state) {
         const reports::PrintDocument doc = reports::interpret_print_job(j);
@@ -96,12 +130,12 @@ void BM_RenderWeeklyReport(benchmark::State& state) {
         benchmark::DoNotOptimize(pdf.data());
     }
     if (reports::interpret_print_job(j).pages.size() != kPages)
-        state.SkipWithError("the job is not 12 pages");
+        state.SkipWithError("the job is not 12 pages (is fairquill-data built?)");
     record(state);
 }
 
-void BM_ReadCodesOnly(benchmark::State& state) {
-    const std::string& j = job();
+void BM_ReadCodes(benchmark::State& state, int which) {
+    const std::string& j = job(which);
     for (auto _ : state) {
         reports::PrintDocument doc = reports::interpret_print_job(j);
         benchmark::DoNotOptimize(doc.pages.data());
@@ -115,9 +149,9 @@ cairo_status_t append(void* closure, const unsigned char* data, unsigned int len
 }
 
 // The job's printable characters, one string of UTF-8 per printed line.
-std::vector<std::vector<std::string>> plain_pages() {
+std::vector<std::vector<std::string>> plain_pages(int which) {
     std::vector<std::vector<std::string>> pages;
-    for (const reports::PrintPage& p : reports::interpret_print_job(job()).pages) {
+    for (const reports::PrintPage& p : reports::interpret_print_job(job(which)).pages) {
         std::vector<std::string> lines(reports::kLinesPerPage);
         for (const reports::TextRun& r : p.runs)
             for (const char c : r.text)
@@ -127,8 +161,8 @@ std::vector<std::vector<std::string>> plain_pages() {
     return pages;
 }
 
-void BM_CairoSameText(benchmark::State& state) {
-    const auto pages = plain_pages();
+void BM_CairoFloor(benchmark::State& state, int which) {
+    const auto pages = plain_pages(which);
     std::string pdf;
     for (auto _ : state) {
         pdf.clear();
@@ -154,17 +188,18 @@ void BM_CairoSameText(benchmark::State& state) {
     record(state);
 }
 
-BENCHMARK(BM_RenderWeeklyReport)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadCodesOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CairoSameText)->Unit(benchmark::kMillisecond);
-
-// Keeps each benchmark's mean time per iteration, to print the ratio.
+// Keeps each benchmark's mean time per iteration, to print the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                g_mean_ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+        // With repetitions the mean of them counts, else the one run.
+        for (const Run& r : runs) {
+            const std::string& name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean")
+                g_mean_ns[name] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                g_mean_ns[name] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -172,13 +207,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int which = 0; which < 2; ++which) {
+        const std::string name = kJobNames[which];
+        benchmark::RegisterBenchmark(("Render/" + name).c_str(), BM_Render, which)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("ReadCodes/" + name).c_str(), BM_ReadCodes, which)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("CairoFloor/" + name).c_str(), BM_CairoFloor, which)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto render = g_mean_ns.find("BM_RenderWeeklyReport");
-    const auto floor = g_mean_ns.find("BM_CairoSameText");
-    if (render != g_mean_ns.end() && floor != g_mean_ns.end() && floor->second > 0)
-        std::printf("renderer / cairo floor: %.2f (12 pages: %.1f ms against %.1f ms)\n",
-                    render->second / floor->second, render->second, floor->second);
+    for (const char* name : kJobNames) {
+        const auto render = g_mean_ns.find(std::string("Render/") + name);
+        const auto floor = g_mean_ns.find(std::string("CairoFloor/") + name);
+        if (render != g_mean_ns.end() && floor != g_mean_ns.end() && floor->second > 0)
+            std::printf("%s: renderer / cairo floor %.2f (12 pages: %.1f ms against %.1f ms)\n",
+                        name, render->second / floor->second, render->second, floor->second);
+    }
     benchmark::Shutdown();
 }

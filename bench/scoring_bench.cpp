@@ -8,9 +8,15 @@
 // results retrieval (which opens and closes the store itself) to the stored
 // points: reopen, read the reporting team, load the league, count trades,
 // score every category, total, store, close.
+// BM_WeeklyReportRun: the whole Print Weekly Report run (run_weekly_report),
+// from the first read to the stored points: the label, the retrieval, every
+// page of the team weekly report and the league summary written as one print
+// job into print/ (synced), then the points stored as one batch.
+// BM_WeeklyReportNoStore: the same without the storing; BM_WeeklyJobWrite:
+// the run's job alone written as a print job (what print/ costs).
 // BM_ReadEveryGolfer: every golfer record read once through the store
 // (store_first / store_next on key 6), the store held open.
-// At the end the ratio of the two mean times is printed.
+// At the end the ratios to one read of the golfer file are printed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,10 +31,12 @@
 #include "db/dataset.h"
 #include "db/records.h"
 #include "db/store.h"
+#include "reports/print_job.h"
 #include "scoring/scoring.h"
 #include "scoring/week_results.h"
 #include "season/week.h"
 #include "ui/backend.h"
+#include "weekly/weekly_report.h"
 
 namespace {
 
@@ -254,7 +262,73 @@ void BM_ReadEveryGolferOpenClose(benchmark::State& state) {
     }
 }
 
+// The job of the last weekly report run, for BM_WeeklyJobWrite.
+std::string last_job_text;
+
+void weekly_run(benchmark::State& state, bool store) {
+    if (data_set == nullptr || !data_set->ok()) {
+        state.SkipWithError("data set not built");
+        return;
+    }
+    season_year = 1991;
+    CurrentWeek = kWeek;
+    WeekObserver quiet;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        const WeeklyRunResult r = run_weekly_report(quiet, store);
+        if (r.outcome != WeeklyRun::kDone) {
+            state.SkipWithError("the weekly report run failed");
+            break;
+        }
+        state.PauseTiming();
+        std::error_code ec;
+        bytes = static_cast<std::int64_t>(std::filesystem::file_size(r.job_path, ec));
+        if (last_job_text.empty()) {
+            std::FILE* f = std::fopen(r.job_path.c_str(), "rb");
+            if (f != nullptr) {
+                char buf[65536];
+                std::size_t n;
+                while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+                    last_job_text.append(buf, n);
+                std::fclose(f);
+            }
+        }
+        std::filesystem::remove(r.job_path, ec);
+        state.ResumeTiming();
+    }
+    state.counters["job_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_WeeklyReportRun(benchmark::State& state) {
+    weekly_run(state, true);
+}
+void BM_WeeklyReportNoStore(benchmark::State& state) {
+    weekly_run(state, false);
+}
+
+void BM_WeeklyJobWrite(benchmark::State& state) {
+    if (last_job_text.empty()) {
+        state.SkipWithError("no job of a weekly run to write");
+        return;
+    }
+    for (auto _ : state) {
+        PrintJob job;
+        std::fwrite(last_job_text.data(), 1, last_job_text.size(), job.stream());
+        const PrintJobResult r = job.close();
+        if (!r.ok) {
+            state.SkipWithError("the job was not written");
+            break;
+        }
+        state.PauseTiming();
+        std::filesystem::remove(r.path);
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_ScoringRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeeklyReportRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeeklyReportNoStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeeklyJobWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RetrieveWeekResults)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEveryGolfer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEveryGolferOpenClose)->Unit(benchmark::kMillisecond);
@@ -304,6 +378,18 @@ int main(int argc, char** argv) {
         std::printf(
             "scoring run %.3f ms, golfer file read with open and close %.3f ms, ratio %.2f\n",
             run * 1e3, read_cold * 1e3, run / read_cold);
+    }
+    const double weekly = reporter.mean("BM_WeeklyReportRun");
+    const double weekly_no_store = reporter.mean("BM_WeeklyReportNoStore");
+    const double job_write = reporter.mean("BM_WeeklyJobWrite");
+    const double retrieval = reporter.mean("BM_RetrieveWeekResults");
+    if (weekly > 0 && read > 0) {
+        std::printf("weekly report run %.3f ms, golfer file read %.3f ms (store open), ratio %.2f\n",
+                    weekly * 1e3, read * 1e3, weekly / read);
+        std::printf("  of which: retrieval %.3f ms, storing %.3f ms, writing the job %.3f ms,\n"
+                    "  the rest (store opens, loading, scoring, printing the pages) %.3f ms\n",
+                    retrieval * 1e3, (weekly - weekly_no_store) * 1e3, job_write * 1e3,
+                    (weekly_no_store - retrieval - job_write) * 1e3);
     }
     data_set = nullptr;
     benchmark::Shutdown();

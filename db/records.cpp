@@ -189,6 +189,16 @@ void decode_week(const std::uint8_t* in, int week, GolferRecord* r) {
     r->money_by_week[week] = get_i32(in + kMoney + 4 * week);
 }
 
+void encode_week(const GolferRecord& r, int week, std::uint8_t* out) {
+    using namespace golfer_off;
+    if (week < 0 || week >= kWeeks)
+        return;
+    for (int rd = 0; rd < kRounds; ++rd)
+        put_i16(out + kRoundScores + 104 * rd + 2 * week, r.round_scores[rd][week]);
+    put_i16(out + kPlace + 2 * week, r.place_by_week[week]);
+    put_i32(out + kMoney + 4 * week, r.money_by_week[week]);
+}
+
 void decode_summary(const std::uint8_t* in, GolferRecord* r) {
     using namespace golfer_off;
     r->golfer_id = get_i16(in + kId);

@@ -136,6 +136,10 @@ void decode(const std::uint8_t* in, LeagueRecord* r);
 // round scores, place and money; every other field of *r is left as it was.
 // The week's retrieval reads every golfer of a tour and needs no more.
 void decode_week(const std::uint8_t* in, int week, GolferRecord* r);
+// The other way: writes only the given week's round scores, place and money
+// of *r into a golfer's bytes; every other byte is left as it was. An import
+// of a week's results changes no more.
+void encode_week(const GolferRecord& r, int week, std::uint8_t* out);
 // Decodes only a golfer's identity, age, previous years' statistics and
 // lifetime money; every other field of *r is left as it was. The roster
 // listing prints no more.

@@ -11,6 +11,7 @@
 #include "db/store.h"
 #include "reports/listings.h"
 #include "reports/print_job.h"
+#include "reports/print_outputs.h"
 #include "reports/report_output.h"
 #include "ui/kit.h"
 
@@ -189,7 +190,7 @@ void run_listing(const ListingSource& source) {
     if (job) {
         PrintJobResult r = job->close();
         if (!r.ok) {
-            show_failure_window(r.message);
+            show_print_notice(r.message);
         }
     }
     screen_resume();

@@ -60,12 +60,12 @@ class JobReader {
         case '\f':
             form_feed();
             return;
-        case 0x0F:
+        case 0x0F: // SI
             style_.condensed = true;
-            return; // SI
-        case 0x12:
+            return;
+        case 0x12: // DC2
             style_.condensed = false;
-            return; // DC2
+            return;
         case 0x08:
             x_ = x_ > cell_units(style_) ? x_ - cell_units(style_) : 0;
             return;
@@ -101,7 +101,7 @@ class JobReader {
             runs.push_back(TextRun{line_, x_, style_, std::string(1, static_cast<char>(b))});
         }
         x_ += w;
-        page_started_by_overflow_ = false;
+        at_top_of_form_ = false;
     }
 
     void line_feed() {
@@ -110,20 +110,21 @@ class JobReader {
             return;
         pages_.emplace_back();
         line_ = 0;
-        page_started_by_overflow_ = true;
+        at_top_of_form_ = true;
     }
 
     void form_feed() {
         x_ = 0;
-        // Right after a page ran over, the paper is already at the top of a
-        // new form: a form feed there ejects no blank sheet.
-        if (page_started_by_overflow_ && line_ == 0 && pages_.back().runs.empty()) {
-            page_started_by_overflow_ = false;
+        // Where the job starts, and right after a page ran over, the paper
+        // stands at the top of a form: a form feed there ejects no blank
+        // sheet (reports start their pages with one). A second one does.
+        if (at_top_of_form_ && line_ == 0 && pages_.back().runs.empty()) {
+            at_top_of_form_ = false;
             return;
         }
         pages_.emplace_back();
         line_ = 0;
-        page_started_by_overflow_ = false;
+        at_top_of_form_ = false;
     }
 
     static bool is_one(int n) { return n == 1 || n == '1'; }
@@ -290,7 +291,7 @@ class JobReader {
     PrintStyle style_;
     int line_ = 0;
     int x_ = 0;
-    bool page_started_by_overflow_ = false;
+    bool at_top_of_form_ = true; // nothing printed or fed on this form yet
 };
 
 // --- drawing ----------------------------------------------------------------

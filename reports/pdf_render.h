@@ -22,7 +22,9 @@
 // and so on) are skipped, and an escape sequence that is not known at all is
 // skipped as ESC and its command byte: a code is never printed as text. Other
 // control bytes are ignored. A line feed past the 66th line starts a new page,
-// as a form feed does.
+// as a form feed does; a form feed where the paper already stands at the top
+// of a form (at the start of the job, or after such a page break) ejects no
+// blank sheet. Characters past the right margin (8 inches) are lost.
 #pragma once
 
 #include <cstdint>

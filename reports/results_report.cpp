@@ -17,25 +17,51 @@ namespace {
 constexpr int kColumnLines = 53;
 constexpr int kCutRows = 52;
 
+// Appends value as "%0*d" with `digits` places; by hand for the usual
+// figures, as it runs for every finisher of a full field.
+void append_number(std::string* text, int value, int digits) {
+    if (value < 0 || value >= (digits == 2 ? 100 : 1000)) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%0*d", digits, value);
+        *text += buf;
+        return;
+    }
+    char buf[3];
+    for (int i = digits - 1; i >= 0; --i) {
+        buf[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    text->append(buf, static_cast<std::size_t>(digits));
+}
+
 // "Last, First" padded with dots to 22 characters, the 22nd always a dot,
 // then "NN-" for each round played and the three-digit total.
 std::string golfer_text(const GolferWeekResult& e, int rounds) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%.15s, %.15s", e.last_name, e.first_name);
-    std::string text(name);
+    std::string text;
+    text.reserve(48);
+    text.append(e.last_name, strnlen(e.last_name, 15));
+    text += ", ";
+    text.append(e.first_name, strnlen(e.first_name, 15));
     if (text.size() < 22)
         text.append(22 - text.size(), '.');
     text.resize(22);
     text[21] = '.';
-    char score[8];
     for (int r = 0; r < rounds; ++r) {
-        std::snprintf(score, sizeof score, "%02d-", e.round_strokes[r]);
-        text += score;
+        append_number(&text, e.round_strokes[r], 2);
+        text += '-';
     }
-    std::snprintf(score, sizeof score, "%03d", e.total_strokes);
-    text += score;
+    append_number(&text, e.total_strokes, 3);
     return text;
 }
+
+// Writes text left-justified in width places ("%-*s").
+void put_padded(std::FILE* out, const std::string& text, std::size_t width) {
+    std::fwrite(text.data(), 1, text.size(), out);
+    for (std::size_t n = text.size(); n < width; ++n)
+        std::fputc(' ', out);
+}
+
+constexpr char kNineSpaces[] = "         ";
 
 // One column's walk: a money line first and wherever the money changes
 // (not twice running), else the next entry's golfer line.
@@ -91,7 +117,7 @@ std::size_t print_one_finishers_page(std::FILE* out, const WeekResults& results,
     Column left{list, start, k};
     Column right{list, k, n};
     for (int line = 0; line < lines; ++line) {
-        std::fprintf(out, "%9s", "");
+        std::fwrite(kNineSpaces, 1, 9, out);
         if (!left.done()) {
             if (left.money_line()) {
                 send_code(out, pp.bold_on);
@@ -99,7 +125,7 @@ std::size_t print_one_finishers_page(std::FILE* out, const WeekResults& results,
                 send_code(out, pp.bold_off);
                 left.last_was_money = true;
             } else {
-                std::fprintf(out, "%-43s", golfer_text(list[left.next], rounds).c_str());
+                put_padded(out, golfer_text(list[left.next], rounds), 43);
                 left.last_was_money = false;
                 ++left.next;
             }
@@ -114,7 +140,8 @@ std::size_t print_one_finishers_page(std::FILE* out, const WeekResults& results,
             right.last_was_money = true;
             right.first_line = false;
         } else {
-            std::fprintf(out, "%s\n", golfer_text(list[right.next], rounds).c_str());
+            put_padded(out, golfer_text(list[right.next], rounds), 0);
+            std::fputc('\n', out);
             right.last_was_money = false;
             right.first_line = false;
             ++right.next;

@@ -130,8 +130,11 @@ void StatusWindowObserver::failure(int row, const std::string& text, bool bell) 
 }
 
 void StatusWindowObserver::acknowledge(int prompt_row) {
-    if (prompt_row >= 0 && window_for_message() > 0)
+    if (prompt_row >= 0 && window_for_message() > 0) {
+        win_goto(window(), prompt_row, 2);
+        win_clear_eol(window());
         win_puts(window(), prompt_row, 2, kAttrInfo, "Press a key to continue ");
+    }
     key_read();
 }
 

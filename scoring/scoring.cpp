@@ -593,6 +593,10 @@ int store_week_points(LeagueWeek* lw, WeekObserver* observer) {
     bool all_stored = true;
     StoreSavedState saved;
     store_save_current(db::kOwnerFile, &saved);
+    // The teams' points go to the files as one batch: a crash or a failed
+    // write while they are written leaves every team's record as it was.
+    // (Inside a caller's batch they are part of that one.)
+    const bool own_batch = !store_in_batch() && store_begin() == 0;
     for (int i = 0; i < lw->team_count(); ++i) {
         const std::int16_t points = lw->week_points[i];
         const std::int32_t id = lw->teams[i].owner_id;
@@ -613,6 +617,16 @@ int store_week_points(LeagueWeek* lw, WeekObserver* observer) {
         rc = db::rewrite_record(db::kOwnerFile, lw->teams[i]);
         if (rc != 0) {
             o.failure(1, week_message("Can't rewrite Team %ld", static_cast<long>(id)), false);
+            o.failure(2, week_message("Stat=%d isam_err=%d isam_fil=%d", rc, isam_err, isam_fil),
+                      false);
+            o.acknowledge();
+            all_stored = false;
+        }
+    }
+    if (own_batch) {
+        const int rc = store_commit();
+        if (rc != 0) {
+            o.failure(1, "Can't store the week's points", false);
             o.failure(2, week_message("Stat=%d isam_err=%d isam_fil=%d", rc, isam_err, isam_fil),
                       false);
             o.acknowledge();

@@ -153,9 +153,12 @@ void score_penalties(LeagueWeek* lw, const WeekResults& results);
 // True when Penalty Points if Cut or Penalty Pts on Trades is on.
 bool penalties_on(const db::LeagueRecord& league);
 void total_week(LeagueWeek* lw);
-// Rewrites points_by_week[week] of every team from the file's own record;
+// Rewrites points_by_week[week] of every team from the file's own record, all
+// of them in one store batch (committed here unless a batch is already open);
 // returns 1 when every team was stored, else 0 (each failure told to the
-// observer, which the run waits on before it goes on with the next team).
+// observer, which the run waits on before it goes on with the next team). A
+// team that cannot be read back or rewritten keeps its old points; a batch
+// that cannot be committed stores no team's.
 int store_week_points(LeagueWeek* lw, WeekObserver* observer);
 
 // The whole scoring of the week for the reporting team, as the weekly report

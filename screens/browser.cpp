@@ -184,7 +184,10 @@ void Browser::run_command(int command) {
         edit();
         break;
     case 'D':
-        remove();
+        if (screen.delete_command)
+            screen.delete_command(*this);
+        else
+            remove();
         break;
     default:
         break;
@@ -236,7 +239,8 @@ void Browser::choose_key() {
 }
 
 void Browser::find() {
-    clear_message(6);
+    // The whole line: some messages stand from column 5.
+    clear_message();
     clear_command_line();
     FindRequest req;
     if (!screen.find || !screen.find(*this, &req))
@@ -283,25 +287,26 @@ void Browser::add() {
     if (!empty) {
         std::uint8_t value[64] = {};
         if (LSTKEY(screen.id_key, value) == 0) {
+            rebuild_form();
+            show_again();
             beep();
             message(5, kError, "LSTKEY error, ADD Aborted");
             return;
         }
         id = id_of_last_key(screen.id_key, value) + 1;
     }
-    if (screen.add_new_id && !screen.add_new_id(*this, id))
+    if (screen.add_new_id && !screen.add_new_id(*this, id)) {
+        // The screen has shown why; the record it showed comes back.
+        rebuild_form();
+        show_again();
         return;
+    }
 
     const int escaped = run_form_until_accepted(screen.add_check);
     rebuild_form();
     clear_message();
     if (escaped != 0) {
-        if (empty) {
-            win_clear(record_win); // still no record to show
-        } else {
-            screen.records.read_to_working();
-            display();
-        }
+        show_again();
         message(6, kInfo, "ADD Record ABORTED by User");
         return;
     }
@@ -312,12 +317,7 @@ void Browser::add() {
         // window while the file is empty), and the read buffer still holds
         // the store's current record.
         const int err = isam_err, fil = isam_fil;
-        if (empty) {
-            win_clear(record_win);
-        } else {
-            screen.records.read_to_working();
-            display();
-        }
+        show_again();
         message(6, kInfo, "Error during ADDREC %d %d", err, fil);
         return;
     }
@@ -325,6 +325,17 @@ void Browser::add() {
     empty = false;
     if (screen.after_add)
         screen.after_add(*this);
+}
+
+// An Add that did not happen: the record shown before it comes back from
+// the read buffer, or a blank window while the file is empty.
+void Browser::show_again() {
+    if (empty) {
+        win_clear(record_win);
+        return;
+    }
+    screen.records.read_to_working();
+    display();
 }
 
 void Browser::edit() {

@@ -128,6 +128,10 @@ struct BrowserScreen {
     // follows a successful DELREC.
     std::function<bool(Browser&)> delete_begin;
     BrowserStep after_delete;
+    // A screen whose Delete writes more than its own file (the team owners:
+    // the team and its league together) runs the whole command here, in
+    // place of the browser's; it may use the browser's pieces.
+    BrowserStep delete_command;
 };
 
 class Browser {
@@ -183,6 +187,7 @@ class Browser {
 
   private:
     bool step(bool forward);
+    void show_again();
     int run_form_until_accepted(const std::function<Accept(Browser&)>& check);
 };
 

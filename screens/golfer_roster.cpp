@@ -165,6 +165,11 @@ void add_complete(Browser&) {
     }
 }
 
+// The golfer as added: the fields left blank in the form hold 0.
+void after_add(Browser& b) {
+    b.display();
+}
+
 // The tour cannot change once the golfer exists.
 void edit_setup(Browser& b) {
     for (int i = 0; i < kFields; ++i)
@@ -232,6 +237,7 @@ BrowserScreen golfer_roster_table() {
     s.add_setup = add_setup;
     s.add_new_id = add_new_id;
     s.add_complete = add_complete;
+    s.after_add = after_add;
     s.edit_setup = edit_setup;
     return s;
 }

@@ -177,9 +177,9 @@ void add_complete(Browser&) {
 
 // The team shown becomes the owner file's current record again, after a
 // batch that was undone left none.
-void make_shown_current(Browser& b) {
-    if (b.empty)
-        return;
+void make_shown_current() {
+    // With no team shown the read buffer's team is not on file: the look-up
+    // fails and leaves no record current, as the undone batch did.
     db::OwnerRecord shown;
     auto kv = db::owner_key_id(read_buffer.owner_id);
     store_key_value(db::kKeyOwnerId, kv.data());
@@ -187,13 +187,13 @@ void make_shown_current(Browser& b) {
 }
 
 // The team and the league that now lists it are written together.
-int add_team(Browser& b) {
+int add_team() {
     team::WriteFailure failure;
     if (team::add_team_and_league(working, league_copy, &failure) == 0) {
         read_buffer = working;
         return 0;
     }
-    make_shown_current(b);
+    make_shown_current();
     isam_err = failure.err;
     isam_fil = failure.fil;
     return failure.err != 0 ? failure.err : -1;
@@ -261,7 +261,7 @@ void delete_team(Browser& b) {
     }
     team::WriteFailure failure;
     if (team::delete_team_and_league(changed, &failure) != 0) {
-        make_shown_current(b);
+        make_shown_current();
         b.clear_message(6);
         if (failure.league)
             b.message(6, kError, "Error updating League Rec Err %d", failure.err);
@@ -352,6 +352,9 @@ BrowserScreen owner_table() {
     s.edit_check = edit_check;
     s.edit_complete = edit_complete;
     s.after_edit = after_add_or_edit;
+    s.delete_command = delete_team;
+    // Add writes the team and its league together.
+    s.records.add_working = add_team;
     return s;
 }
 
@@ -368,28 +371,5 @@ draft::Draft& owner_draft() {
 } // namespace screens
 
 void team_owner_screen() {
-    using namespace screens;
-    BrowserScreen table = owner_table();
-    Browser b(table);
-    // Add writes the team and its league together.
-    table.records.add_working = [&b] { return add_team(b); };
-    b.open_windows();
-    if (b.open_store()) {
-        b.show_priority();
-        if (table.records.first(b.search_key()) != 0) {
-            b.empty = true;
-        } else {
-            b.empty = false;
-            table.records.read_to_working();
-            b.display();
-        }
-        b.command_loop([&b](int command) {
-            if (command == 'D')
-                delete_team(b);
-            else
-                b.run_command(command);
-        });
-        store_close();
-    }
-    b.close_windows();
+    screens::run_browser(screens::owner_table());
 }

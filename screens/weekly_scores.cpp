@@ -180,7 +180,8 @@ void step(Browser& b, bool forward) {
 }
 
 void find(Browser& b) {
-    b.clear_message(6);
+    // The whole line: the Edit's messages stand from column 5.
+    b.clear_message();
     b.clear_command_line();
     const int win = b.commands_win;
     db::GolferRecord g;

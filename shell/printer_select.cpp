@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "reports/print_job.h"
+#include "reports/print_outputs.h"
 #include "shell/startup.h"
 #include "ui/kit.h"
 
@@ -225,8 +226,6 @@ void test_printer() {
     write_test_page(job.stream(), printer_profile);
     PrintJobResult r = job.close();
     if (!r.ok) {
-        int win = open_confirmation_window();
-        show_failure(win, r.message);
-        close_confirmation_window(win);
+        show_print_notice(r.message);
     }
 }

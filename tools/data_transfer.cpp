@@ -6,9 +6,14 @@
 // writes imports back unchanged. Quoting follows RFC 4180: a field holding a
 // comma, a double quote or a line end is quoted, quotes doubled inside.
 //
+// The files are UTF-8; the data files hold text in code page 437.
+//
 // Import is all or nothing: every row is checked against the data set as it
 // stands and against the rows before it, and the first bad row refuses the
 // whole file with its line number and the reason, before anything is written.
+// The writes then run as one batch of the store, so that a kill or a full
+// disk on the way leaves the data set as it was. --dry-run stops after the
+// checks and says what the import would add or change.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -29,6 +34,7 @@
 #include "screens/draft.h"
 #include "tools/data_commands.h"
 #include "tools/data_text.h"
+#include "tools/data_transfer.h"
 
 namespace {
 
@@ -148,7 +154,7 @@ struct Refusal {
 class Table {
 public:
     // columns: in export order; optional ones may be missing from the header.
-    bool init(const std::vector<CsvRow>& rows, const std::vector<std::string>& columns,
+    bool init(std::vector<CsvRow>&& rows, const std::vector<std::string>& columns,
               const std::set<std::string>& optional, Refusal* err) {
         if (rows.empty()) {
             err->line = 1;
@@ -163,22 +169,22 @@ public:
                 err->reason = "unknown column " + data_text::quoted(name);
                 return false;
             }
-            if (index_.count(name)) {
+            if (column(name) >= 0) {
                 err->line = head.line;
                 err->reason = "column " + data_text::quoted(name) + " named twice";
                 return false;
             }
-            index_[name] = static_cast<int>(i);
+            index_.push_back({name, static_cast<int>(i)});
         }
         for (const auto& c : columns) {
-            if (!index_.count(c) && !optional.count(c)) {
+            if (column(c) < 0 && !optional.count(c)) {
                 err->line = head.line;
                 err->reason = "column '" + c + "' is missing";
                 return false;
             }
         }
         width_ = head.fields.size();
-        rows_.assign(rows.begin() + 1, rows.end());
+        rows_.assign(std::make_move_iterator(rows.begin() + 1), std::make_move_iterator(rows.end()));
         for (const auto& r : rows_) {
             if (r.fields.size() != width_) {
                 err->line = r.line;
@@ -190,14 +196,22 @@ public:
         return true;
     }
     const std::vector<CsvRow>& rows() const { return rows_; }
+    bool has(const std::string& name) const { return column(name) >= 0; }
     // The field of a column, empty when an optional column is absent.
-    std::string get(const CsvRow& r, const std::string& column) const {
-        const auto it = index_.find(column);
-        return it == index_.end() ? std::string() : r.fields[it->second];
+    const std::string& get(const CsvRow& r, const std::string& column) const {
+        static const std::string kAbsent;
+        const int i = this->column(column);
+        return i < 0 ? kAbsent : r.fields[static_cast<std::size_t>(i)];
     }
 
 private:
-    std::map<std::string, int> index_;
+    // The field of a column in each row, or -1.
+    int column(const std::string& name) const {
+        for (const auto& [n, i] : index_)
+            if (n == name) return i;
+        return -1;
+    }
+    std::vector<std::pair<std::string, int>> index_; // a few columns: looked up in order
     std::size_t width_ = 0;
     std::vector<CsvRow> rows_;
 };
@@ -208,7 +222,7 @@ public:
     RowReader(const Table& t, const CsvRow& r, Refusal* err) : t_(t), r_(r), err_(err) {}
 
     bool integer(const std::string& col, long lo, long hi, long* out) {
-        const std::string s = t_.get(r_, col);
+        const std::string& s = t_.get(r_, col);
         long v = 0;
         if (!parse_whole(s, &v)) return fail(col + " " + data_text::quoted(s) + " is not a whole number");
         if (v < lo || v > hi)
@@ -231,7 +245,7 @@ public:
     // code page 437 (NUL-filled).
     template <std::size_t N> bool text(const std::string& col, std::size_t max_chars, char (&out)[N]) {
         static_assert(N > 0);
-        const std::string s = t_.get(r_, col);
+        const std::string& s = t_.get(r_, col);
         std::string stored;
         data_text::TextError bad;
         if (!data_text::utf8_to_cp437(s, &stored, &bad))
@@ -246,7 +260,7 @@ public:
     }
     // Empty, or exactly `digits` decimal digits.
     template <std::size_t N> bool digits(const std::string& col, std::size_t count, char (&out)[N]) {
-        const std::string s = t_.get(r_, col);
+        const std::string& s = t_.get(r_, col);
         if (!s.empty() && (s.size() != count || s.find_first_not_of("0123456789") != std::string::npos))
             return fail(col + " " + data_text::quoted(s) + " is not " + std::to_string(count) + " digits");
         return text(col, count, out);
@@ -353,23 +367,43 @@ int days_in_month(int year, int month) {
 
 // ---- the kinds ------------------------------------------------------------
 
+// What an import will do: the writes, and one line for each record it adds
+// or changes (what --dry-run prints instead of writing).
+struct Plan {
+    std::function<int()> write;
+    bool describe = false; // fill lines (--dry-run)
+    std::vector<std::string> lines;
+};
+
 struct Kind {
-    std::vector<std::string> columns;
+    std::vector<std::string> columns; // the columns an import takes
     std::set<std::string> optional;
-    // Checks every row; on success leaves a function that writes them.
-    std::function<bool(const Table&, Refusal*, std::function<int()>*)> prepare;
+    // Checks every row; on success leaves the plan that writes them.
+    std::function<bool(const Table&, Refusal*, Plan*)> prepare;
     std::function<void(std::string*)> export_rows;
 };
 
+// ", name before -> after" when a value changes.
+void diff(std::string* s, const std::string& name, long before, long after) {
+    if (before != after) *s += (s->empty() ? " " : ", ") + name + " " + str(before) + " -> " + str(after);
+}
+
 // Reports a failed store write during an import.
+// Reports a failed store write during an import; the import's batch is
+// then rolled back.
 int write_failed(const char* op, int done) {
-    std::fprintf(stderr,
-                 "import: %s failed (isam_err=%d isam_fil=%d) after %d records were written\n", op,
-                 isam_err, isam_fil, done);
+    std::fprintf(stderr, "import: %s failed (isam_err=%d isam_fil=%d) at record %d of the import\n",
+                 op, isam_err, isam_fil, done + 1);
     return 1;
 }
 
 // -- tournaments
+
+std::string date_of(int y, int m, int d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", y, m, d);
+    return buf;
+}
 
 const std::vector<std::string> kTournamentColumns = {
     "tour", "start_year", "start_month", "start_day", "end_year", "end_month", "end_day", "rounds",
@@ -383,7 +417,7 @@ bool read_date(RowReader& rd, const char* prefix, std::int16_t* y, std::int16_t*
                            std::min<long>(R::kDay.high, days_in_month(1900 + *y, *m)), d);
 }
 
-bool prepare_tournaments(const Table& t, Refusal* err, std::function<int()>* write) {
+bool prepare_tournaments(const Table& t, Refusal* err, Plan* plan) {
     std::vector<db::TournamentRecord> recs;
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
@@ -409,8 +443,10 @@ bool prepare_tournaments(const Table& t, Refusal* err, std::function<int()>* wri
         if (!rd.text("name", 31, r.name) || !rd.text("location", 31, r.location))
             return false;
         recs.push_back(r);
+        if (plan->describe) plan->lines.push_back("add tournament of tour " + str(r.tour) + " ending " +
+                              date_of(r.end_year, r.end_month, r.end_day) + ": " + text_of(r.name));
     }
-    *write = [recs] {
+    plan->write = [recs] {
         int done = 0;
         for (const auto& r : recs) {
             if (db::add_record(db::kTournamentFile, r) != 0) return write_failed("ADDREC", done);
@@ -440,7 +476,7 @@ const std::vector<std::string> kGolferColumns = {
 
 constexpr long kMaxGolferId = R::kGolferId.high;
 
-bool prepare_golfers(const Table& t, Refusal* err, std::function<int()>* write) {
+bool prepare_golfers(const Table& t, Refusal* err, Plan* plan) {
     std::set<int> ids;
     for (const auto& g : read_all<db::GolferRecord>(db::kKeyGolferId)) ids.insert(g.golfer_id);
     std::vector<db::GolferRecord> recs;
@@ -470,8 +506,10 @@ bool prepare_golfers(const Table& t, Refusal* err, std::function<int()>* write) 
             return false;
         ids.insert(r.golfer_id);
         recs.push_back(r);
+        if (plan->describe) plan->lines.push_back("add golfer " + str(r.golfer_id) + " of tour " + str(r.tour) + ": " +
+                              text_of(r.last_name) + ", " + text_of(r.first_name));
     }
-    *write = [recs] {
+    plan->write = [recs] {
         int done = 0;
         for (const auto& r : recs) {
             if (db::add_record(db::kGolferFile, r) != 0) return write_failed("ADDREC", done);
@@ -500,7 +538,7 @@ const std::vector<std::string> kLeagueColumns = {
     "weekly_money_won", "weekly_scoring_avg", "major_tour_double_pts", "bonus_points",
     "penalty_points_if_cut", "penalty_pts_on_trades"};
 
-bool prepare_league(const Table& t, Refusal* err, std::function<int()>* write) {
+bool prepare_league(const Table& t, Refusal* err, Plan* plan) {
     std::set<int> ids;
     for (const auto& l : read_all<db::LeagueRecord>(db::kKeyLeagueId)) ids.insert(l.league_id);
     std::vector<db::LeagueRecord> recs;
@@ -530,8 +568,9 @@ bool prepare_league(const Table& t, Refusal* err, std::function<int()>* write) {
             if (!rd.integer_into(kLeagueColumns[6 + i], R::kFlag, flags[i])) return false;
         ids.insert(r.league_id);
         recs.push_back(r);
+        if (plan->describe) plan->lines.push_back("add league " + str(r.league_id) + ": " + text_of(r.league_name));
     }
-    *write = [recs] {
+    plan->write = [recs] {
         int done = 0;
         for (const auto& r : recs) {
             if (db::add_record(db::kLeagueFile, r) != 0) return write_failed("ADDREC", done);
@@ -562,11 +601,12 @@ const std::vector<std::string> kOwnerColumns = {"owner_id", "last_name", "first_
 
 constexpr long kMaxOwnerId = R::kOwnerId.high;
 
-bool prepare_owners(const Table& t, Refusal* err, std::function<int()>* write) {
+bool prepare_owners(const Table& t, Refusal* err, Plan* plan) {
     std::set<int> ids;
     for (const auto& o : read_all<db::OwnerRecord>(db::kKeyOwnerId)) ids.insert(o.owner_id);
     std::map<int, db::LeagueRecord> leagues;
     for (const auto& l : read_all<db::LeagueRecord>(db::kKeyLeagueId)) leagues[l.league_id] = l;
+    const std::map<int, db::LeagueRecord> stored_leagues = leagues;
     std::set<int> changed_leagues;
     std::vector<db::OwnerRecord> recs;
     for (const auto& row : t.rows()) {
@@ -622,10 +662,23 @@ bool prepare_owners(const Table& t, Refusal* err, std::function<int()>* write) {
         }
         ids.insert(r.owner_id);
         recs.push_back(r);
+        if (plan->describe) plan->lines.push_back("add team " + str(r.owner_id) + ": " + text_of(r.last_name) + ", " +
+                              text_of(r.first_name) + ", league " + str(r.league_id));
     }
     std::vector<db::LeagueRecord> league_updates;
-    for (const int id : changed_leagues) league_updates.push_back(leagues[id]);
-    *write = [recs, league_updates] {
+    for (const int id : changed_leagues) {
+        league_updates.push_back(leagues[id]);
+        const db::LeagueRecord& before = stored_leagues.at(id);
+        const db::LeagueRecord& after = leagues[id];
+        std::string d;
+        diff(&d, "teams_in_league", before.teams_in_league, after.teams_in_league);
+        diff(&d, "commissioner_id", before.commissioner_id, after.commissioner_id);
+        if (std::memcmp(before.zip_code, after.zip_code, sizeof before.zip_code) != 0)
+            d += (d.empty() ? " " : ", ") + std::string("zip_code ") + text_of(before.zip_code) +
+                 " -> " + text_of(after.zip_code);
+        plan->lines.push_back("change league " + str(id) + ":" + d);
+    }
+    plan->write = [recs, league_updates] {
         int done = 0;
         for (const auto& r : recs) {
             if (db::add_record(db::kOwnerFile, r) != 0) return write_failed("ADDREC", done);
@@ -666,15 +719,39 @@ template <class Change> struct Grouped {
     }
 };
 
-template <class R, class Change>
-std::function<int()> rewrite_grouped(int key, int datfile, const Grouped<Change>& g,
-                                     void (*apply)(R*, const Change&)) {
-    return [key, datfile, g, apply] {
+int id_of(const db::OwnerRecord& r) { return r.owner_id; }
+
+// Applies the rows to the stored records (stored(id) gives one), keeps the
+// records that change for the writes, and with plan->describe says for each
+// row what it changes. diff gives what one change changes ("" for nothing),
+// who the record and the week it is about. A record the rows leave as it
+// is, is not written.
+template <class R, class Change, class Lookup>
+void plan_grouped(int key, int datfile, const Grouped<Change>& g, const Lookup& stored,
+                  void (*apply)(R*, const Change&),
+                  std::string (*changes)(const R& before, const R& after, const Change&),
+                  std::string (*who)(const R&), Plan* plan) {
+    std::vector<R> changed;
+    changed.reserve(g.order.size());
+    for (const int id : g.order) {
+        R r = stored(id);
+        bool any = false;
+        for (const auto& c : g.changes.at(id)) {
+            const R before = r;
+            apply(&r, c);
+            const std::string d = changes(before, r, c);
+            any = any || !d.empty();
+            if (plan->describe)
+                plan->lines.push_back("change " + who(r) + ", week " + str(c.week) + ":" +
+                                      (d.empty() ? " unchanged" : d));
+        }
+        if (any) changed.push_back(r);
+    }
+    plan->write = [key, datfile, changed = std::move(changed)] {
         int done = 0;
-        for (const int id : g.order) {
-            R r;
-            if (find_by_id(key, id, &r) != 0) return write_failed("reading a record", done);
-            for (const auto& c : g.changes.at(id)) apply(&r, c);
+        for (const R& r : changed) {
+            R current;
+            if (find_by_id(key, id_of(r), &current) != 0) return write_failed("reading a record", done);
             if (db::rewrite_record(datfile, r) != 0) return write_failed("RWTREC", done);
             ++done;
         }
@@ -701,33 +778,264 @@ void apply_result(db::GolferRecord* g, const ResultChange& c) {
     g->place_by_week[c.week] = c.place;
 }
 
-bool prepare_results(const Table& t, Refusal* err, std::function<int()>* write) {
-    std::set<int> golfers;
-    for (const auto& g : read_all<db::GolferRecord>(db::kKeyGolferId)) golfers.insert(g.golfer_id);
-    std::set<std::pair<int, int>> seen;
-    Grouped<ResultChange> g;
+// Besides the columns it exports, the import takes a golfer's tour and names
+// instead of golfer_id, so that a week's results copied from a table that
+// names the golfers come in without our ID numbers; without a week column
+// the rows go to the current week of curwk.dat.
+const std::vector<std::string> kResultImportColumns = {
+    "golfer_id", "tour",   "last_name", "first_name", "week", "round1",
+    "round2",    "round3", "round4",    "round5",     "money", "place"};
+
+// A name as the secretary may type it: blanks around it do not count, nor
+// does the case of the letters a to z.
+std::string name_key(const char* cp437, std::size_t n) {
+    std::size_t b = 0, e = strnlen(cp437, n);
+    while (b < e && cp437[b] == ' ') ++b;
+    while (e > b && cp437[e - 1] == ' ') --e;
+    std::string k(cp437 + b, e - b);
+    for (char& c : k)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return k;
+}
+template <std::size_t N> std::string name_key(const char (&s)[N]) { return name_key(s, N); }
+
+// Who a golfer is: all the week's import needs of the golfer file before the
+// rows are applied.
+struct GolferIdent {
+    std::int16_t golfer_id = 0;
+    std::int16_t tour = 0;
+    char last_name[16] = {};
+    char first_name[16] = {};
+    std::string first_key; // name_key of first_name
+};
+
+template <class G> std::string golfer_name(const G& g) {
+    return text_of(g.last_name) + ", " + text_of(g.first_name) + " (tour " + str(g.tour) + ")";
+}
+template <class G> std::string golfer_who(const G& g) { return str(g.golfer_id) + " " + golfer_name(g); }
+
+// The current week, from curwk.dat (week, then year, little-endian int16s).
+// A missing file or a week outside the season refuses rather than guesses.
+bool week_of_curwk(int* week, std::string* why) {
+    std::ifstream f("curwk.dat", std::ios::binary);
+    unsigned char b[2] = {0, 0};
+    if (!f) {
+        *why = "the file has no week column and there is no curwk.dat to take the current week "
+               "from (set the week first, or give a week column)";
+        return false;
+    }
+    if (!f.read(reinterpret_cast<char*>(b), 2)) {
+        *why = "the file has no week column and curwk.dat is too short to hold the current week";
+        return false;
+    }
+    const auto w = static_cast<std::int16_t>(b[0] | (b[1] << 8));
+    if (!R::kWeek.holds(w)) {
+        *why = "the file has no week column and curwk.dat holds week " + str(w) + ", outside " +
+               str(R::kWeek.low) + " to " + str(R::kWeek.high);
+        return false;
+    }
+    *week = w;
+    return true;
+}
+
+// The golfer a row names: by golfer_id (any tour or names given beside it
+// must be that golfer's), or by tour, last name and, where needed, first
+// name. No match, or more than one, refuses the row.
+class GolferFinder {
+public:
+    // Reads who every golfer is, in ID order.
+    GolferFinder() {
+        db::GolferBytes b{};
+        db::GolferRecord r;
+        int rc = store_first(db::kKeyGolferId, b.data());
+        for (; rc == 0; rc = store_next(db::kKeyGolferId, b.data())) {
+            db::decode_week(b.data(), -1, &r);
+            GolferIdent g;
+            g.golfer_id = r.golfer_id;
+            g.tour = r.tour;
+            std::memcpy(g.last_name, r.last_name, sizeof g.last_name);
+            std::memcpy(g.first_name, r.first_name, sizeof g.first_name);
+            g.first_key = name_key(g.first_name);
+            golfers_.push_back(std::move(g));
+        }
+        if (rc != kStoreNoRecord && g_read_error == 0) {
+            g_read_error = isam_err;
+            g_read_fil = isam_fil;
+        }
+        for (std::size_t i = 0; i < golfers_.size(); ++i)
+            by_name_.push_back({golfers_[i].tour, name_key(golfers_[i].last_name), i});
+        std::sort(by_name_.begin(), by_name_.end());
+    }
+
+    const GolferIdent* find(const Table& t, const CsvRow& row, RowReader& rd) const {
+        const bool named = !rd.is_empty("tour") || !rd.is_empty("last_name") || !rd.is_empty("first_name");
+        std::int16_t tour = 0;
+        char last[16] = {};
+        char first[16] = {};
+        if (!rd.is_empty("tour") && !rd.integer_into("tour", R::kTour, &tour)) return nullptr;
+        if (named && (!rd.text("last_name", 15, last) || !rd.text("first_name", 15, first)))
+            return nullptr;
+        const std::string given_last = name_key(last), given_first = name_key(first);
+        const auto shown = [&] {
+            return data_text::quoted(t.get(row, "last_name") +
+                                     (given_first.empty() ? "" : ", " + t.get(row, "first_name")));
+        };
+        if (!rd.is_empty("golfer_id")) {
+            long id = 0;
+            if (!rd.integer("golfer_id", R::kGolferId.low, R::kGolferId.high, &id)) return nullptr;
+            const auto it = std::lower_bound(golfers_.begin(), golfers_.end(), id,
+                                             [](const GolferIdent& g, long v) { return g.golfer_id < v; });
+            if (it == golfers_.end() || it->golfer_id != id)
+                return none(rd, "golfer_id " + str(id) + " is not on file");
+            const GolferIdent& g = *it;
+            const bool same = (tour == 0 || tour == g.tour) &&
+                              (given_last.empty() || given_last == name_key(g.last_name)) &&
+                              (given_first.empty() || given_first == g.first_key);
+            if (named && !same)
+                return none(rd, "golfer_id " + str(id) + " is " + golfer_name(g) + ", not the " +
+                                    (tour ? "tour " + str(tour) + " golfer " : "golfer ") + shown());
+            return &g;
+        }
+        if (!named) return none(rd, "the row names no golfer: give golfer_id, or tour and last_name");
+        if (tour == 0) return none(rd, "tour is needed to find golfer " + shown() + " by name");
+        if (given_last.empty()) return none(rd, "last_name is needed to find a golfer by name");
+        std::vector<const GolferIdent*> found;
+        const Named probe{tour, given_last, 0};
+        for (auto it = std::lower_bound(by_name_.begin(), by_name_.end(), probe);
+             it != by_name_.end() && it->tour == tour && it->last == given_last; ++it) {
+            const GolferIdent& g = golfers_[it->index];
+            if (given_first.empty() || given_first == g.first_key) found.push_back(&g);
+        }
+        if (found.empty()) return none(rd, "no golfer of tour " + str(tour) + " is named " + shown());
+        if (found.size() > 1) {
+            std::string which;
+            for (std::size_t i = 0; i < found.size() && i < 5; ++i)
+                which += (i ? "; " : "") + golfer_who(*found[i]);
+            if (found.size() > 5) which += "; ...";
+            return none(rd, str(found.size()) + " golfers of tour " + str(tour) + " are named " +
+                                shown() + " (" + which + "): give " +
+                                (given_first.empty() ? "first_name or " : "") + "golfer_id");
+        }
+        return found[0];
+    }
+
+private:
+    struct Named {
+        int tour;
+        std::string last;
+        std::size_t index;
+        bool operator<(const Named& o) const {
+            return std::tie(tour, last, index) < std::tie(o.tour, o.last, o.index);
+        }
+    };
+    static const GolferIdent* none(RowReader& rd, const std::string& why) {
+        rd.fail(why);
+        return nullptr;
+    }
+    std::vector<GolferIdent> golfers_; // in ID order
+    std::vector<Named> by_name_;       // by tour and last name
+};
+
+std::string result_changes(const db::GolferRecord& before, const db::GolferRecord& after,
+                           const ResultChange& c) {
+    static const std::string kRound[5] = {"round1", "round2", "round3", "round4", "round5"};
+    std::string d;
+    for (int r = 0; r < 5; ++r)
+        diff(&d, kRound[r], before.round_scores[r][c.week], after.round_scores[r][c.week]);
+    diff(&d, "money", before.money_by_week[c.week], after.money_by_week[c.week]);
+    diff(&d, "place", before.place_by_week[c.week], after.place_by_week[c.week]);
+    return d;
+}
+
+// Applies the rows to the golfers they name, in one walk of the golfer file
+// in ID order: with lines, says what each row changes; with write, rewrites
+// every golfer that changes (only the bytes of the rows' weeks differ; a
+// golfer the rows leave as it was is not written). Returns 0, or 1 when a
+// golfer cannot be read or written.
+int apply_results(const std::vector<std::pair<int, ResultChange>>& rows, std::vector<std::string>* lines,
+                  bool write) {
+    db::GolferBytes b{};
+    db::GolferRecord r, before; // only the identity and the week's fields are used
+    auto next = rows.begin();
+    int done = 0;
+    int rc = store_first(db::kKeyGolferId, b.data());
+    for (; rc == 0 && next != rows.end(); rc = store_next(db::kKeyGolferId, b.data())) {
+        const int id = static_cast<std::int16_t>(b[0] | (b[1] << 8));
+        if (id != next->first) continue;
+        bool any = false;
+        for (; next != rows.end() && next->first == id; ++next) {
+            const ResultChange& c = next->second;
+            const int w = c.week;
+            db::decode_week(b.data(), w, &r);
+            bool same = r.money_by_week[w] == c.money && r.place_by_week[w] == c.place;
+            for (int k = 0; k < 5; ++k) same = same && r.round_scores[k][w] == c.rounds[k];
+            if (lines) {
+                db::decode_week(b.data(), w, &before);
+                apply_result(&r, c);
+                const std::string d = result_changes(before, r, c);
+                lines->push_back("change golfer " + golfer_who(r) + ", week " + str(w) + ":" +
+                                 (d.empty() ? " unchanged" : d));
+            }
+            if (!same) {
+                apply_result(&r, c);
+                db::encode_week(r, w, b.data());
+                any = true;
+            }
+        }
+        if (any && write) {
+            if (RWTREC(db::kGolferFile, b.data()) != 0) return write_failed("RWTREC", done);
+            ++done;
+        }
+    }
+    if (next != rows.end()) {
+        if (rc == 0 || rc == kStoreNoRecord)
+            std::fprintf(stderr, "import: golfer %d is no longer on file\n", next->first);
+        return write_failed("reading the golfers", done);
+    }
+    return 0;
+}
+
+bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
+    int file_week = 0;
+    if (!t.has("week") && !week_of_curwk(&file_week, &err->reason)) {
+        err->line = 1;
+        return false;
+    }
+    const GolferFinder finder;
+    if (g_read_error != 0) return false;
+    std::vector<bool> seen(static_cast<std::size_t>(R::kGolferId.high + 1) * db::kWeeks);
+    std::vector<std::pair<int, ResultChange>> rows; // (golfer, row), sorted by golfer below
+    rows.reserve(t.rows().size());
+    static const std::string kRoundColumn[5] = {"round1", "round2", "round3", "round4", "round5"};
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
-        long id = 0;
         ResultChange c;
-        if (!rd.integer("golfer_id", R::kGolferId.low, R::kGolferId.high, &id) ||
-            !rd.integer_into("week", R::kWeek, &c.week))
-            return false;
-        if (!golfers.count(static_cast<int>(id)))
-            return rd.fail("golfer_id " + str(id) + " is not on file");
-        if (!seen.insert({static_cast<int>(id), c.week}).second)
-            return rd.fail("a second row for golfer " + str(id) + " in week " + str(c.week));
+        const GolferIdent* golfer = finder.find(t, row, rd);
+        if (golfer == nullptr) return false;
+        const int id = golfer->golfer_id;
+        c.week = file_week;
+        if (t.has("week") && !rd.integer_into("week", R::kWeek, &c.week)) return false;
+        const std::size_t at = static_cast<std::size_t>(id) * db::kWeeks + static_cast<std::size_t>(c.week);
+        if (seen[at])
+            return rd.fail("a second row for golfer " + golfer_who(*golfer) + " in week " + str(c.week));
+        seen[at] = true;
         // Round 1 holds -1 for a missed cut, 0 when the golfer did not play.
-        if (!rd.integer_into("round1", R::kRound1, &c.rounds[0]))
-            return false;
+        if (!rd.integer_into("round1", R::kRound1, &c.rounds[0])) return false;
         for (int r = 1; r < 5; ++r)
-            if (!rd.integer_into("round" + std::to_string(r + 1), R::kRound, &c.rounds[r])) return false;
+            if (!rd.integer_into(kRoundColumn[r], R::kRound, &c.rounds[r])) return false;
         if (!rd.integer_into("money", R::kMoney, &c.money) ||
             !rd.integer_into("place", R::kPlace, &c.place))
             return false;
-        g.add(static_cast<int>(id), c);
+        rows.push_back({id, c});
     }
-    *write = rewrite_grouped<db::GolferRecord>(db::kKeyGolferId, db::kGolferFile, g, apply_result);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (plan->describe && apply_results(rows, &plan->lines, false) != 0) {
+        g_read_error = isam_err != 0 ? isam_err : kStoreReadFailed;
+        g_read_fil = isam_fil;
+        return false;
+    }
+    plan->write = [rows = std::move(rows)] { return apply_results(rows, nullptr, true); };
     return true;
 }
 
@@ -759,6 +1067,17 @@ struct RosterChange {
 
 void apply_roster(db::OwnerRecord* o, const RosterChange& c) {
     for (int s = 0; s < db::kRosterSlots; ++s) o->roster[s][c.week] = c.slots[s];
+}
+
+std::string roster_changes(const db::OwnerRecord& before, const db::OwnerRecord& after,
+                           const RosterChange& c) {
+    std::string d;
+    for (int s = 0; s < db::kRosterSlots; ++s)
+        diff(&d, "slot" + str(s + 1), before.roster[s][c.week], after.roster[s][c.week]);
+    return d;
+}
+std::string team_line(const db::OwnerRecord& o) {
+    return "team " + str(o.owner_id) + " " + text_of(o.last_name);
 }
 
 // The records a roster row is drafted against: golfers from the store, the
@@ -812,7 +1131,7 @@ private:
 // A roster row is drafted by the rules of the team's league (screens/draft.h),
 // the same the owner screen applies when a slot is typed, and may fill no
 // slot beyond the league's roster size.
-bool prepare_rosters(const Table& t, Refusal* err, std::function<int()>* write) {
+bool prepare_rosters(const Table& t, Refusal* err, Plan* plan) {
     RosterImportRecords records;
     for (const auto& o : read_all<db::OwnerRecord>(db::kKeyOwnerId)) records.owners[o.owner_id] = o;
     for (const auto& l : read_all<db::LeagueRecord>(db::kKeyLeagueId)) records.leagues[l.league_id] = l;
@@ -848,7 +1167,9 @@ bool prepare_rosters(const Table& t, Refusal* err, std::function<int()>* write) 
             return false;
         }
     }
-    *write = rewrite_grouped<db::OwnerRecord>(db::kKeyOwnerId, db::kOwnerFile, g, apply_roster);
+    const auto stored = [&records](int id) -> const db::OwnerRecord& { return records.owners.at(id); };
+    plan_grouped<db::OwnerRecord>(db::kKeyOwnerId, db::kOwnerFile, g, stored, apply_roster,
+                                  roster_changes, team_line, plan);
     return true;
 }
 
@@ -877,9 +1198,16 @@ struct PointChange {
 
 void apply_points(db::OwnerRecord* o, const PointChange& c) { o->points_by_week[c.week] = c.points; }
 
-bool prepare_points(const Table& t, Refusal* err, std::function<int()>* write) {
-    std::set<int> owners;
-    for (const auto& o : read_all<db::OwnerRecord>(db::kKeyOwnerId)) owners.insert(o.owner_id);
+std::string points_changes(const db::OwnerRecord& before, const db::OwnerRecord& after,
+                           const PointChange& c) {
+    std::string d;
+    diff(&d, "points", before.points_by_week[c.week], after.points_by_week[c.week]);
+    return d;
+}
+
+bool prepare_points(const Table& t, Refusal* err, Plan* plan) {
+    std::map<int, db::OwnerRecord> owners;
+    for (const auto& o : read_all<db::OwnerRecord>(db::kKeyOwnerId)) owners[o.owner_id] = o;
     std::set<std::pair<int, int>> seen;
     Grouped<PointChange> g;
     for (const auto& row : t.rows()) {
@@ -895,7 +1223,9 @@ bool prepare_points(const Table& t, Refusal* err, std::function<int()>* write) {
         if (!rd.integer_into("points", -32768, 32767, &c.points)) return false;
         g.add(static_cast<int>(id), c);
     }
-    *write = rewrite_grouped<db::OwnerRecord>(db::kKeyOwnerId, db::kOwnerFile, g, apply_points);
+    const auto stored = [&owners](int id) -> const db::OwnerRecord& { return owners.at(id); };
+    plan_grouped<db::OwnerRecord>(db::kKeyOwnerId, db::kOwnerFile, g, stored, apply_points,
+                                  points_changes, team_line, plan);
     return true;
 }
 
@@ -912,7 +1242,9 @@ const std::map<std::string, Kind>& kinds() {
         {"golfers", {kGolferColumns, {"golfer_id"}, prepare_golfers, export_golfers}},
         {"owners", {kOwnerColumns, {"owner_id"}, prepare_owners, export_owners}},
         {"league", {kLeagueColumns, {}, prepare_league, export_league}},
-        {"results", {kResultColumns, {}, prepare_results, export_results}},
+        {"results",
+         {kResultImportColumns, {"golfer_id", "tour", "last_name", "first_name", "week"},
+          prepare_results, export_results}},
         {"rosters", {kRosterColumns, {}, prepare_rosters, export_rosters}},
         {"points", {kPointColumns, {}, prepare_points, export_points}},
     };
@@ -930,59 +1262,22 @@ const Kind* find_kind(const char* name) {
 
 // ---- the commands ---------------------------------------------------------
 
+// fairquill-data import [--dry-run] KIND FILE.csv
 int run_import(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: fairquill-data import KIND FILE.csv\n");
+    bool dry_run = false;
+    std::vector<const char*> args;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--dry-run") == 0)
+            dry_run = true;
+        else
+            args.push_back(argv[i]);
+    }
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: fairquill-data import [--dry-run] KIND FILE.csv\n");
         return 2;
     }
-    const Kind* kind = find_kind(argv[1]);
-    if (kind == nullptr) return 2;
-    const char* path = argv[2];
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "import: cannot read %s: %s\n", path, std::strerror(errno));
-        return 1;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        std::fprintf(stderr, "import: cannot read %s\n", path);
-        return 1;
-    }
-    std::string text = ss.str();
-    // A byte order mark, as spreadsheets write before UTF-8 text, is no column.
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-    std::vector<CsvRow> rows;
-    Refusal err;
-    if (!parse_csv(text, &rows, &err.line, &err.reason)) {
-        std::fprintf(stderr, "import: %s line %d: %s; nothing was imported\n", path, err.line,
-                     err.reason.c_str());
-        return 1;
-    }
-    Table table;
-    if (!table.init(rows, kind->columns, kind->optional, &err)) {
-        std::fprintf(stderr, "import: %s line %d: %s; nothing was imported\n", path, err.line,
-                     err.reason.c_str());
-        return 1;
-    }
-    OpenStore store;
-    if (!store.ok("import")) return 1;
-    std::function<int()> write;
-    const bool prepared = kind->prepare(table, &err, &write);
-    if (read_failed("import")) return 1;
-    if (!prepared) {
-        std::fprintf(stderr, "import: %s line %d: %s; nothing was imported\n", path, err.line,
-                     err.reason.c_str());
-        return 1;
-    }
-    if (write() != 0) return 1;
-    if (!store.close()) {
-        std::fprintf(stderr, "import: closing the data set failed: isam_err=%d isam_fil=%d\n",
-                     isam_err, isam_fil);
-        return 1;
-    }
-    std::printf("import: %zu rows of %s imported from %s\n", table.rows().size(), argv[1], path);
-    return 0;
+    if (find_kind(args[0]) == nullptr) return 2;
+    return import_csv(args[0], args[1], dry_run, stdout);
 }
 
 int run_export(int argc, char** argv) {
@@ -1007,9 +1302,91 @@ int run_export(int argc, char** argv) {
 
 const FairquillDataCommand import_command(
     "import", run_import,
-    "import KIND FILE.csv  add records from a CSV file (all rows or none)\n"
+    "import [--dry-run] KIND FILE.csv\n"
+    "                        add or change records from a CSV file in UTF-8 (all rows or\n"
+    "                        none); --dry-run checks it and says what it would do\n"
     "                        KIND: tournaments golfers league owners results rosters points");
 const FairquillDataCommand export_command("export", run_export,
                                           "export KIND           write records as CSV to the standard output");
 
 } // namespace
+
+int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE* report) {
+    const Kind* kind = find_kind(kind_name);
+    if (kind == nullptr) return 2;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "import: cannot read %s: %s\n", path, std::strerror(errno));
+        return 1;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) {
+        std::fprintf(stderr, "import: cannot read %s\n", path);
+        return 1;
+    }
+    std::string text = ss.str();
+    // A byte order mark, as spreadsheets write before UTF-8 text, is no column.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    std::vector<CsvRow> rows;
+    Refusal err;
+    const auto refuse = [&] {
+        std::fprintf(stderr, "import: %s line %d: %s; nothing was imported\n", path, err.line,
+                     err.reason.c_str());
+        return 1;
+    };
+    if (!parse_csv(text, &rows, &err.line, &err.reason)) return refuse();
+    Table table;
+    if (!table.init(std::move(rows), kind->columns, kind->optional, &err)) return refuse();
+    OpenStore store;
+    if (!store.ok("import")) return 1;
+    g_read_error = 0;
+    Plan plan;
+    plan.describe = dry_run;
+    const bool prepared = kind->prepare(table, &err, &plan);
+    if (read_failed("import")) return 1;
+    if (!prepared) return refuse();
+    if (dry_run) {
+        if (report) {
+            for (const std::string& line : plan.lines) std::fprintf(report, "would %s\n", line.c_str());
+            std::fprintf(report, "import --dry-run: %zu rows of %s in %s checked; nothing was written\n",
+                         table.rows().size(), kind_name, path);
+        }
+        return store.close() ? 0 : 1;
+    }
+    // One batch of the store: every row's write or none, even when the
+    // program is killed or the disk fills on the way.
+    if (store_begin() != 0) {
+        std::fprintf(stderr, "import: the store cannot begin the import (isam_err=%d isam_fil=%d); "
+                             "nothing was imported\n", isam_err, isam_fil);
+        return 1;
+    }
+    if (plan.write() != 0) {
+        if (store_rollback() != 0)
+            std::fprintf(stderr, "import: the data set could not be put back at once (isam_err=%d "
+                                 "isam_fil=%d): run qvlmend, which puts it back as it was before "
+                                 "the import\n", isam_err, isam_fil);
+        else
+            std::fprintf(stderr, "import: nothing was imported\n");
+        return 1;
+    }
+    if (store_commit() != 0) {
+        std::fprintf(stderr, "import: saving the import failed (isam_err=%d isam_fil=%d); nothing "
+                             "was imported%s\n", isam_err, isam_fil,
+                     isam_err == kStoreNeedsRebuild ? ": run qvlmend, which puts the data set back "
+                                                      "as it was before the import" : "");
+        return 1;
+    }
+    if (!store.close()) {
+        // The batch is on disk: the rows are in, but the files stay marked
+        // open until qvlmend has seen them.
+        std::fprintf(stderr, "import: %zu rows of %s imported from %s, but closing the data set "
+                             "failed afterwards (isam_err=%d isam_fil=%d): run qvlmend\n",
+                     table.rows().size(), kind_name, path, isam_err, isam_fil);
+        return 1;
+    }
+    if (report)
+        std::fprintf(report, "import: %zu rows of %s imported from %s\n", table.rows().size(),
+                     kind_name, path);
+    return 0;
+}

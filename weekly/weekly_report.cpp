@@ -194,8 +194,8 @@ void print_top_three(std::FILE* out, const LeagueWeek& lw) {
         if (note.points % 10 == 0)
             text += week_message("   pts  %s", tour_name(note.tour_index));
         else
-            text += week_message(".%1d pts  %s", tenths_digit(note.points),
-                                 tour_name(note.tour_index));
+            text +=
+                week_message(".%1d pts  %s", tenths_digit(note.points), tour_name(note.tour_index));
         std::fprintf(out, "%15s%s\n", "", text.c_str());
         take_lines(1);
     }
@@ -341,13 +341,13 @@ void print_section_rule(std::FILE* printer) {
     take_lines(4);
 }
 
-int print_team_report(std::FILE* out, LeagueWeek* lw, const WeekResults& results,
-                      WeekObserver& o) {
+int print_team_report(std::FILE* out, LeagueWeek* lw, const WeekResults& results, WeekObserver& o) {
     const db::OwnerRecord reporting = lw->teams[0];
     start_league_week(lw, reporting, lw->week);
     if (load_league_week(lw, results, &o) == 0) {
-        o.failure(2, week_message("Error Geting Leage data for team %ld",
-                                  static_cast<long>(reporting.owner_id)),
+        o.failure(2,
+                  week_message("Error Geting Leage data for team %ld",
+                               static_cast<long>(reporting.owner_id)),
                   false);
         o.failure(3, "Nothing printed, no points stored", false);
         o.acknowledge();
@@ -418,8 +418,7 @@ int print_team_report(std::FILE* out, LeagueWeek* lw, const WeekResults& results
          Section::kAverage},
         {league.top_ten_finishers != 0, "Printing Top Ten Report ...", score_top_ten,
          Section::kTopTen},
-        {league.bonus_points != 0, "Printing Team Bonus Points ...", score_bonus,
-         Section::kBonus},
+        {league.bonus_points != 0, "Printing Team Bonus Points ...", score_bonus, Section::kBonus},
         {penalties_on(league), "Printing Team Penalty Points ...", score_penalties,
          Section::kPenalty},
     };
@@ -505,8 +504,8 @@ void print_league_summary(std::FILE* out, LeagueWeek* lw, const WeekResults& res
         if (!results.has_tournament(p) || !team_plays_tour_this_week(*lw, 0, p))
             continue;
         const std::string name = field(results.tournaments[p].name);
-        std::string line(static_cast<std::size_t>(std::max(0, 40 - static_cast<int>(name.size()) / 2)),
-                         ' ');
+        std::string line(
+            static_cast<std::size_t>(std::max(0, 40 - static_cast<int>(name.size()) / 2)), ' ');
         std::fprintf(out, "%s\n", (line + name).c_str());
     }
     code(out, pp.bold_off);

@@ -45,12 +45,12 @@ void print_league_summary(std::FILE* printer);
 
 // How a run ended.
 enum class WeeklyRun {
-    kDone,         // printed whole; the points were stored (when asked)
-    kStopped,      // Esc: the job so far kept, no points stored
-    kNoTeams,      // no team, or the data set could not be opened: nothing printed
-    kNoLeague,     // the reporting team's league could not be loaded: nothing printed
-    kJobFailed,    // a stream could not be opened or the job not written: nothing stored
-    kStoreFailed,  // printed, but a team's points could not be stored
+    kDone,        // printed whole; the points were stored (when asked)
+    kStopped,     // Esc: the job so far kept, no points stored
+    kNoTeams,     // no team, or the data set could not be opened: nothing printed
+    kNoLeague,    // the reporting team's league could not be loaded: nothing printed
+    kJobFailed,   // a stream could not be opened or the job not written: nothing stored
+    kStoreFailed, // printed, but a team's points could not be stored
 };
 
 struct WeeklyRunResult {

@@ -21,9 +21,9 @@ db::OwnerBytes reporting_team_bytes{};
 
 // The three streams of a run, closed whatever happens.
 struct Streams {
-    PrintJob printer;              // "PRN"
-    std::FILE* lpt2 = nullptr;     // opened, never written
-    std::FILE* label = nullptr;    // alpt3
+    PrintJob printer;           // "PRN"
+    std::FILE* lpt2 = nullptr;  // opened, never written
+    std::FILE* label = nullptr; // alpt3
     ~Streams() {
         if (lpt2 != nullptr)
             std::fclose(lpt2);
@@ -56,8 +56,9 @@ WeeklyRunResult run_weekly_report(WeekObserver& o, bool store) {
         return result;
     }
     if (!streams.printer.is_open() || streams.lpt2 == nullptr || streams.label == nullptr) {
-        o.failure(1, streams.label == nullptr ? "Can't open the label file alpt3"
-                                              : "Can't open the printer",
+        o.failure(1,
+                  streams.label == nullptr ? "Can't open the label file alpt3"
+                                           : "Can't open the printer",
                   true);
         o.failure(2, "Nothing printed, no points stored", false);
         o.acknowledge(3);

@@ -280,6 +280,24 @@ TEST(RecordCodec, GolferWeekDecodeMatchesTheWholeDecode) {
     }
 }
 
+// The week's encode changes exactly the bytes the whole encode gives for
+// that week's fields.
+TEST(RecordCodec, GolferWeekEncodeChangesOnlyTheWeek) {
+    const Bytes b = pattern(db::kGolferSize, 7);
+    for (int week : {0, 17, 51}) {
+        db::GolferRecord r;
+        db::decode(b.data(), &r);
+        for (int rd = 0; rd < db::kRounds; ++rd)
+            r.round_scores[rd][week] = static_cast<std::int16_t>(-1 - rd);
+        r.place_by_week[week] = 999;
+        r.money_by_week[week] = 99999999;
+        Bytes whole(db::kGolferSize), part = b;
+        db::encode(r, whole.data());
+        db::encode_week(r, week, part.data());
+        EXPECT_EQ(part, whole) << week;
+    }
+}
+
 } // namespace
 
 namespace {

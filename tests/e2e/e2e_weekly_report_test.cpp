@@ -42,7 +42,8 @@ std::map<std::string, std::string> points_of_week(const std::string& csv, const 
     while (std::getline(in, line)) {
         const auto a = line.find(',');
         const auto b = line.find(',', a + 1);
-        if (a != std::string::npos && b != std::string::npos && line.substr(a + 1, b - a - 1) == week)
+        if (a != std::string::npos && b != std::string::npos &&
+            line.substr(a + 1, b - a - 1) == week)
             points[line.substr(0, a)] = line.substr(b + 1);
     }
     return points;

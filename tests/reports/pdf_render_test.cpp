@@ -205,14 +205,16 @@ struct PageCase {
 };
 
 // A form feed ejects the page; a line past the 66th starts the next page as
-// a form feed does, and a form feed right after that ejects no blank sheet.
+// a form feed does. A form feed at the start of the job or right after such
+// a page break ejects no blank sheet.
 TEST(PrintJobCodes, PagesEndAtFormFeedsAndAfterThe66thLine) {
     const std::vector<PageCase> cases = {
         {"empty job", "", 1},
         {"one line", "x", 1},
         {"text and a form feed", "x\f", 1},
         {"two form feeds: one blank sheet", "x\f\f", 2},
-        {"a form feed first ejects the blank sheet in the printer", "\fx", 2},
+        {"a form feed first: the paper is at the top of a form", "\fx", 1},
+        {"two form feeds first: one blank sheet", "\f\fx", 2},
         {"66 lines fill one page", lines(66), 1},
         {"66 lines and a form feed", lines(66) + "\f", 1},
         {"67 lines", lines(67), 2},

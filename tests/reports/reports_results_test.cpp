@@ -87,7 +87,7 @@ TEST(FinishersPage, MoneyLinesOverTheirGolfersTiesSharingOneNamesCutAndDotted) {
         },
         4);
     const std::string expected =
-        golden_header(kWeek, 0) + title() +                                   //
+        golden_header(kWeek, 0) + title() +                                  //
         sp(9) + money_cell("1,000") + "\n" +                                 //
         sp(9) + pad("Able, Tom.............70-70-70-70-280", 43) + "\n" +    //
         sp(9) + pad("Baker, Al.............70-70-70-70-280", 43) + "\n" +    //
@@ -95,7 +95,8 @@ TEST(FinishersPage, MoneyLinesOverTheirGolfersTiesSharingOneNamesCutAndDotted) {
         sp(9) + pad("Villanueva-Ruiz, Maxi.70-70-70-71-281", 43) + "\n" +    //
         sp(9) + pad("\x99hman, Ola............70-70-71-71-282", 43) + "\n" + //
         "\f" + kNormal;
-    EXPECT_TRUE(same_bytes(expected, printed([&](std::FILE* f) { print_finishers_page(f, w, 0, 0); })));
+    EXPECT_TRUE(
+        same_bytes(expected, printed([&](std::FILE* f) { print_finishers_page(f, w, 0, 0); })));
 
     // No finishers: the heading and no body.
     const WeekResults none = week_of({}, 4);
@@ -140,7 +141,8 @@ TEST(FinishersPage, TwoColumnsOfFiftyFourLinesAndAFurtherPageForTheRest) {
         return s + "\f" + kNormal;
     };
     const std::string expected = page(0, 27, 27, 27) + page(54, 6, 60, 0);
-    EXPECT_TRUE(same_bytes(expected, printed([&](std::FILE* f) { print_finishers_page(f, w, 0, 12); })));
+    EXPECT_TRUE(
+        same_bytes(expected, printed([&](std::FILE* f) { print_finishers_page(f, w, 0, 12); })));
 }
 
 TEST(CutPage, ThreeColumnsOfFiftyTwoRowsNamesCutToTwentyFive) {

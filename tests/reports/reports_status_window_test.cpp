@@ -77,16 +77,17 @@ TEST_F(StatusWindowTest, FailuresInTheErrorColourAcknowledgedWithAKeyAndTheEscCh
     StatusWindowObserver status;
     status.open_run_window();
     status.progress(1, 2, 1, "an older and longer line of text");
+    status.stop_hint(); // overwritten by the prompt below, to its end
     status.failure(1, "League ID Not in use", true);
     EXPECT_EQ(ui::beep_count(), 1);
     std::string at_key;
     ui::kit_set_key_probe([&] { at_key = window_text(); });
-    status.acknowledge(3);
+    status.acknowledge(4);
     ui::kit_set_key_probe(nullptr);
-    EXPECT_EQ(at_key, row("") + row("  League ID Not in use") + row("") +
-                          row("  Press a key to continue") + row(""));
+    EXPECT_EQ(at_key, row("") + row("  League ID Not in use") + row("") + row("") +
+                          row("  Press a key to continue"));
     EXPECT_EQ(ui::screen_attr(13, 24), 13);
-    EXPECT_EQ(ui::screen_attr(15, 24), 7);
+    EXPECT_EQ(ui::screen_attr(16, 24), 7);
     EXPECT_FALSE(key_ready()) << "the key was taken";
 
     // Keys other than Esc are dropped; Esc among the waiting keys stops.

@@ -34,6 +34,14 @@ std::vector<std::string> print_folder_files() {
     return names;
 }
 
+std::vector<std::string> print_jobs() {
+    std::vector<std::string> jobs;
+    for (const std::string& name : print_folder_files())
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".prn") == 0)
+            jobs.push_back(name);
+    return jobs;
+}
+
 std::string readable(const std::string& bytes) {
     std::string out;
     for (unsigned char c : bytes) {

@@ -20,6 +20,8 @@ bool file_exists(const std::string& name);
 // The files of print/ but the PDFs drawn beside the jobs, sorted by name
 // (every other file, not only jobs).
 std::vector<std::string> print_folder_files();
+// The jobs of print/ (NAME.prn), sorted by name.
+std::vector<std::string> print_jobs();
 
 // Bytes with the codes spelt out: <ESC>, <CR>, <FF>, <NUL>, <15> ...; a line
 // feed stays a line break so that the text reads as printed.

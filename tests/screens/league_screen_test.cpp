@@ -3,6 +3,8 @@
 
 #include "screens/league_rules.h"
 #include "screens/league_screen.h"
+#include "screens/team_owner_screen.h"
+#include "season/week.h"
 #include "tests/screens/team_screens_support.h"
 
 namespace {
@@ -151,3 +153,74 @@ TEST(LeagueScreen, DeleteOnlyWithoutTeams) {
 }
 
 } // namespace
+
+namespace {
+
+// The screen's windows as the first key is read: the banner's row, the
+// record window's top border and the commands window's first row, with the
+// attribute of every column.
+struct Windows {
+    std::string banner, record_border, commands;
+    std::vector<int> banner_attr, commands_attr;
+};
+
+Windows windows_of(void (*screen)()) {
+    Windows w;
+    Session s;
+    ui::kit_push_keys(keys("Q"));
+    ui::kit_set_key_probe([&w] {
+        if (!w.banner.empty())
+            return;
+        w.banner = screentest::screen_row(1, 1, 78);
+        w.record_border = screentest::screen_row(3, 0, 80);
+        w.commands = command_row(0);
+        for (int c = 0; c < 78; ++c) {
+            w.banner_attr.push_back(ui::screen_attr(1, 1 + c));
+            w.commands_attr.push_back(command_attr(0, c));
+        }
+    });
+    screen();
+    ui::kit_set_key_probe(nullptr);
+    return w;
+}
+
+} // namespace
+
+TEST(LeagueAndOwnerScreens, BannerLabelsAndSearchPriority) {
+    struct Case {
+        const char* what;
+        void (*screen)();
+        const char* title;
+        const char* label;
+        const char* week; // at column 61 in attribute 13, or nullptr
+    };
+    const Case cases[] = {
+        {"league", league_screen, "The Original FAIRQUILL League Data Base", "< League Member >",
+         nullptr},
+        {"owners", team_owner_screen, "The Original FAIRQUILL Team Owners Data Base",
+         "< Team Owner >", "Week: 07"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataSet data;
+        add(db::kLeagueFile, league::new_league());
+        CurrentWeek = 7;
+        owner_priority = 0;
+        const Windows w = windows_of(c.screen);
+        CurrentWeek = 0;
+        const std::string title = c.title;
+        EXPECT_EQ(w.banner.substr(6, title.size()), title);
+        for (std::size_t col = 6; col < 6 + title.size(); ++col)
+            EXPECT_EQ(w.banner_attr[col], 1) << col;
+        if (c.week != nullptr) {
+            EXPECT_EQ(w.banner.substr(61, 8), c.week);
+            for (std::size_t col = 61; col < 69; ++col)
+                EXPECT_EQ(w.banner_attr[col], 13) << col;
+        } else {
+            EXPECT_EQ(w.banner.find_first_not_of(' ', 6 + title.size()), std::string::npos);
+        }
+        EXPECT_NE(w.record_border.find(c.label), std::string::npos) << w.record_border;
+        EXPECT_EQ(w.commands.substr(50, 26), "Search Priority: ID Number");
+        EXPECT_EQ(w.commands_attr[50], 1);
+    }
+}

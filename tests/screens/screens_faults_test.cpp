@@ -13,6 +13,7 @@
 #include "db/store.h"
 #include "screens/browser.h"
 #include "screens/golfer_roster.h"
+#include "screens/weekly_scores.h"
 #include "season/week.h"
 #include "tests/screens/screens_support.h"
 
@@ -131,6 +132,42 @@ TEST(ScreenFaults, EditAfterAFailedAddRewritesTheRecordShown) {
     ASSERT_EQ(golfers.size(), 1u);
     EXPECT_STREQ(golfers[0].last_name, "Adams");
     EXPECT_EQ(golfers[0].golfer_id, 1);
+    EXPECT_TRUE(data.problems().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The weekly scores write without a read-back: a failed rewrite names
+// RWTREC at column 5 after the bell, the file keeps the old week, the form
+// keeps what was typed, and a second Edit starts from it and saves it.
+TEST(ScreenFaults, FailedScoreRewriteKeepsWhatWasTyped) {
+    scores_priority = 0;
+    season_year = 1991;
+    CurrentWeek = 2;
+    DataSet data;
+    data.add(tournament(1, 91, 1, 13, 2, "Winter Open"));
+    data.add(golfer(1, 1, "Adams", "Al"));
+    const std::string before = bytes_of("golfer.dat");
+    FailingIO io;
+    db::set_store_io(&io);
+    const auto seen = run_screen([] { enter_weekly_scores(1); }, keys("e68\t71\ne\nq"),
+                                 [&](int wait) { io.armed = wait == 6; });
+    db::set_store_io(nullptr);
+    EXPECT_GT(io.failed, 0);
+    const Seen& failed = seen[7]; // back at the command line after the failed save
+    EXPECT_EQ(failed.at(kMessageRow, 1), "     RWTREC error 212  5");
+    EXPECT_EQ(failed.attr(kMessageRow, 6), 13);
+    EXPECT_EQ(failed.beeps, 1);
+    EXPECT_EQ(failed.at(12 + 3, 7, 21), "Rnd1  68     Rnd2  71");
+    // The second Edit starts from the values typed and saves them.
+    EXPECT_EQ(seen[8].at(12 + 3, 7, 21), "Rnd1  68     Rnd2  71");
+    const auto golfers = data.golfers();
+    ASSERT_EQ(golfers.size(), 1u);
+    EXPECT_EQ(golfers[0].round_scores[0][2], 68);
+    EXPECT_EQ(golfers[0].round_scores[1][2], 71);
+    EXPECT_NE(bytes_of("golfer.dat"), before);
     EXPECT_TRUE(data.problems().empty());
 }
 

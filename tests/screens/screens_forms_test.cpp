@@ -228,7 +228,24 @@ TEST_F(Roster, NoAddPastTheLastId) {
     EXPECT_EQ(after.at(kMessageRow, 6), "No golfer ID is left, ADD Aborted (IDs end at 9999)");
     EXPECT_EQ(after.attr(kMessageRow, 6), 13);
     EXPECT_EQ(after.beeps, 1);
+    // Nothing changed: the golfer shown before is shown still.
+    EXPECT_EQ(after.at(kRecordTop + 1, 7), "ID Num    1");
+    EXPECT_EQ(after.at(kRecordTop + 4, 7, 15), "Last      Adams");
     EXPECT_EQ(data.golfers().size(), 4u);
+}
+
+// After an Add the form shows the golfer as stored: what was left blank
+// holds 0 and shows it.
+TEST_F(Roster, AfterAnAddTheGolferAsStored) {
+    const auto seen = run_screen(golfer_roster_screen, keys("a\rZed\r\nq"));
+    const Seen& added = seen[seen.size() - 2];
+    EXPECT_EQ(added.at(kMessageRow, 7), "Record has been ADDED");
+    EXPECT_EQ(added.at(kRecordTop + 4, 7),
+              "Last      Zed                             Age         00");
+    EXPECT_EQ(added.at(kRecordTop + 5, 7),
+              "First                          Lifetime Money          0");
+    EXPECT_EQ(added.at(kRecordTop + 9, 7),
+              "Events Entered      0             First  Places        0");
 }
 
 // Edit goes round fields 1 to 10 only: whatever is typed, the tour stays.
@@ -284,9 +301,11 @@ TEST_F(Roster, FindOnEachKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        const auto seen = run_screen(golfer_roster_screen, keys(c.typed + "q"));
+        // An Edit first leaves "Record has been Updated" from column 5: the
+        // Find clears all of it.
+        const auto seen = run_screen(golfer_roster_screen, keys("e\n" + c.typed + "q"));
         const Seen& after = seen[seen.size() - 2];
-        EXPECT_EQ(after.at(kMessageRow, 7), c.message);
+        EXPECT_EQ(after.at(kMessageRow, 1), c.message.empty() ? "" : "      " + c.message);
         EXPECT_EQ(after.at(kRecordTop + 4, 17, static_cast<int>(c.last_shown.size())),
                   c.last_shown);
     }

@@ -189,9 +189,11 @@ TEST_F(Scores, FindByIdAndByNameWithinTheTour) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        const auto seen = run_screen([] { enter_weekly_scores(1); }, keys(c.typed + "q"));
+        // An Edit left with Esc first: "Edit Aborted by User" stands from
+        // column 5, and the Find clears all of it.
+        const auto seen = run_screen([] { enter_weekly_scores(1); }, keys("e\x1b" + c.typed + "q"));
         const Seen& s = seen[seen.size() - 2];
-        EXPECT_EQ(message(s), c.message);
+        EXPECT_EQ(s.at(kMessageRow, 1), "      " + c.message);
         EXPECT_EQ(s.at(kScoreRow + 1, 13, static_cast<int>(c.shown.size())), c.shown);
     }
     EXPECT_EQ(scores_priority, 0);

@@ -255,6 +255,29 @@ TEST_F(TeamOwnerScreen, EditCopiesTheRosterOnAndCountsTrades) {
     expect_sound_and_agreeing();
 }
 
+TEST_F(TeamOwnerScreen, EscRestoresEveryFieldOfTheStoredTeam) {
+    add(db::kLeagueFile, the_league({1}));
+    add(db::kOwnerFile, a_team(1, "Okafor", {1, 2, 20, 40}));
+    // The name and two roster slots changed (one of them refused), then Esc.
+    s.run(team_owner_screen, keys("E") + field("Zed") + enters(6) + field("3") + keys("21") +
+                                 kEnter + kEsc + keys("Q"));
+    const Seen& before_esc = s.seen[s.seen.size() - 2];
+    const Seen& after_esc = s.seen.back();
+    EXPECT_EQ(before_esc.rows[1].substr(6, 10), "Last   Zed");
+    EXPECT_EQ(before_esc.rows[8].substr(6, 33), "ID#   3  Name (P) P3, First      ");
+    EXPECT_EQ(before_esc.message, "You Can't draft any more LPGA Tour players");
+    EXPECT_EQ(after_esc.message, "Edit Aborted by User");
+    EXPECT_EQ(after_esc.message_attr, 7);
+    EXPECT_EQ(after_esc.rows[1].substr(6, 13), "Last   Okafor");
+    EXPECT_EQ(after_esc.rows[8].substr(6, 33), "ID#   1  Name (P) P1, First      ");
+    EXPECT_EQ(after_esc.rows[9].substr(6, 33), "ID#   2  Name (P) P2, First      ");
+    EXPECT_EQ(after_esc.rows[10].substr(6, 33), "ID#  20  Name (L) L20, First     ");
+    const auto t = all<db::OwnerRecord>(db::kKeyOwnerId).at(0);
+    EXPECT_STREQ(t.last_name, "Okafor");
+    EXPECT_EQ(t.roster[0][kWeek], 1);
+    EXPECT_EQ(t.trades_ytd, 0);
+}
+
 TEST_F(TeamOwnerScreen, DeleteTakesTheTeamOutOfTheLeague) {
     db::LeagueRecord l = the_league({1, 2, 3});
     l.commissioner_id = 3;

@@ -1,4 +1,5 @@
 // Select Printer over prlist.dat, and the printer test page.
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -317,6 +318,26 @@ TEST(TestPage, TestPrinterWritesThePageUnderTheLoadedProfileAsOneJob) {
     EXPECT_EQ(printer_profile.normal_pitch.length, 0);
     std::remove("qvlprint.dat");
     load_printer_profile();
+}
+
+ssize_t disk_full(int, const void*, std::size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+
+TEST_F(SelectPrinter, TestPageThatCannotBeWrittenIsShown) {
+    set_print_job_write(disk_full);
+    test_printer();
+    set_print_job_write(nullptr);
+    ASSERT_EQ(screens_.size(), 1u);
+    std::string shown;
+    for (const std::string& row : screens_[0].chars) {
+        shown += row + "\n";
+    }
+    EXPECT_NE(shown.find("The print job was not written whole: No space left on device"),
+              std::string::npos)
+        << shown;
+    EXPECT_FALSE(std::filesystem::exists("print") && !std::filesystem::is_empty("print"));
 }
 
 TEST(TestPage, EmptyBoldCodesGivePlainLines) {

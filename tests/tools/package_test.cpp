@@ -4,8 +4,10 @@
 
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,25 @@ TEST(Programs, ManPagesRenderWithoutWarnings) {
         EXPECT_NE(r.out.find("NAME"), std::string::npos) << page;
         EXPECT_NE(r.out.find("--version"), std::string::npos) << page;
     }
+}
+
+// Every command that fairquill-data --help lists has its entry in the man page.
+TEST(Programs, ManPageOfTheDataToolHasEveryCommand) {
+    const Output help = run("'" FQ_BINARY_DIR "/tools/fairquill-data' --help");
+    const Output page =
+        run("MANWIDTH=80 man -E UTF-8 -l '" FQ_SOURCE_DIR "/packaging/fairquill-data.1'");
+    std::istringstream lines(help.out);
+    std::string line;
+    int commands = 0;
+    while (std::getline(lines, line)) {
+        if (line.size() < 3 || line.compare(0, 2, "  ") != 0 || !std::islower(line[2]))
+            continue;
+        const std::string command = line.substr(2, line.find(' ', 2) - 2);
+        ++commands;
+        EXPECT_NE(page.out.find("\n       " + command), std::string::npos)
+            << command << " is not in fairquill-data(1)";
+    }
+    EXPECT_GE(commands, 7) << help.out;
 }
 
 TEST(Package, DebHoldsTheProgramsManPagesReadmeAndDemo) {

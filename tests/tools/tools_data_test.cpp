@@ -79,6 +79,43 @@ void load_all(const fs::path& dir) {
     }
 }
 
+// --dry-run on every kind: the rows are checked against the data set as it
+// stands, each record added or changed gets its line, and nothing is written.
+TEST(ToolsData, DryRunSaysWhatEachImportWouldDoAndWritesNothing) {
+    TempDir d;
+    ASSERT_EQ(tool(d.path(), "init").rc, 0);
+    const std::map<std::string, std::vector<std::string>> some_lines = {
+        {"league", {"would add league 1: Birdies, Inc.\n"}},
+        {"golfers", {"would add golfer 2 of tour 1: Vance, Jr., Merritt\n"}},
+        {"tournaments", {"would add tournament of tour 2 ending 91/02/28: Ladies Open\n"}},
+        {"owners",
+         {"would add team 3: Lindqvist, Marta, league 0\n",
+          "would change league 1: teams_in_league 0 -> 2, commissioner_id 0 -> 1, zip_code 00000 -> 33012\n"}},
+        {"rosters", {"would change team 2 Okafor, week 1: slot1 0 -> 2, slot4 0 -> 255\n"}},
+        {"results", {"would change golfer 255 Selby, Grady (tour 3), week 1: round1 0 -> 70, round2 0 -> 71, "
+                     "round3 0 -> 72, money 0 -> 99999999, place 0 -> 999\n"}},
+        {"points", {"would change team 1 Pemberton, week 2: points 0 -> -30\n"}},
+    };
+    for (const auto& [kind, csv] : kLoad) {
+        const auto before = snapshot(d.path());
+        const ToolRun dry = import(d.path(), kind, csv, "--dry-run");
+        ASSERT_EQ(dry.rc, 0) << kind << ": " << dry.err;
+        EXPECT_EQ(snapshot(d.path()), before) << kind;
+        const long rows = std::count(csv.begin(), csv.end(), '\n') - 1;
+        const long extra = kind == "owners" ? 1 : 0; // the league the teams join
+        std::size_t would = 0;
+        for (std::size_t at = dry.out.find("would "); at != std::string::npos; at = dry.out.find("\nwould ", at + 1))
+            ++would;
+        EXPECT_EQ(static_cast<long>(would), rows + extra) << dry.out;
+        EXPECT_NE(dry.out.find("rows of " + kind + " in in-" + kind + ".csv checked; nothing was written"),
+                  std::string::npos)
+            << dry.out;
+        for (const auto& line : some_lines.at(kind)) EXPECT_NE(dry.out.find(line), std::string::npos) << dry.out;
+        ASSERT_EQ(import(d.path(), kind, csv).rc, 0) << kind;
+    }
+    EXPECT_EQ(tool(d.path(), "import --dry-run results").rc, 2);
+}
+
 TEST(ToolsData, UsageAndUnknownCommand) {
     TempDir d;
     EXPECT_EQ(tool(d.path(), "").rc, 2);

@@ -13,11 +13,21 @@
 
 using namespace scoring_test;
 using namespace weekly_test;
-using reports_test::print_folder_files;
 using reports_test::read_file;
 using reports_test::same_bytes;
 
 namespace {
+
+// The print jobs of print/, each of which has its PDF beside it, and nothing
+// else is there.
+std::vector<std::string> print_jobs() {
+    for (const std::string& f : reports_test::print_folder_files())
+        EXPECT_TRUE(f.ends_with(".prn")) << f;
+    const std::vector<std::string> jobs = reports_test::print_jobs();
+    for (const std::string& j : jobs)
+        EXPECT_TRUE(reports_test::file_exists(j.substr(0, j.size() - 4) + ".pdf")) << j;
+    return jobs;
+}
 
 int stored_points(std::int32_t id) {
     store_open("golf.par");
@@ -35,7 +45,7 @@ TEST(ReportCli, WeeklyPrintsTheMenusJobAndStoresUnlessNoStore) {
 
     ToolRun r = run_data_tool("report weekly --no-store");
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> jobs = print_folder_files();
+    std::vector<std::string> jobs = print_jobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(r.out, jobs[0] + "\n");
     EXPECT_TRUE(same_bytes(job, read_file(jobs[0])));
@@ -48,7 +58,7 @@ TEST(ReportCli, WeeklyPrintsTheMenusJobAndStoresUnlessNoStore) {
 
     r = run_data_tool("report weekly");
     ASSERT_EQ(r.status, 0) << r.err;
-    jobs = print_folder_files();
+    jobs = print_jobs();
     ASSERT_EQ(jobs.size(), 2u);
     EXPECT_EQ(r.out, jobs[1] + "\n");
     EXPECT_EQ(read_file(jobs[1]), read_file(jobs[0]));
@@ -59,7 +69,7 @@ TEST(ReportCli, WeeklyPrintsTheMenusJobAndStoresUnlessNoStore) {
 
     r = run_data_tool("report results");
     ASSERT_EQ(r.status, 0) << r.err;
-    jobs = print_folder_files();
+    jobs = print_jobs();
     ASSERT_EQ(jobs.size(), 3u);
     EXPECT_EQ(r.out, jobs[2] + "\n");
     EXPECT_TRUE(same_bytes(print_job_bytes(golden_bytes("week2_results.golden", 2, 0)),

@@ -60,8 +60,7 @@ TEST(LeagueSummary, TwelveTeamsRanksLineUpAndNegativeFiguresKeepTheirSign) {
     // whole points take 25 characters ("T0, Pat" 7, "9" 1: 17 dots); behind
     // the leader with tenths; -0.5 and -1.5 keep their signs.
     const std::string seve = "\x8e\x99\x9a-Ballesteros, Seve"; // 21 of 26 characters
-    EXPECT_NE(s.find(sp(21) + "1. T0, Pat" + dots(17) + "9.5 pts BACK\n"), std::string::npos)
-        << s;
+    EXPECT_NE(s.find(sp(21) + "1. T0, Pat" + dots(17) + "9.5 pts BACK\n"), std::string::npos) << s;
     EXPECT_NE(s.find(sp(21) + "2. T1, Pat" + dots(17) + "8.5 pts    1\n"), std::string::npos);
     EXPECT_NE(s.find(sp(20) + "10. T9, Pat" + dots(17) + "0.5 pts    9\n"), std::string::npos);
     EXPECT_NE(s.find(sp(20) + "11. T10, Pat" + dots(15) + "-0.5 pts   10\n"), std::string::npos);
@@ -87,8 +86,7 @@ TEST(LeagueSummary, ALeagueOfOneTeam) {
     lw.scores[0].money_points = 10;
     const WeekResults results = make_week(0);
     const std::string s = printed([&](std::FILE* f) { print_league_summary(f, &lw, results); });
-    EXPECT_NE(s.find(sp(21) + "1. T0, Pat" + dots(17) + "1   pts BACK\n"), std::string::npos)
-        << s;
+    EXPECT_NE(s.find(sp(21) + "1. T0, Pat" + dots(17) + "1   pts BACK\n"), std::string::npos) << s;
     EXPECT_NE(s.find("TEAM SCORES THIS WEEK 01/07/91\n\n" + sp(21) + "1. T0, Pat" + dots(22) +
                      "1   pts\n\f"),
               std::string::npos)

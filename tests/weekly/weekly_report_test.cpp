@@ -86,7 +86,8 @@ protected:
 
 TEST_F(WeeklyRunTest, PrintsTheWholeJobAndTheLabelThenStoresThePointsAndAgainTheSame) {
     const WeeklyRunResult r = run_weekly_report(recorder, true);
-    ASSERT_EQ(r.outcome, WeeklyRun::kDone) << (recorder.messages.empty() ? "" : recorder.messages[0]);
+    ASSERT_EQ(r.outcome, WeeklyRun::kDone)
+        << (recorder.messages.empty() ? "" : recorder.messages[0]);
     EXPECT_TRUE(recorder.messages.empty());
     ASSERT_EQ(print_folder_files(), std::vector<std::string>{r.job_path});
     EXPECT_TRUE(same_bytes(whole_job(), read_file(r.job_path)));
@@ -131,10 +132,11 @@ TEST_F(WeeklyRunTest, EscStopsAtOnceKeepsTheJobSoFarAndStoresNothing) {
     const WeeklyRunResult r = run_weekly_report(recorder, true);
     EXPECT_EQ(r.outcome, WeeklyRun::kStopped);
     const std::string results = golden_bytes("week2_results.golden", kFixtureWeek, 1);
-    const std::string pga = results.substr(0, results.find(reports_test::golden_header(kFixtureWeek, 1), 1));
-    const std::string pga_pages = results.substr(
-        0, results.find(reports_test::golden_header(kFixtureWeek, 1) + reports_test::codes::kBoldOn +
-                        "\n       Senior"));
+    const std::string pga =
+        results.substr(0, results.find(reports_test::golden_header(kFixtureWeek, 1), 1));
+    const std::string pga_pages =
+        results.substr(0, results.find(reports_test::golden_header(kFixtureWeek, 1) +
+                                       reports_test::codes::kBoldOn + "\n       Senior"));
     ASSERT_FALSE(r.job_path.empty());
     EXPECT_TRUE(same_bytes(print_job_bytes(pga_pages), read_file(r.job_path)));
     EXPECT_GT(pga_pages.size(), pga.size());
@@ -168,10 +170,9 @@ TEST_F(WeeklyRunTest, NothingStoredWhenTheJobCannotBeWrittenOrTheLeagueLoadedOrN
     WeeklyRunResult r = run_weekly_report(recorder, true);
     set_print_job_write(nullptr);
     EXPECT_EQ(r.outcome, WeeklyRun::kJobFailed);
-    EXPECT_EQ(recorder.messages,
-              (std::vector<std::string>{"The print job was not written whole",
-                                        "No space left on device",
-                                        "Nothing printed, no points stored"}));
+    EXPECT_EQ(recorder.messages, (std::vector<std::string>{"The print job was not written whole",
+                                                           "No space left on device",
+                                                           "Nothing printed, no points stored"}));
     EXPECT_TRUE(print_folder_files().empty());
     EXPECT_TRUE(unchanged());
 
@@ -186,10 +187,9 @@ TEST_F(WeeklyRunTest, NothingStoredWhenTheJobCannotBeWrittenOrTheLeagueLoadedOrN
     recorder.messages.clear();
     r = run_weekly_report(recorder, true);
     EXPECT_EQ(r.outcome, WeeklyRun::kNoLeague);
-    EXPECT_EQ(recorder.messages,
-              (std::vector<std::string>{"League ID Not in use",
-                                        "Error Geting Leage data for team 1",
-                                        "Nothing printed, no points stored"}));
+    EXPECT_EQ(recorder.messages, (std::vector<std::string>{"League ID Not in use",
+                                                           "Error Geting Leage data for team 1",
+                                                           "Nothing printed, no points stored"}));
     EXPECT_TRUE(print_folder_files().empty());
     EXPECT_EQ(owner(1), moved);
     EXPECT_EQ(owner(2), before[1]);
@@ -241,11 +241,36 @@ TEST_F(WeeklyRunTest, NoCategoryOnPutsTheSummaryRightUnderThePageHeader) {
     ASSERT_EQ(r.outcome, WeeklyRun::kDone);
     const std::string header = reports_test::golden_header(kFixtureWeek, 1);
     const std::string trades_end = reports_test::codes::kNormal + "\f";
-    EXPECT_NE(read_file(r.job_path).find(print_job_bytes(trades_end + header + header +
-                                                         reports_test::codes::kNormal)),
-              std::string::npos);
+    EXPECT_NE(
+        read_file(r.job_path)
+            .find(print_job_bytes(trades_end + header + header + reports_test::codes::kNormal)),
+        std::string::npos);
     EXPECT_EQ(week_points(1), 0);
     EXPECT_EQ(week_points(3), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WeeklyRunTest, ARosteredGolferFoundNowhereStopsTheRunBeforeAnythingIsPrinted) {
+    store_open("golf.par");
+    db::OwnerRecord baker;
+    db::decode(owner_bytes(2).data(), &baker);
+    baker.roster[1][kFixtureWeek] = 999;
+    ASSERT_EQ(db::rewrite_record(db::kOwnerFile, baker), 0);
+    store_close();
+    const std::vector<std::uint8_t> before[] = {owner(1), owner(2), owner(3)};
+    const WeeklyRunResult r = run_weekly_report(recorder, true);
+    EXPECT_EQ(r.outcome, WeeklyRun::kNoLeague);
+    EXPECT_EQ(recorder.messages,
+              (std::vector<std::string>{"Can't find golfer 999 on team 2",
+                                        "Error Geting Leage data for team 1",
+                                        "Nothing printed, no points stored"}));
+    EXPECT_TRUE(print_folder_files().empty());
+    EXPECT_EQ(owner(1), before[0]);
+    EXPECT_EQ(owner(2), before[1]);
+    EXPECT_EQ(owner(3), before[2]);
 }
 
 } // namespace

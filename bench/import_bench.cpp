@@ -1,0 +1,213 @@
+// The week's results imported by the golfers' names, against one read of the
+// golfer file, in the same run.
+//
+// Data set: 1,000 golfers on each of the three tours (last names shared by
+// a few golfers of a tour, told apart by first name), and curwk.dat at week
+// 10. The files: a result for every one of the 3,000 golfers, found by tour,
+// last and first name, no week column; two of them, alternately imported,
+// so that every import changes every golfer (an unchanged one is not
+// written).
+//
+// BM_ImportResultsByName: fairquill-data's import of that file, as the
+// command runs it (read and check the file, open the store, find every
+// golfer, rewrite each one, close).
+// BM_ImportResultsByNameDryRun: the same with --dry-run (no writes).
+// BM_ReadEveryGolfer: every golfer record read once through the store
+// (store_first / store_next on key 6), the store held open.
+// At the end the ratio of the import's mean time to the read's is printed.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "db/dataset.h"
+#include "db/records.h"
+#include "db/store.h"
+#include "tools/data_transfer.h"
+
+namespace {
+
+constexpr int kWeek = 10;
+constexpr int kGolfersPerTour = 1000;
+
+void set_text(char* field, std::size_t size, const std::string& text) {
+    std::memset(field, 0, size);
+    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
+}
+
+// Golfer i of a tour: every third last name is shared by three golfers.
+std::string last_name_of(int i) {
+    return "Name" + std::to_string(i / 3 * 3 + (i % 3 == 0 ? 0 : i));
+}
+std::string first_name_of(int i) {
+    return "First" + std::to_string(i % 3);
+}
+
+// Builds the data set and the week's file in the current directory.
+bool build() {
+    if (db::create_program_data_set() != 0 || store_open("golf.par") != 0)
+        return false;
+    std::string csv[2];
+    for (auto& c : csv)
+        c = "tour,last_name,first_name,round1,round2,round3,round4,round5,money,place\n";
+    for (int tour = 1; tour <= 3; ++tour) {
+        for (int i = 0; i < kGolfersPerTour; ++i) {
+            db::GolferRecord g;
+            g.golfer_id = static_cast<std::int16_t>((tour - 1) * kGolfersPerTour + i + 1);
+            g.tour = static_cast<std::int16_t>(tour);
+            set_text(g.last_name, sizeof g.last_name, last_name_of(i));
+            set_text(g.first_name, sizeof g.first_name, first_name_of(i));
+            if (db::add_record(db::kGolferFile, g) != 0) {
+                std::fprintf(stderr, "import_bench: adding a golfer failed (%d %d)\n", isam_err,
+                             isam_fil);
+                return false;
+            }
+            const int r = 62 + (i * 7) % 14;
+            for (int f = 0; f < 2; ++f)
+                csv[f] += std::to_string(tour) + "," + last_name_of(i) + "," + first_name_of(i) +
+                          "," +
+                          (i % 10 == 9 ? "-1,0,0,0"
+                                       : std::to_string(r) + "," + std::to_string(r + 1) + "," +
+                                             std::to_string(r + 2) + "," + std::to_string(r)) +
+                          ",0," + std::to_string(i % 10 == 9 ? f : (1000 - i) * 100 + f) + "," +
+                          std::to_string(i % 10 == 9 ? 0 : i % 100 + 1) + "\n";
+        }
+    }
+    if (store_close() != 0)
+        return false;
+    std::ofstream("week_a.csv", std::ios::binary) << csv[0];
+    std::ofstream("week_b.csv", std::ios::binary) << csv[1];
+    const char week[4] = {kWeek, 0, static_cast<char>(0xC7), 0x07};
+    std::ofstream("curwk.dat", std::ios::binary).write(week, 4);
+    return true;
+}
+
+class BenchDataSet {
+  public:
+    BenchDataSet() {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd) != nullptr)
+            old_ = cwd;
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "fq_import_bench_XXXXXX").string();
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data()) == nullptr)
+            return;
+        dir_ = buf.data();
+        if (chdir(dir_.c_str()) != 0)
+            return;
+        ok_ = build();
+    }
+    ~BenchDataSet() {
+        if (store_is_open())
+            store_close();
+        if (!old_.empty() && chdir(old_.c_str()) != 0)
+            std::perror("chdir");
+        std::error_code ec;
+        if (!dir_.empty())
+            std::filesystem::remove_all(dir_, ec);
+    }
+    bool ok() const { return ok_; }
+
+  private:
+    std::string dir_, old_;
+    bool ok_ = false;
+};
+
+BenchDataSet* data_set = nullptr;
+
+void import_by_name(benchmark::State& state, bool dry_run) {
+    if (data_set == nullptr || !data_set->ok()) {
+        state.SkipWithError("data set not built");
+        return;
+    }
+    int n = 0;
+    for (auto _ : state) {
+        if (import_csv("results", n++ % 2 ? "week_b.csv" : "week_a.csv", dry_run, nullptr) != 0) {
+            state.SkipWithError("the import was refused or failed");
+            break;
+        }
+    }
+    state.counters["rows"] = 3 * kGolfersPerTour;
+}
+void BM_ImportResultsByName(benchmark::State& state) {
+    import_by_name(state, false);
+}
+void BM_ImportResultsByNameDryRun(benchmark::State& state) {
+    import_by_name(state, true);
+}
+
+void BM_ReadEveryGolfer(benchmark::State& state) {
+    if (data_set == nullptr || !data_set->ok() || store_open("golf.par") != 0) {
+        state.SkipWithError("data set not built");
+        return;
+    }
+    db::GolferBytes bytes{};
+    std::int64_t read = 0;
+    for (auto _ : state) {
+        int rc = store_first(db::kKeyGolferId, bytes.data());
+        while (rc == 0) {
+            ++read;
+            benchmark::DoNotOptimize(bytes.data());
+            rc = store_next(db::kKeyGolferId, bytes.data());
+        }
+    }
+    store_close();
+    state.counters["golfers"] =
+        benchmark::Counter(static_cast<double>(read), benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK(BM_ImportResultsByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportResultsByNameDryRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEveryGolfer)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's mean real time per iteration for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred)
+                mean_[r.benchmark_name()] =
+                    r.real_accumulated_time / static_cast<double>(r.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double mean(const std::string& name) const {
+        const auto it = mean_.find(name);
+        return it == mean_.end() ? 0.0 : it->second;
+    }
+
+  private:
+    std::map<std::string, double> mean_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    BenchDataSet set;
+    if (!set.ok()) {
+        std::fprintf(stderr, "import_bench: could not build the data set\n");
+        return 1;
+    }
+    data_set = &set;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double read = reporter.mean("BM_ReadEveryGolfer");
+    for (const char* name : {"BM_ImportResultsByName", "BM_ImportResultsByNameDryRun"}) {
+        const double t = reporter.mean(name);
+        if (t > 0 && read > 0)
+            std::printf("%s %.3f ms, golfer file read %.3f ms (store open), ratio %.2f\n", name,
+                        t * 1e3, read * 1e3, t / read);
+    }
+    data_set = nullptr;
+    benchmark::Shutdown();
+    return 0;
+}

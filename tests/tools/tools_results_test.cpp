@@ -1,0 +1,142 @@
+// The week's results imported by the golfers' names, and --dry-run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/tools/tool_run.h"
+
+using namespace tooltest;
+
+namespace {
+
+// Three tours; two Smiths in tour 1, one in tour 2.
+const std::string kGolfers =
+    "golfer_id,tour,last_name,first_name,age,prev_events_entered,prev_events_finished,"
+    "prev_first_places,prev_second_places,prev_third_places,prev_money_won,lifetime_money\n"
+    "1,1,Smith,John,30,0,0,0,0,0,0,0\n"
+    "2,1,Smith,Jane,31,0,0,0,0,0,0,0\n"
+    "3,2,Smith,Ann,32,0,0,0,0,0,0,0\n"
+    "4,1,Åberg,Ludvig,25,0,0,0,0,0,0,0\n"
+    "5,3,Ortiz,Luis,55,0,0,0,0,0,0,0\n";
+const std::string kHead = "tour,last_name,first_name,round1,round2,round3,round4,round5,money,place\n";
+
+// A data set of kGolfers with curwk.dat at week 7 of 1991.
+void make_set(const fs::path& dir) {
+    ASSERT_EQ(tool(dir, "init").rc, 0);
+    ASSERT_EQ(import(dir, "golfers", kGolfers).rc, 0);
+    write_text(dir / "curwk.dat", std::string("\x07\x00\xC7\x07", 4));
+}
+
+TEST(ToolsResults, RowsFindTheirGolferByNameAndGoToTheCurrentWeek) {
+    TempDir d;
+    make_set(d.path());
+    // Case and blanks around a name do not matter; a last name alone is
+    // enough when the tour has one golfer of that name.
+    const std::string csv = kHead +
+                            "1,smith,JOHN,68,70,71,69,0,180000,1\n"
+                            "2,Smith,,70,72,0,0,0,9000,12\n"
+                            "1, Åberg ,Ludvig,-1,0,0,0,0,0,0\n"
+                            "3,Ortiz,Luis,71,71,71,0,0,5000,20\n";
+    const auto before = snapshot(d.path());
+    const ToolRun dry = import(d.path(), "results", csv, "--dry-run");
+    ASSERT_EQ(dry.rc, 0) << dry.err;
+    EXPECT_EQ(snapshot(d.path()), before);
+    EXPECT_EQ(dry.out,
+              "would change golfer 1 Smith, John (tour 1), week 7: round1 0 -> 68, round2 0 -> 70, "
+              "round3 0 -> 71, round4 0 -> 69, money 0 -> 180000, place 0 -> 1\n"
+              "would change golfer 3 Smith, Ann (tour 2), week 7: round1 0 -> 70, round2 0 -> 72, "
+              "money 0 -> 9000, place 0 -> 12\n"
+              "would change golfer 4 Åberg, Ludvig (tour 1), week 7: round1 0 -> -1\n"
+              "would change golfer 5 Ortiz, Luis (tour 3), week 7: round1 0 -> 71, round2 0 -> 71, "
+              "round3 0 -> 71, money 0 -> 5000, place 0 -> 20\n"
+              "import --dry-run: 4 rows of results in in-results.csv checked; nothing was written\n");
+
+    const ToolRun r = import(d.path(), "results", csv);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(tool(d.path(), "export results").out,
+              "golfer_id,week,round1,round2,round3,round4,round5,money,place\n"
+              "1,7,68,70,71,69,0,180000,1\n"
+              "3,7,70,72,0,0,0,9000,12\n"
+              "4,7,-1,0,0,0,0,0,0\n"
+              "5,7,71,71,71,0,0,5000,20\n");
+    // The same again is no change; a week column and golfer_id beside the
+    // names say where, and the names must be that golfer's.
+    EXPECT_NE(import(d.path(), "results", csv, "--dry-run").out.find("week 7: unchanged"),
+              std::string::npos);
+    const ToolRun by_id = import(d.path(), "results",
+                                 "golfer_id,tour,last_name,week,round1,round2,round3,round4,round5,"
+                                 "money,place\n2,1,Smith,51,66,0,0,0,0,1,2\n");
+    ASSERT_EQ(by_id.rc, 0) << by_id.err;
+    EXPECT_NE(tool(d.path(), "export results").out.find("\n2,51,66,0,0,0,0,1,2\n"), std::string::npos);
+    expect_sound(d.path());
+}
+
+// A bad row refuses the whole file with its line and reason, and the data
+// set stays byte for byte as it was.
+TEST(ToolsResults, BadRowsRefuseTheWholeFile) {
+    TempDir d;
+    make_set(d.path());
+    const std::string good = "1,Smith,John,68,70,71,69,0,180000,1\n";
+    const std::string wh = "tour,last_name,first_name,week,round1,round2,round3,round4,round5,money,place\n";
+    struct Case {
+        std::string csv;
+        int line;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {kHead + good + "1,Nobody,X,70,0,0,0,0,0,0\n", 3, "no golfer of tour 1 is named 'Nobody, X'"},
+        {kHead + good + "3,Smith,John,70,0,0,0,0,0,0\n", 3, "no golfer of tour 3 is named 'Smith, John'"},
+        {kHead + good + "1,Smith,,70,0,0,0,0,0,0\n", 3,
+         "2 golfers of tour 1 are named 'Smith' (1 Smith, John (tour 1); 2 Smith, Jane (tour 1)): "
+         "give first_name or golfer_id"},
+        {kHead + good + ",Smith,Jane,70,0,0,0,0,0,0\n", 3, "tour is needed to find golfer 'Smith, Jane'"},
+        {kHead + good + "1,,Jane,70,0,0,0,0,0,0\n", 3, "last_name is needed"},
+        {kHead + good + ",,,70,0,0,0,0,0,0\n", 3, "the row names no golfer"},
+        {kHead + good + "4,Smith,Jane,70,0,0,0,0,0,0\n", 3, "tour 4 is outside 1 to 3"},
+        {kHead + good + "1,SMITH,john,70,0,0,0,0,0,0\n", 3, "a second row for golfer 1 Smith, John (tour 1) in week 7"},
+        {kHead + good + "1,Smith,Jane,6x,0,0,0,0,0,0\n", 3, "round1 '6x' is not a whole number"},
+        {kHead + good + "1,Smith,Jane,-2,0,0,0,0,0,0\n", 3, "round1 -2 is outside -1 to 999"},
+        {kHead + good + "1,Smith,Jane,70,1000,0,0,0,0,0\n", 3, "round2 1000 is outside 0 to 999"},
+        {kHead + good + "1,Smith,Jane,70,0,0,0,-1,0,0\n", 3, "round5 -1 is outside 0 to 999"},
+        {kHead + good + "1,Smith,Jane,70,0,0,0,0,100000000,0\n", 3, "money 100000000 is outside"},
+        {wh + "1,Smith,Jane,52,70,0,0,0,0,0,0\n", 2, "week 52 is outside 0 to 51"},
+        {wh + "1,Smith,Jane,-1,70,0,0,0,0,0,0\n", 2, "week -1 is outside 0 to 51"},
+        {wh + "1,Smith,Jane,,70,0,0,0,0,0,0\n", 2, "week '' is not a whole number"},
+        {"golfer_id,tour,last_name,first_name,round1,round2,round3,round4,round5,money,place\n"
+         "2,1,Smith,John,70,0,0,0,0,0,0\n",
+         2, "golfer_id 2 is Smith, Jane (tour 1), not the tour 1 golfer 'Smith, John'"},
+        {"golfer_id,round1,round2,round3,round4,round5,money,place\n9,70,0,0,0,0,0,0\n", 2,
+         "golfer_id 9 is not on file"},
+    };
+    for (const auto& c : cases) {
+        for (const std::string options : {"", "--dry-run"}) {
+            const auto before = snapshot(d.path());
+            const ToolRun r = import(d.path(), "results", c.csv, options);
+            EXPECT_EQ(r.rc, 1) << c.reason;
+            EXPECT_NE(r.err.find("line " + std::to_string(c.line) + ": " + c.reason), std::string::npos)
+                << r.err;
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(snapshot(d.path()), before) << c.reason;
+        }
+    }
+    // Without a week column the week comes from curwk.dat; none there, or a
+    // week outside the season, refuses the file rather than guess.
+    for (const auto& [week_file, reason] :
+         std::vector<std::pair<std::string, std::string>>{
+             {"", "there is no curwk.dat"},
+             {std::string("\x3C\x00\xC7\x07", 4), "curwk.dat holds week 60, outside 0 to 51"},
+             {std::string("\x07", 1), "curwk.dat is too short"}}) {
+        fs::remove(d.path() / "curwk.dat");
+        if (!week_file.empty()) write_text(d.path() / "curwk.dat", week_file);
+        const auto before = snapshot(d.path());
+        const ToolRun r = import(d.path(), "results", kHead + good);
+        EXPECT_EQ(r.rc, 1);
+        EXPECT_NE(r.err.find("line 1: the file has no week column and " + reason), std::string::npos)
+            << r.err;
+        EXPECT_EQ(snapshot(d.path()), before);
+    }
+    expect_sound(d.path());
+}
+
+} // namespace

@@ -1,0 +1,13 @@
+// The CSV import of fairquill-data as a function, for the command and for
+// the benchmarks that time it.
+#pragma once
+
+#include <cstdio>
+
+// Imports the CSV file at path as records of a kind (tournaments, golfers,
+// league, owners, results, rosters, points) into the data set of the current
+// directory: every row or none. With dry_run it checks the file and writes
+// to report what it would add or change, writing nothing. Refusals go to
+// stderr; report (may be null) gets the lines of a success. Returns 0 done,
+// 1 refused or failed, 2 unknown kind.
+int import_csv(const char* kind, const char* path, bool dry_run, std::FILE* report);

@@ -638,14 +638,8 @@ void batch_join(DataFile& d) {
 }
 
 bool is_touched(DataFile& d, std::int32_t pos) {
-    if (d.touched.size() <= 8) {
-        for (const DataFile::Touched& t : d.touched)
-            if (t.pos == pos) return true;
-        return false;
-    }
-    if (d.touched_at.empty())
-        for (std::size_t i = 0; i < d.touched.size(); ++i) d.touched_at.emplace(d.touched[i].pos, i);
-    return d.touched_at.count(pos) != 0;
+    const auto s = static_cast<std::size_t>(slot_number(d, pos));
+    return s < d.touch_epoch.size() && d.touch_epoch[s] == d.epoch;
 }
 
 // The slot at pos, to be changed by the batch: its bytes before the batch
@@ -656,7 +650,9 @@ int touch_slot(DataFile& d, std::int32_t pos, bool fresh, std::uint8_t** out) {
     if (is_touched(d, pos)) return 0;
     DataFile::Touched t{pos, fresh, d.before.size()};
     if (!fresh) d.before.insert(d.before.end(), *out, *out + d.reclen);
-    if (!d.touched_at.empty()) d.touched_at.emplace(pos, d.touched.size());
+    const auto s = static_cast<std::size_t>(slot_number(d, pos));
+    if (s >= d.touch_epoch.size()) d.touch_epoch.resize(std::max(s + 1, d.touch_epoch.size() * 2), 0);
+    d.touch_epoch[s] = d.epoch;
     d.touched.push_back(t);
     return 0;
 }
@@ -672,8 +668,11 @@ void batch_forget() {
     for (DataFile* d : g.batch_files) {
         d->in_batch = false;
         d->touched.clear();
-        d->touched_at.clear();
         d->before.clear();
+        if (++d->epoch == 0) {
+            std::fill(d->touch_epoch.begin(), d->touch_epoch.end(), 0);
+            d->epoch = 1;
+        }
     }
     g.batch_files.clear();
     g.steps.clear();
@@ -778,7 +777,6 @@ std::size_t entry_build(DataFile& d) {
     if (d.touched.size() > 1)
         std::sort(d.touched.begin(), d.touched.end(),
                   [](const DataFile::Touched& a, const DataFile::Touched& b) { return a.pos < b.pos; });
-    d.touched_at.clear();
     for (const DataFile::Touched& t : d.touched) {
         bool valid;
         const std::uint8_t* now = cache_slot(d, slot_number(d, t.pos), &valid);
@@ -894,8 +892,8 @@ int checkpoint() {
         }
         if (int rc = write_full(*d.io, d.handle, d.header, L::kHeaderSize, 0)) return rc;
         if (d.io->sync(d.handle) != 0) return kStoreWriteFailed;
+        for (std::int32_t pos : d.pending) d.pending_mark[static_cast<std::size_t>(slot_number(d, pos))] = 0;
         d.pending.clear();
-        d.pending_set.clear();
         d.header_pending = false;
     }
     for (auto& d : g.datas)
@@ -907,7 +905,8 @@ int checkpoint() {
 // Commits the batch: an entry in the journal of every data file it changed.
 // A failed write puts the batch back (nothing of it will be played back).
 int batch_commit(bool durable) {
-    std::vector<DataFile*> parts;
+    static thread_local std::vector<DataFile*> parts;
+    parts.clear();
     for (DataFile* d : g.batch_files)
         if (!d->damaged && entry_build(*d) > 0) parts.push_back(d);
     const std::uint64_t batch = ++g.batch_number;
@@ -917,7 +916,8 @@ int batch_commit(bool durable) {
         std::int64_t end;
         std::uint32_t seq;
     };
-    std::vector<Saved> saved;
+    static thread_local std::vector<Saved> saved;
+    saved.clear();
     for (std::size_t i = 0; i < parts.size(); ++i) {
         DataFile& d = *parts[i];
         saved.push_back({d.jfresh, d.jend, d.jseq});
@@ -939,8 +939,14 @@ int batch_commit(bool durable) {
         }
     }
     for (DataFile* d : g.batch_files) {
-        for (const DataFile::Touched& t : d->touched)
-            if (d->pending_set.insert(t.pos).second) d->pending.push_back(t.pos);
+        for (const DataFile::Touched& t : d->touched) {
+            const auto sl = static_cast<std::size_t>(slot_number(*d, t.pos));
+            if (sl >= d->pending_mark.size()) d->pending_mark.resize(std::max(sl + 1, d->pending_mark.size() * 2), 0);
+            if (d->pending_mark[sl] == 0) {
+                d->pending_mark[sl] = 1;
+                d->pending.push_back(t.pos);
+            }
+        }
         if (std::memcmp(d->header, d->batch_header, L::kHeaderSize) != 0) d->header_pending = true;
     }
     batch_forget();

@@ -74,8 +74,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "db/io.h"
@@ -230,12 +228,13 @@ struct DataFile {
         std::size_t at; // into before
     };
     std::vector<Touched> touched;
-    std::unordered_map<std::int32_t, std::size_t> touched_at; // used once touched grows past a few
+    std::vector<std::uint32_t> touch_epoch; // per slot: the batch (epoch) that touched it last
+    std::uint32_t epoch = 1;
     std::vector<std::uint8_t> before;
     // Committed changes the data file has not taken yet: they live in the
     // record cache (and in the journal) until the next checkpoint.
     std::vector<std::int32_t> pending;
-    std::unordered_set<std::int32_t> pending_set;
+    std::vector<std::uint8_t> pending_mark; // per slot: 1 when in pending
     bool header_pending = false;
     // redo journal
     std::string journal_name;

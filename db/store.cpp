@@ -705,6 +705,11 @@ int batch_undo(bool keep_current) {
             std::memcpy(p, d->before.data() + t.at, static_cast<std::size_t>(d->reclen));
             cache_mark(*d, slot_number(*d, t.pos));
         }
+        if (d->grow_from >= 0) {
+            // The growth was never written.
+            d->pe = static_cast<std::int32_t>(d->grow_from - 1);
+            d->grow_from = -1;
+        }
         std::memcpy(d->header, d->batch_header, L::kHeaderSize);
         L::put_i32(d->header + L::kHdrPhysicalEnd, d->pe);
         d->active = d->b_active;
@@ -902,9 +907,20 @@ int checkpoint() {
     return 0;
 }
 
+int grow_data(DataFile& d, std::int64_t from, std::int64_t pe);
+
 // Commits the batch: an entry in the journal of every data file it changed.
 // A failed write puts the batch back (nothing of it will be played back).
 int batch_commit(bool durable) {
+    for (DataFile* d : g.batch_files)
+        if (d->grow_from >= 0 && !d->damaged) {
+            if (int rc = grow_data(*d, d->grow_from, d->pe)) {
+                const int fil = d->number;
+                if (batch_undo(!g.batch_open) != 0) return fail(kStoreNeedsRebuild, fil);
+                return fail(rc, fil);
+            }
+            d->grow_from = -1;
+        }
     static thread_local std::vector<DataFile*> parts;
     parts.clear();
     for (DataFile* d : g.batch_files)
@@ -960,6 +976,25 @@ int batch_commit(bool durable) {
     return 0;
 }
 
+// Writes the space from `from` to the physical end pe: zeros with 0xFF at
+// each slot start. The state flag goes to the disk first, so a file found
+// longer than its header says is one the rebuild will see. A failed write
+// gives back what it added.
+int grow_data(DataFile& d, std::int64_t from, std::int64_t pe) {
+    if (d.flag_unsynced) {
+        if (d.io->sync(d.handle) != 0) return kStoreWriteFailed;
+        d.flag_unsynced = false;
+    }
+    d.grow.assign(static_cast<std::size_t>(pe - from + 1), 0);
+    const std::int64_t first = d.first_slot + (std::max<std::int64_t>(from - d.first_slot, 0) + d.reclen - 1) / d.reclen * d.reclen;
+    for (std::int64_t q = first; q <= pe; q += d.reclen) d.grow[static_cast<std::size_t>(q - from)] = L::kDeletedMark;
+    if (int rc = write_full(*d.io, d.handle, d.grow.data(), d.grow.size(), from)) {
+        d.io->truncate(d.handle, from);
+        return rc;
+    }
+    return 0;
+}
+
 int add_record(DataFile& d, const std::uint8_t* rec) {
     const int fn = d.number;
     const std::size_t nk = d.indexes.size();
@@ -998,19 +1033,12 @@ int add_record(DataFile& d, const std::uint8_t* rec) {
         std::int64_t pe = std::max<std::int64_t>(static_cast<std::int64_t>(d.pe) + std::max(d.ext, 0), new_le);
         if (pe > 0x7FFFFFFFLL) pe = new_le;
         // The space the file grows by, with 0xFF at each slot start; the
-        // record itself reaches it at the checkpoint. The mark goes to the
-        // disk first, so a file found longer than its header says is one
-        // the rebuild will see.
-        if (d.flag_unsynced) {
-            if (d.io->sync(d.handle) != 0) return fail(kStoreWriteFailed, fn);
-            d.flag_unsynced = false;
-        }
+        // record itself reaches it at the checkpoint. Inside a batch it is
+        // written once at the commit (grow_data).
         const std::int64_t from = static_cast<std::int64_t>(d.pe) + 1;
-        d.grow.assign(static_cast<std::size_t>(pe - from + 1), 0);
-        for (std::int64_t q = pos; q <= pe; q += d.reclen)
-            if (q >= from) d.grow[static_cast<std::size_t>(q - from)] = L::kDeletedMark;
-        if (int rc = write_full(*d.io, d.handle, d.grow.data(), d.grow.size(), from)) {
-            d.io->truncate(d.handle, from); // give back a short write
+        if (g.batch_open) {
+            if (d.grow_from < 0) d.grow_from = from;
+        } else if (int rc = grow_data(d, from, pe)) {
             return fail(rc, fn);
         }
         // The file is this long now, whatever becomes of the record.

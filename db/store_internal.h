@@ -201,6 +201,9 @@ struct DataFile {
     std::vector<std::uint8_t> scratch;   // a record read past the cache
     std::vector<std::uint8_t> old;       // the record before a rewrite or delete
     std::vector<std::uint8_t> grow;      // space the file grows by
+    // Inside an explicit batch the growth is written once, at the commit:
+    // the first byte not yet written (-1: none waiting).
+    std::int64_t grow_from = -1;
     // current record
     std::int32_t cur_pos = 0;
     int cur_key = -1;

@@ -833,8 +833,8 @@ int entry_write(DataFile& d, std::uint32_t parts, std::uint64_t batch) {
     L::put_i32(e + 24, static_cast<std::int32_t>(payload));
     std::uint8_t sum[4];
     L::put_i32(sum, static_cast<std::int32_t>(L::crc32c(e, eh + payload)));
-    d.jbuf.insert(d.jbuf.end(), sum, sum + 4);
-    const std::uint8_t* from = d.jfresh ? d.jbuf.data() : e;
+    d.jbuf.insert(d.jbuf.end(), sum, sum + 4); // may move the buffer: no pointer into it kept
+    const std::uint8_t* from = d.jfresh ? d.jbuf.data() : d.jbuf.data() + hs;
     const std::int64_t at = d.jfresh ? 0 : d.jend;
     const std::size_t n = d.jbuf.size() - (d.jfresh ? 0 : hs);
     if (int rc = write_full(*d.io, d.journal, from, n, at)) return rc;

@@ -2,8 +2,8 @@
 // golfer file, in the same run.
 //
 // Data set: 1,000 golfers on each of the three tours (last names shared by
-// a few golfers of a tour, told apart by first name), and curwk.dat at week
-// 10. The files: a result for every one of the 3,000 golfers, found by tour,
+// a few golfers of a tour, told apart by first name), a four-round
+// tournament of each tour in the week, and curwk.dat at week 10 of 1991. The files: a result for every one of the 3,000 golfers, found by tour,
 // last and first name, no week column; two of them, alternately imported,
 // so that every import changes every golfer (an unchanged one is not
 // written).
@@ -83,6 +83,21 @@ bool build() {
                           ",0," + std::to_string(i % 10 == 9 ? f : (1000 - i) * 100 + f) + "," +
                           std::to_string(i % 10 == 9 ? 0 : i % 100 + 1) + "\n";
         }
+    }
+    // Each tour's tournament of week 10 of 1991 (ending 10 March), of four
+    // rounds: the import holds the rows' rounds to it.
+    for (int tour = 1; tour <= 3; ++tour) {
+        db::TournamentRecord t;
+        t.tour = static_cast<std::int16_t>(tour);
+        t.start_year = t.end_year = 91;
+        t.start_month = t.end_month = 3;
+        t.start_day = 7;
+        t.end_day = 10;
+        t.rounds = 4;
+        t.tournament_type = 1;
+        set_text(t.name, sizeof t.name, "Open " + std::to_string(tour));
+        if (db::add_record(db::kTournamentFile, t) != 0)
+            return false;
     }
     if (store_close() != 0)
         return false;

@@ -33,6 +33,7 @@
 #include "db/records.h"
 #include "db/store.h"
 #include "screens/draft.h"
+#include "season/week.h"
 #include "tools/data_commands.h"
 #include "tools/data_text.h"
 #include "tools/data_transfer.h"
@@ -1048,6 +1049,31 @@ bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
     }
     const GolferFinder finder;
     if (g_read_error != 0) return false;
+    // The week's tournament of each tour, looked up once: a score in a round
+    // beyond its number of rounds was never played. With no tournament of
+    // the week on file the rounds are not held to one.
+    load_current_week();
+    struct WeekTournament {
+        bool looked = false;
+        int rounds = 0; // 0: none on file
+        std::string name;
+    };
+    std::vector<WeekTournament> tournaments(static_cast<std::size_t>(R::kTour.high + 1) * db::kWeeks);
+    const auto tournament_of = [&](int tour, int week) -> const WeekTournament& {
+        static const WeekTournament kNone;
+        if (!R::kTour.holds(tour)) return kNone; // a damaged golfer record
+        WeekTournament& wt = tournaments[static_cast<std::size_t>(tour) * db::kWeeks + week];
+        if (!wt.looked) {
+            wt.looked = true;
+            db::TournamentRecord tr;
+            find_week_tournament(week, tour, &tr);
+            if (tr.tour == tour && R::kRounds.holds(tr.rounds)) {
+                wt.rounds = tr.rounds;
+                wt.name = text_of(tr.name);
+            }
+        }
+        return wt;
+    };
     std::vector<bool> seen(static_cast<std::size_t>(R::kGolferId.high + 1) * db::kWeeks);
     std::vector<std::pair<int, ResultChange>> rows; // (golfer, row), sorted by golfer below
     rows.reserve(t.rows().size());
@@ -1070,6 +1096,12 @@ bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
         if (!rd.integer_into("round1", R::kRound1, &c.rounds[0])) return false;
         for (int r = 1; r < 5; ++r)
             if (!rd.integer_into(kRoundColumn[r], R::kRound, &c.rounds[r])) return false;
+        if (const WeekTournament& wt = tournament_of(golfer->tour, c.week); wt.rounds > 0)
+            for (int r = wt.rounds; r < 5; ++r)
+                if (c.rounds[r] != 0)
+                    return rd.fail(kRoundColumn[r] + " " + str(c.rounds[r]) + " is beyond the " +
+                                   str(wt.rounds) + " rounds of the week's tournament of tour " +
+                                   str(golfer->tour) + ", " + data_text::quoted(wt.name));
         if (!rd.integer_into(kMoneyColumn, R::kMoney, &c.money) ||
             !rd.integer_into(kPlaceColumn, R::kPlace, &c.place))
             return false;

@@ -15,6 +15,7 @@
 // disk on the way leaves the data set as it was. --dry-run stops after the
 // checks and says what the import would add or change.
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +33,7 @@
 #include "db/records.h"
 #include "db/store.h"
 #include "screens/draft.h"
+#include "season/week.h"
 #include "tools/data_commands.h"
 #include "tools/data_text.h"
 #include "tools/data_transfer.h"
@@ -56,9 +58,11 @@ bool parse_csv(const std::string& text, std::vector<CsvRow>* rows, int* line, st
     std::size_t i = 0;
     int cur_line = 1;
     const std::size_t n = text.size();
+    std::size_t width = 0; // the previous row's, to size the next one
     while (i < n) {
         CsvRow row;
         row.line = cur_line;
+        row.fields.reserve(width);
         std::string field;
         bool row_done = false;
         bool any = false;
@@ -106,7 +110,7 @@ bool parse_csv(const std::string& text, std::vector<CsvRow>* rows, int* line, st
                 }
                 if (!field.empty()) any = true;
             }
-            row.fields.push_back(field);
+            row.fields.push_back(std::move(field));
             if (i >= n) {
                 row_done = true;
             } else if (text[i] == ',') {
@@ -120,6 +124,7 @@ bool parse_csv(const std::string& text, std::vector<CsvRow>* rows, int* line, st
                 row_done = true;
             }
         }
+        width = row.fields.size();
         if (any) rows->push_back(std::move(row));
     }
     return true;
@@ -293,7 +298,11 @@ private:
 std::string str(long v) { return std::to_string(v); }
 // A stored text field (code page 437) as the CSV's UTF-8.
 template <std::size_t N> std::string text_of(const char (&s)[N]) {
-    return data_text::cp437_to_utf8(std::string(s, strnlen(s, N)));
+    const std::size_t n = strnlen(s, N);
+    // Plain ASCII reads the same in both.
+    if (std::all_of(s, s + n, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(s, n);
+    return data_text::cp437_to_utf8(std::string(s, n));
 }
 
 // ---- the store ------------------------------------------------------------
@@ -384,8 +393,19 @@ struct Kind {
 };
 
 // ", name before -> after" when a value changes.
+void append_number(std::string* s, long v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    s->append(buf, r.ptr);
+}
 void diff(std::string* s, const std::string& name, long before, long after) {
-    if (before != after) *s += (s->empty() ? " " : ", ") + name + " " + str(before) + " -> " + str(after);
+    if (before == after) return;
+    s->append(s->empty() ? " " : ", ");
+    s->append(name);
+    s->push_back(' ');
+    append_number(s, before);
+    s->append(" -> ");
+    append_number(s, after);
 }
 
 // Reports a failed store write during an import.
@@ -787,17 +807,26 @@ const std::vector<std::string> kResultImportColumns = {
     "round2",    "round3", "round4",    "round5",     "money", "place"};
 
 // A name as the secretary may type it: blanks around it do not count, nor
-// does the case of the letters a to z.
-std::string name_key(const char* cp437, std::size_t n) {
+// does the case of the letters a to z. Held in a fixed array (a stored name
+// has at most 15 characters), NUL-filled, so that keys compare as bytes.
+struct NameKey {
+    char c[16] = {};
+    bool empty() const { return c[0] == 0; }
+    int compare(const NameKey& o) const { return std::memcmp(c, o.c, sizeof c); }
+    bool operator==(const NameKey& o) const { return compare(o) == 0; }
+};
+NameKey name_key(const char* cp437, std::size_t n) {
     std::size_t b = 0, e = strnlen(cp437, n);
     while (b < e && cp437[b] == ' ') ++b;
     while (e > b && cp437[e - 1] == ' ') --e;
-    std::string k(cp437 + b, e - b);
-    for (char& c : k)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    NameKey k;
+    for (std::size_t i = 0; b < e && i < sizeof k.c - 1; ++b, ++i) {
+        const char c = cp437[b];
+        k.c[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
     return k;
 }
-template <std::size_t N> std::string name_key(const char (&s)[N]) { return name_key(s, N); }
+template <std::size_t N> NameKey name_key(const char (&s)[N]) { return name_key(s, N); }
 
 // Who a golfer is: all the week's import needs of the golfer file before the
 // rows are applied.
@@ -806,7 +835,7 @@ struct GolferIdent {
     std::int16_t tour = 0;
     char last_name[16] = {};
     char first_name[16] = {};
-    std::string first_key; // name_key of first_name
+    NameKey first_key; // name_key of first_name
 };
 
 template <class G> std::string golfer_name(const G& g) {
@@ -862,27 +891,31 @@ public:
             g_read_error = isam_err;
             g_read_fil = isam_fil;
         }
+        by_name_.reserve(golfers_.size());
         for (std::size_t i = 0; i < golfers_.size(); ++i)
-            by_name_.push_back({golfers_[i].tour, name_key(golfers_[i].last_name), i});
+            by_name_.push_back({golfers_[i].tour, name_key(golfers_[i].last_name),
+                                static_cast<std::uint32_t>(i)});
         std::sort(by_name_.begin(), by_name_.end());
     }
 
     const GolferIdent* find(const Table& t, const CsvRow& row, RowReader& rd) const {
-        const bool named = !rd.is_empty("tour") || !rd.is_empty("last_name") || !rd.is_empty("first_name");
+        static const std::string kTourCol = "tour", kLastCol = "last_name",
+                                 kFirstCol = "first_name", kIdCol = "golfer_id";
+        const bool named = !rd.is_empty(kTourCol) || !rd.is_empty(kLastCol) || !rd.is_empty(kFirstCol);
         std::int16_t tour = 0;
         char last[16] = {};
         char first[16] = {};
-        if (!rd.is_empty("tour") && !rd.integer_into("tour", R::kTour, &tour)) return nullptr;
-        if (named && (!rd.text("last_name", 15, last) || !rd.text("first_name", 15, first)))
+        if (!rd.is_empty(kTourCol) && !rd.integer_into(kTourCol, R::kTour, &tour)) return nullptr;
+        if (named && (!rd.text(kLastCol, 15, last) || !rd.text(kFirstCol, 15, first)))
             return nullptr;
-        const std::string given_last = name_key(last), given_first = name_key(first);
+        const NameKey given_last = name_key(last), given_first = name_key(first);
         const auto shown = [&] {
-            return data_text::quoted(t.get(row, "last_name") +
-                                     (given_first.empty() ? "" : ", " + t.get(row, "first_name")));
+            return data_text::quoted(t.get(row, kLastCol) +
+                                     (given_first.empty() ? "" : ", " + t.get(row, kFirstCol)));
         };
-        if (!rd.is_empty("golfer_id")) {
+        if (!rd.is_empty(kIdCol)) {
             long id = 0;
-            if (!rd.integer("golfer_id", R::kGolferId.low, R::kGolferId.high, &id)) return nullptr;
+            if (!rd.integer(kIdCol, R::kGolferId.low, R::kGolferId.high, &id)) return nullptr;
             const auto it = std::lower_bound(golfers_.begin(), golfers_.end(), id,
                                              [](const GolferIdent& g, long v) { return g.golfer_id < v; });
             if (it == golfers_.end() || it->golfer_id != id)
@@ -922,10 +955,12 @@ public:
 private:
     struct Named {
         int tour;
-        std::string last;
-        std::size_t index;
+        NameKey last;
+        std::uint32_t index;
         bool operator<(const Named& o) const {
-            return std::tie(tour, last, index) < std::tie(o.tour, o.last, o.index);
+            if (tour != o.tour) return tour < o.tour;
+            if (const int c = last.compare(o.last)) return c < 0;
+            return index < o.index;
         }
     };
     static const GolferIdent* none(RowReader& rd, const std::string& why) {
@@ -936,15 +971,20 @@ private:
     std::vector<Named> by_name_;       // by tour and last name
 };
 
-std::string result_changes(const db::GolferRecord& before, const db::GolferRecord& after,
-                           const ResultChange& c) {
+// Appends to *line what a row changes of the golfer's week (nothing when it
+// changes nothing).
+void append_result_changes(std::string* line, const db::GolferRecord& before,
+                           const db::GolferRecord& after, const ResultChange& c) {
     static const std::string kRound[5] = {"round1", "round2", "round3", "round4", "round5"};
+    static const std::string kMoneyCol = "money", kPlaceCol = "place";
+    // diff puts " " before the first change and ", " before the others:
+    // give it an empty string for the first one.
     std::string d;
     for (int r = 0; r < 5; ++r)
         diff(&d, kRound[r], before.round_scores[r][c.week], after.round_scores[r][c.week]);
-    diff(&d, "money", before.money_by_week[c.week], after.money_by_week[c.week]);
-    diff(&d, "place", before.place_by_week[c.week], after.place_by_week[c.week]);
-    return d;
+    diff(&d, kMoneyCol, before.money_by_week[c.week], after.money_by_week[c.week]);
+    diff(&d, kPlaceCol, before.place_by_week[c.week], after.place_by_week[c.week]);
+    line->append(d);
 }
 
 // Applies the rows to the golfers they name, in one walk of the golfer file
@@ -970,11 +1010,17 @@ int apply_results(const std::vector<std::pair<int, ResultChange>>& rows, std::ve
             bool same = r.money_by_week[w] == c.money && r.place_by_week[w] == c.place;
             for (int k = 0; k < 5; ++k) same = same && r.round_scores[k][w] == c.rounds[k];
             if (lines) {
-                db::decode_week(b.data(), w, &before);
+                before = r;
                 apply_result(&r, c);
-                const std::string d = result_changes(before, r, c);
-                lines->push_back("change golfer " + golfer_who(r) + ", week " + str(w) + ":" +
-                                 (d.empty() ? " unchanged" : d));
+                std::string line = "change golfer ";
+                line += golfer_who(r);
+                line += ", week ";
+                append_number(&line, w);
+                line += ':';
+                const std::size_t at = line.size();
+                append_result_changes(&line, before, r, c);
+                if (line.size() == at) line += " unchanged";
+                lines->push_back(std::move(line));
             }
             if (!same) {
                 apply_result(&r, c);
@@ -1003,10 +1049,37 @@ bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
     }
     const GolferFinder finder;
     if (g_read_error != 0) return false;
+    // The week's tournament of each tour, looked up once: a score in a round
+    // beyond its number of rounds was never played. With no tournament of
+    // the week on file the rounds are not held to one.
+    load_current_week();
+    struct WeekTournament {
+        bool looked = false;
+        int rounds = 0; // 0: none on file
+        std::string name;
+    };
+    std::vector<WeekTournament> tournaments(static_cast<std::size_t>(R::kTour.high + 1) * db::kWeeks);
+    const auto tournament_of = [&](int tour, int week) -> const WeekTournament& {
+        static const WeekTournament kNone;
+        if (!R::kTour.holds(tour)) return kNone; // a damaged golfer record
+        WeekTournament& wt = tournaments[static_cast<std::size_t>(tour) * db::kWeeks + week];
+        if (!wt.looked) {
+            wt.looked = true;
+            db::TournamentRecord tr;
+            find_week_tournament(week, tour, &tr);
+            if (tr.tour == tour && R::kRounds.holds(tr.rounds)) {
+                wt.rounds = tr.rounds;
+                wt.name = text_of(tr.name);
+            }
+        }
+        return wt;
+    };
     std::vector<bool> seen(static_cast<std::size_t>(R::kGolferId.high + 1) * db::kWeeks);
     std::vector<std::pair<int, ResultChange>> rows; // (golfer, row), sorted by golfer below
     rows.reserve(t.rows().size());
     static const std::string kRoundColumn[5] = {"round1", "round2", "round3", "round4", "round5"};
+    static const std::string kWeekColumn = "week", kMoneyColumn = "money", kPlaceColumn = "place";
+    const bool week_column = t.has(kWeekColumn);
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
         ResultChange c;
@@ -1014,7 +1087,7 @@ bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
         if (golfer == nullptr) return false;
         const int id = golfer->golfer_id;
         c.week = file_week;
-        if (t.has("week") && !rd.integer_into("week", R::kWeek, &c.week)) return false;
+        if (week_column && !rd.integer_into(kWeekColumn, R::kWeek, &c.week)) return false;
         const std::size_t at = static_cast<std::size_t>(id) * db::kWeeks + static_cast<std::size_t>(c.week);
         if (seen[at])
             return rd.fail("a second row for golfer " + golfer_who(*golfer) + " in week " + str(c.week));
@@ -1023,8 +1096,14 @@ bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
         if (!rd.integer_into("round1", R::kRound1, &c.rounds[0])) return false;
         for (int r = 1; r < 5; ++r)
             if (!rd.integer_into(kRoundColumn[r], R::kRound, &c.rounds[r])) return false;
-        if (!rd.integer_into("money", R::kMoney, &c.money) ||
-            !rd.integer_into("place", R::kPlace, &c.place))
+        if (const WeekTournament& wt = tournament_of(golfer->tour, c.week); wt.rounds > 0)
+            for (int r = wt.rounds; r < 5; ++r)
+                if (c.rounds[r] != 0)
+                    return rd.fail(kRoundColumn[r] + " " + str(c.rounds[r]) + " is beyond the " +
+                                   str(wt.rounds) + " rounds of the week's tournament of tour " +
+                                   str(golfer->tour) + ", " + data_text::quoted(wt.name));
+        if (!rd.integer_into(kMoneyColumn, R::kMoney, &c.money) ||
+            !rd.integer_into(kPlaceColumn, R::kPlace, &c.place))
             return false;
         rows.push_back({id, c});
     }

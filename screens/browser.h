@@ -203,6 +203,9 @@ bool prompt_text(int win, const char* prompt, int data_col, int width, char* tex
 
 // ---- record access, for each record type -------------------------------
 
+// A save the screen reports done is on the disk: outside a batch, synced.
+inline int synced(int rc) { return rc == 0 && !store_in_batch() ? store_sync() : rc; }
+
 template <class R> RecordAccess record_access(int datfile, R* working, R* read) {
     RecordAccess a;
     a.first = [read](int key) { return db::first_record(key, read); };
@@ -213,7 +216,7 @@ template <class R> RecordAccess record_access(int datfile, R* working, R* read) 
     a.add_working = [datfile, working, read] {
         std::array<std::uint8_t, sizeof(R) + 64> bytes{};
         db::encode(*working, bytes.data());
-        const int rc = ADDREC(datfile, bytes.data());
+        const int rc = synced(ADDREC(datfile, bytes.data()));
         if (rc == 0)
             *read = *working;
         return rc;
@@ -221,10 +224,10 @@ template <class R> RecordAccess record_access(int datfile, R* working, R* read) 
     a.rewrite_working = [datfile, working] {
         std::array<std::uint8_t, sizeof(R) + 64> bytes{};
         db::encode(*working, bytes.data());
-        return RWTREC(datfile, bytes.data());
+        return synced(RWTREC(datfile, bytes.data()));
     };
     a.reread = [datfile, read] { return db::reread_record(datfile, read); };
-    a.erase = [datfile] { return DELREC(datfile); };
+    a.erase = [datfile] { return synced(DELREC(datfile)); };
     a.read_to_working = [working, read] { *working = *read; };
     a.working_to_read = [working, read] { *read = *working; };
     return a;

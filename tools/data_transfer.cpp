@@ -322,12 +322,15 @@ private:
 };
 
 std::string str(long v) { return std::to_string(v); }
+// Bytes 0x20 to 0x7E stand for the same characters in code page 437 and in
+// UTF-8 (below and at 0x7F the code page draws pictures).
+bool printable_ascii(const char* s, std::size_t n) {
+    return std::all_of(s, s + n, [](char c) { return c >= 0x20 && c < 0x7F; });
+}
 // A stored text field (code page 437) as the CSV's UTF-8.
 template <std::size_t N> std::string text_of(const char (&s)[N]) {
     const std::size_t n = strnlen(s, N);
-    // Plain ASCII reads the same in both.
-    if (std::all_of(s, s + n, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return std::string(s, n);
+    if (printable_ascii(s, n)) return std::string(s, n);
     return data_text::cp437_to_utf8(std::string(s, n));
 }
 
@@ -867,7 +870,7 @@ struct GolferIdent {
 // Appends a stored text field as UTF-8.
 template <std::size_t N> void append_text(std::string* out, const char (&s)[N]) {
     const std::size_t n = strnlen(s, N);
-    if (std::all_of(s, s + n, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (printable_ascii(s, n))
         out->append(s, n);
     else
         out->append(data_text::cp437_to_utf8(std::string(s, n)));

@@ -29,6 +29,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "db/field_ranges.h"
 #include "db/records.h"
 #include "db/store.h"
@@ -1462,23 +1466,47 @@ const FairquillDataCommand import_command(
 const FairquillDataCommand export_command("export", run_export,
                                           "export KIND           write records as CSV to the standard output");
 
+// Reads a whole file into *out, in as few reads as its size allows (a pipe
+// is read to its end). False with errno set when it cannot be read.
+bool read_whole_file(const char* path, std::string* out) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    std::size_t size = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        size = static_cast<std::size_t>(st.st_size);
+    std::string text;
+    text.resize(size + 1); // one byte more, to see the end in the same read
+    std::size_t have = 0;
+    for (;;) {
+        if (have == text.size()) text.resize(text.size() * 2 + 65536);
+        const ssize_t got = ::read(fd, text.data() + have, text.size() - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int e = errno;
+            ::close(fd);
+            errno = e;
+            return false;
+        }
+        if (got == 0) break;
+        have += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    text.resize(have);
+    *out = std::move(text);
+    return true;
+}
+
 } // namespace
 
 int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE* report) {
     const Kind* kind = find_kind(kind_name);
     if (kind == nullptr) return 2;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!read_whole_file(path, &text)) {
         std::fprintf(stderr, "import: cannot read %s: %s\n", path, std::strerror(errno));
         return 1;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        std::fprintf(stderr, "import: cannot read %s\n", path);
-        return 1;
-    }
-    std::string text = ss.str();
     // A byte order mark, as spreadsheets write before UTF-8 text, is no column.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     std::vector<CsvRow> rows;

@@ -2,8 +2,8 @@
 // golfer file, in the same run.
 //
 // Data set: 1,000 golfers on each of the three tours (last names shared by
-// a few golfers of a tour, told apart by first name), and curwk.dat at week
-// 10. The files: a result for every one of the 3,000 golfers, found by tour,
+// a few golfers of a tour, told apart by first name), a four-round
+// tournament of each tour in the week, and curwk.dat at week 10 of 1991. The files: a result for every one of the 3,000 golfers, found by tour,
 // last and first name, no week column; two of them, alternately imported,
 // so that every import changes every golfer (an unchanged one is not
 // written).
@@ -12,12 +12,16 @@
 // command runs it (read and check the file, open the store, find every
 // golfer, rewrite each one, close).
 // BM_ImportResultsByNameDryRun: the same with --dry-run (no writes).
+// BM_CommitOfTheImport: the durable commit alone of the batch such an
+// import leaves (every golfer's week rewritten, then store_commit, which
+// syncs), the store held open; only the commit is timed.
 // BM_ReadEveryGolfer: every golfer record read once through the store
 // (store_first / store_next on key 6), the store held open.
-// At the end the ratio of the import's mean time to the read's is printed.
+// At the end each one's mean time is printed with its ratio to the read's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -79,6 +83,21 @@ bool build() {
                           ",0," + std::to_string(i % 10 == 9 ? f : (1000 - i) * 100 + f) + "," +
                           std::to_string(i % 10 == 9 ? 0 : i % 100 + 1) + "\n";
         }
+    }
+    // Each tour's tournament of week 10 of 1991 (ending 10 March), of four
+    // rounds: the import holds the rows' rounds to it.
+    for (int tour = 1; tour <= 3; ++tour) {
+        db::TournamentRecord t;
+        t.tour = static_cast<std::int16_t>(tour);
+        t.start_year = t.end_year = 91;
+        t.start_month = t.end_month = 3;
+        t.start_day = 7;
+        t.end_day = 10;
+        t.rounds = 4;
+        t.tournament_type = 1;
+        set_text(t.name, sizeof t.name, "Open " + std::to_string(tour));
+        if (db::add_record(db::kTournamentFile, t) != 0)
+            return false;
     }
     if (store_close() != 0)
         return false;
@@ -145,6 +164,48 @@ void BM_ImportResultsByNameDryRun(benchmark::State& state) {
     import_by_name(state, true);
 }
 
+// The batch of one import, written through the store as the import writes
+// it (round 1 of the week turned between two values, so that every golfer
+// changes); the commit is what is timed.
+void BM_CommitOfTheImport(benchmark::State& state) {
+    if (data_set == nullptr || !data_set->ok() || store_open("golf.par") != 0) {
+        state.SkipWithError("data set not built");
+        return;
+    }
+    db::GolferBytes bytes{};
+    db::GolferRecord r;
+    int n = 0;
+    for (auto _ : state) {
+        if (store_begin() != 0) {
+            state.SkipWithError("store_begin failed");
+            break;
+        }
+        const auto round1 = static_cast<std::int16_t>(60 + n++ % 2);
+        int rc = store_first(db::kKeyGolferId, bytes.data());
+        for (; rc == 0; rc = store_next(db::kKeyGolferId, bytes.data())) {
+            db::decode_week(bytes.data(), kWeek, &r);
+            r.round_scores[0][kWeek] = round1;
+            db::encode_week(r, kWeek, bytes.data());
+            if ((rc = RWTREC(db::kGolferFile, bytes.data())) != 0)
+                break;
+        }
+        if (rc != kStoreNoRecord) {
+            store_rollback();
+            state.SkipWithError("rewriting the golfers failed");
+            break;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        rc = store_commit();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (rc != 0) {
+            state.SkipWithError("store_commit failed");
+            break;
+        }
+    }
+    store_close();
+}
+
 void BM_ReadEveryGolfer(benchmark::State& state) {
     if (data_set == nullptr || !data_set->ok() || store_open("golf.par") != 0) {
         state.SkipWithError("data set not built");
@@ -167,6 +228,7 @@ void BM_ReadEveryGolfer(benchmark::State& state) {
 
 BENCHMARK(BM_ImportResultsByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportResultsByNameDryRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommitOfTheImport)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ReadEveryGolfer)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's mean real time per iteration for the ratio.
@@ -201,11 +263,14 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double read = reporter.mean("BM_ReadEveryGolfer");
-    for (const char* name : {"BM_ImportResultsByName", "BM_ImportResultsByNameDryRun"}) {
+    std::printf("golfer file read (store open): %.3f ms\n", read * 1e3);
+    const char* const rows[][2] = {{"check only (--dry-run)", "BM_ImportResultsByNameDryRun"},
+                                   {"full import", "BM_ImportResultsByName"},
+                                   {"its durable commit", "BM_CommitOfTheImport/manual_time"}};
+    for (const auto& [what, name] : rows) {
         const double t = reporter.mean(name);
         if (t > 0 && read > 0)
-            std::printf("%s %.3f ms, golfer file read %.3f ms (store open), ratio %.2f\n", name,
-                        t * 1e3, read * 1e3, t / read);
+            std::printf("%-24s %8.3f ms  ratio to the read %7.2f\n", what, t * 1e3, t / read);
     }
     data_set = nullptr;
     benchmark::Shutdown();

@@ -2,6 +2,7 @@
 // and how the body of the file stays compact, are written at the top of
 // db/store_internal.h.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "db/store.h"
@@ -632,6 +633,7 @@ int bt_reserve(IndexFile& f, int nodes) {
 
 int bt_insert(Index& ix, const std::uint8_t* key, std::int32_t pos) {
     IndexFile& f = *ix.file;
+    if (ix.count == INT32_MAX) return kStoreIndexDamaged; // a header count no file can hold
     const int kl = ix.key_length;
     std::uint8_t entry[kMaxKeyBytes + 8];
     if (ix.dup) {

@@ -769,12 +769,17 @@ void check_data_file(std::vector<std::string>* problems, FileIO& io, const Param
             // as it is.
             const integrity::RedoJournal rj = integrity::decode_redo_journal(jnl);
             std::vector<std::uint8_t> after = file;
+            bool past_end = false; // bytes past the file's end would change it
             for (const integrity::RedoEntry& e : rj.entries)
                 for (const integrity::RedoRange& g : e.ranges) {
                     const std::size_t end = static_cast<std::size_t>(g.position) + g.bytes.size();
-                    if (end > after.size()) after.resize(end, 0);
+                    if (end > after.size()) {
+                        past_end = past_end || !g.bytes.empty();
+                        continue;
+                    }
                     std::copy(g.bytes.begin(), g.bytes.end(), after.begin() + g.position);
                 }
+            if (past_end) after.push_back(0);
             // The physical end is left out: the rebuild takes it from the
             // file's size, and growth a batch rolled back keeps is in no
             // entry.

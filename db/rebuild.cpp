@@ -254,6 +254,17 @@ struct Rebuilder {
             const auto it = redo.find(name);
             if (it != redo.end() && it->second.second > 0) {
                 const integrity::RedoJournal& rj = it->second.first;
+                // Records the data file had not taken yet lie at most a
+                // checkpoint's worth past its end; a journal that says
+                // otherwise is not this file's.
+                const std::int64_t limit = io.size(h) + (std::int64_t{256} << 20);
+                for (std::size_t k = 0; k < it->second.second; ++k)
+                    for (const integrity::RedoRange& g : rj.entries[k].ranges)
+                        if (g.position + static_cast<std::int64_t>(g.bytes.size()) > limit)
+                            return fail(jname, "journal names bytes " + num(g.position) + " to " +
+                                                   num(g.position + static_cast<long long>(g.bytes.size())) +
+                                                   ", far past the end of " + name +
+                                                   "; not played back, the data file was not repaired");
                 std::size_t ranges = 0;
                 for (std::size_t k = 0; k < it->second.second; ++k)
                     for (const integrity::RedoRange& g : rj.entries[k].ranges) {

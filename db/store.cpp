@@ -638,14 +638,8 @@ void batch_join(DataFile& d) {
 }
 
 bool is_touched(DataFile& d, std::int32_t pos) {
-    if (d.touched.size() <= 8) {
-        for (const DataFile::Touched& t : d.touched)
-            if (t.pos == pos) return true;
-        return false;
-    }
-    if (d.touched_at.empty())
-        for (std::size_t i = 0; i < d.touched.size(); ++i) d.touched_at.emplace(d.touched[i].pos, i);
-    return d.touched_at.count(pos) != 0;
+    const auto s = static_cast<std::size_t>(slot_number(d, pos));
+    return s < d.touch_epoch.size() && d.touch_epoch[s] == d.epoch;
 }
 
 // The slot at pos, to be changed by the batch: its bytes before the batch
@@ -656,7 +650,9 @@ int touch_slot(DataFile& d, std::int32_t pos, bool fresh, std::uint8_t** out) {
     if (is_touched(d, pos)) return 0;
     DataFile::Touched t{pos, fresh, d.before.size()};
     if (!fresh) d.before.insert(d.before.end(), *out, *out + d.reclen);
-    if (!d.touched_at.empty()) d.touched_at.emplace(pos, d.touched.size());
+    const auto s = static_cast<std::size_t>(slot_number(d, pos));
+    if (s >= d.touch_epoch.size()) d.touch_epoch.resize(std::max(s + 1, d.touch_epoch.size() * 2), 0);
+    d.touch_epoch[s] = d.epoch;
     d.touched.push_back(t);
     return 0;
 }
@@ -672,8 +668,11 @@ void batch_forget() {
     for (DataFile* d : g.batch_files) {
         d->in_batch = false;
         d->touched.clear();
-        d->touched_at.clear();
         d->before.clear();
+        if (++d->epoch == 0) {
+            std::fill(d->touch_epoch.begin(), d->touch_epoch.end(), 0);
+            d->epoch = 1;
+        }
     }
     g.batch_files.clear();
     g.steps.clear();
@@ -705,6 +704,11 @@ int batch_undo(bool keep_current) {
             p = cache_slot(*d, slot_number(*d, t.pos), &valid);
             std::memcpy(p, d->before.data() + t.at, static_cast<std::size_t>(d->reclen));
             cache_mark(*d, slot_number(*d, t.pos));
+        }
+        if (d->grow_from >= 0) {
+            // The growth was never written.
+            d->pe = static_cast<std::int32_t>(d->grow_from - 1);
+            d->grow_from = -1;
         }
         std::memcpy(d->header, d->batch_header, L::kHeaderSize);
         L::put_i32(d->header + L::kHdrPhysicalEnd, d->pe);
@@ -778,7 +782,6 @@ std::size_t entry_build(DataFile& d) {
     if (d.touched.size() > 1)
         std::sort(d.touched.begin(), d.touched.end(),
                   [](const DataFile::Touched& a, const DataFile::Touched& b) { return a.pos < b.pos; });
-    d.touched_at.clear();
     for (const DataFile::Touched& t : d.touched) {
         bool valid;
         const std::uint8_t* now = cache_slot(d, slot_number(d, t.pos), &valid);
@@ -830,8 +833,8 @@ int entry_write(DataFile& d, std::uint32_t parts, std::uint64_t batch) {
     L::put_i32(e + 24, static_cast<std::int32_t>(payload));
     std::uint8_t sum[4];
     L::put_i32(sum, static_cast<std::int32_t>(L::crc32c(e, eh + payload)));
-    d.jbuf.insert(d.jbuf.end(), sum, sum + 4);
-    const std::uint8_t* from = d.jfresh ? d.jbuf.data() : e;
+    d.jbuf.insert(d.jbuf.end(), sum, sum + 4); // may move the buffer: no pointer into it kept
+    const std::uint8_t* from = d.jfresh ? d.jbuf.data() : d.jbuf.data() + hs;
     const std::int64_t at = d.jfresh ? 0 : d.jend;
     const std::size_t n = d.jbuf.size() - (d.jfresh ? 0 : hs);
     if (int rc = write_full(*d.io, d.journal, from, n, at)) return rc;
@@ -894,8 +897,8 @@ int checkpoint() {
         }
         if (int rc = write_full(*d.io, d.handle, d.header, L::kHeaderSize, 0)) return rc;
         if (d.io->sync(d.handle) != 0) return kStoreWriteFailed;
+        for (std::int32_t pos : d.pending) d.pending_mark[static_cast<std::size_t>(slot_number(d, pos))] = 0;
         d.pending.clear();
-        d.pending_set.clear();
         d.header_pending = false;
     }
     for (auto& d : g.datas)
@@ -904,10 +907,22 @@ int checkpoint() {
     return 0;
 }
 
+int grow_data(DataFile& d, std::int64_t from, std::int64_t pe);
+
 // Commits the batch: an entry in the journal of every data file it changed.
 // A failed write puts the batch back (nothing of it will be played back).
 int batch_commit(bool durable) {
-    std::vector<DataFile*> parts;
+    for (DataFile* d : g.batch_files)
+        if (d->grow_from >= 0 && !d->damaged) {
+            if (int rc = grow_data(*d, d->grow_from, d->pe)) {
+                const int fil = d->number;
+                if (batch_undo(!g.batch_open) != 0) return fail(kStoreNeedsRebuild, fil);
+                return fail(rc, fil);
+            }
+            d->grow_from = -1;
+        }
+    static thread_local std::vector<DataFile*> parts;
+    parts.clear();
     for (DataFile* d : g.batch_files)
         if (!d->damaged && entry_build(*d) > 0) parts.push_back(d);
     const std::uint64_t batch = ++g.batch_number;
@@ -917,7 +932,8 @@ int batch_commit(bool durable) {
         std::int64_t end;
         std::uint32_t seq;
     };
-    std::vector<Saved> saved;
+    static thread_local std::vector<Saved> saved;
+    saved.clear();
     for (std::size_t i = 0; i < parts.size(); ++i) {
         DataFile& d = *parts[i];
         saved.push_back({d.jfresh, d.jend, d.jseq});
@@ -939,8 +955,14 @@ int batch_commit(bool durable) {
         }
     }
     for (DataFile* d : g.batch_files) {
-        for (const DataFile::Touched& t : d->touched)
-            if (d->pending_set.insert(t.pos).second) d->pending.push_back(t.pos);
+        for (const DataFile::Touched& t : d->touched) {
+            const auto sl = static_cast<std::size_t>(slot_number(*d, t.pos));
+            if (sl >= d->pending_mark.size()) d->pending_mark.resize(std::max(sl + 1, d->pending_mark.size() * 2), 0);
+            if (d->pending_mark[sl] == 0) {
+                d->pending_mark[sl] = 1;
+                d->pending.push_back(t.pos);
+            }
+        }
         if (std::memcmp(d->header, d->batch_header, L::kHeaderSize) != 0) d->header_pending = true;
     }
     batch_forget();
@@ -950,6 +972,25 @@ int batch_commit(bool durable) {
     if (rc != 0) {
         damage_all_changed();
         return fail(rc, parts.empty() ? 0 : parts.back()->number);
+    }
+    return 0;
+}
+
+// Writes the space from `from` to the physical end pe: zeros with 0xFF at
+// each slot start. The state flag goes to the disk first, so a file found
+// longer than its header says is one the rebuild will see. A failed write
+// gives back what it added.
+int grow_data(DataFile& d, std::int64_t from, std::int64_t pe) {
+    if (d.flag_unsynced) {
+        if (d.io->sync(d.handle) != 0) return kStoreWriteFailed;
+        d.flag_unsynced = false;
+    }
+    d.grow.assign(static_cast<std::size_t>(pe - from + 1), 0);
+    const std::int64_t first = d.first_slot + (std::max<std::int64_t>(from - d.first_slot, 0) + d.reclen - 1) / d.reclen * d.reclen;
+    for (std::int64_t q = first; q <= pe; q += d.reclen) d.grow[static_cast<std::size_t>(q - from)] = L::kDeletedMark;
+    if (int rc = write_full(*d.io, d.handle, d.grow.data(), d.grow.size(), from)) {
+        d.io->truncate(d.handle, from);
+        return rc;
     }
     return 0;
 }
@@ -992,19 +1033,12 @@ int add_record(DataFile& d, const std::uint8_t* rec) {
         std::int64_t pe = std::max<std::int64_t>(static_cast<std::int64_t>(d.pe) + std::max(d.ext, 0), new_le);
         if (pe > 0x7FFFFFFFLL) pe = new_le;
         // The space the file grows by, with 0xFF at each slot start; the
-        // record itself reaches it at the checkpoint. The mark goes to the
-        // disk first, so a file found longer than its header says is one
-        // the rebuild will see.
-        if (d.flag_unsynced) {
-            if (d.io->sync(d.handle) != 0) return fail(kStoreWriteFailed, fn);
-            d.flag_unsynced = false;
-        }
+        // record itself reaches it at the checkpoint. Inside a batch it is
+        // written once at the commit (grow_data).
         const std::int64_t from = static_cast<std::int64_t>(d.pe) + 1;
-        d.grow.assign(static_cast<std::size_t>(pe - from + 1), 0);
-        for (std::int64_t q = pos; q <= pe; q += d.reclen)
-            if (q >= from) d.grow[static_cast<std::size_t>(q - from)] = L::kDeletedMark;
-        if (int rc = write_full(*d.io, d.handle, d.grow.data(), d.grow.size(), from)) {
-            d.io->truncate(d.handle, from); // give back a short write
+        if (g.batch_open) {
+            if (d.grow_from < 0) d.grow_from = from;
+        } else if (int rc = grow_data(d, from, pe)) {
             return fail(rc, fn);
         }
         // The file is this long now, whatever becomes of the record.

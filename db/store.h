@@ -50,9 +50,9 @@ int store_key_value(int key, void* key_value);
 // write leaves every file of the batch as it was before store_begin, once
 // the store is opened again or qvlmend has run. When store_commit returns 0
 // the batch is on disk (synced) and survives a power cut. A failing commit
-// puts the batch back, as store_rollback does. After a commit or rollback no
-// data file of the batch has a current record (after a commit, the ones
-// the last writes made stay).
+// puts the batch back, as store_rollback does. After a rollback no data file
+// of the batch has a current record; after a commit each keeps the one its
+// last write made.
 // Inside a batch, a write that fails (duplicate key, full disk) changes
 // nothing and the batch goes on; one that fails with kStoreNeedsRebuild
 // dooms it: commit and rollback then give kStoreNeedsRebuild, the files stay

@@ -74,8 +74,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "db/io.h"
@@ -203,6 +201,9 @@ struct DataFile {
     std::vector<std::uint8_t> scratch;   // a record read past the cache
     std::vector<std::uint8_t> old;       // the record before a rewrite or delete
     std::vector<std::uint8_t> grow;      // space the file grows by
+    // Inside an explicit batch the growth is written once, at the commit:
+    // the first byte not yet written (-1: none waiting).
+    std::int64_t grow_from = -1;
     // current record
     std::int32_t cur_pos = 0;
     int cur_key = -1;
@@ -230,12 +231,13 @@ struct DataFile {
         std::size_t at; // into before
     };
     std::vector<Touched> touched;
-    std::unordered_map<std::int32_t, std::size_t> touched_at; // used once touched grows past a few
+    std::vector<std::uint32_t> touch_epoch; // per slot: the batch (epoch) that touched it last
+    std::uint32_t epoch = 1;
     std::vector<std::uint8_t> before;
     // Committed changes the data file has not taken yet: they live in the
     // record cache (and in the journal) until the next checkpoint.
     std::vector<std::int32_t> pending;
-    std::unordered_set<std::int32_t> pending_set;
+    std::vector<std::uint8_t> pending_mark; // per slot: 1 when in pending
     bool header_pending = false;
     // redo journal
     std::string journal_name;

@@ -1,5 +1,6 @@
 // Changes on data and index files of arbitrary bytes: when the store opens
-// them, adds, rewrites and deletes driven by the input must give 0 or an
+// them, adds, rewrites and deletes driven by the input, alone or in batches
+// committed or rolled back (one left open at the close), must give 0 or an
 // error code, never a crash, a hang or a write outside the files' layout
 // that a later rebuild could not repair. The rebuild after them must leave
 // a sound set or refuse.
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::snprintf(reinterpret_cast<char*>(rec + 20), 8, "c%u", static_cast<unsigned>(ops[i + 1]));
         std::uint8_t key[2] = {rec[0], rec[1]};
         store_key_value(1, key);
-        switch (op % 5) {
+        switch (op % 7) {
         case 0: ADDREC(0, rec); break;
         case 1:
             if (store_find_ge(1, key, buf) == 0)
@@ -55,6 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 4:
             if (store_first(2, buf) == 0)
                 DELREC(0);
+            break;
+        case 5: store_begin(); break;
+        case 6:
+            if (op & 0x20)
+                store_commit();
+            else
+                store_rollback();
             break;
         }
     }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -273,17 +274,30 @@ void attach_print_job_outputs(std::function<void(const std::string&)> notify) {
 }
 
 void show_print_notice(const std::string& text) {
-    constexpr int kWidth = 74;
+    constexpr std::size_t kWidth = 74;
+    // Up to four lines, broken at a blank where there is one.
     std::vector<std::string> lines;
-    for (std::size_t at = 0; at < text.size() && lines.size() < 4; at += kWidth)
-        lines.push_back(text.substr(at, kWidth));
+    std::size_t at = 0;
+    while (at < text.size() && lines.size() < 4) {
+        std::size_t n = std::min(kWidth, text.size() - at);
+        if (at + n < text.size()) {
+            const std::size_t blank = text.rfind(' ', at + n);
+            if (blank != std::string::npos && blank > at)
+                n = blank - at;
+        }
+        lines.push_back(text.substr(at, n));
+        at += n;
+        while (at < text.size() && text[at] == ' ')
+            ++at;
+    }
     const int previous = win_current();
     const int rows = static_cast<int>(lines.size()) + 1;
-    const int win = win_create(rows, kWidth + 2, 9, true);
+    const int cols = static_cast<int>(kWidth) + 2;
+    const int win = win_create(rows, cols, 9, true);
     win_move(win, 9, 1);
     win_set_border(win, 9, kWindowBox);
     win_show(win, true, true);
-    win_set_view(win, rows, kWidth + 2);
+    win_set_view(win, rows, cols);
     for (std::size_t i = 0; i < lines.size(); ++i)
         win_puts(win, static_cast<int>(i), 1, 13, lines[i].c_str());
     win_puts(win, rows - 1, 1, 9, "Press any key to continue .... ");

@@ -116,16 +116,6 @@ void display(Browser& b) {
     form_run(b.form, b.record_win, 0);
 }
 
-// The team shown before an Add that did not happen comes back.
-void show_again(Browser& b) {
-    if (b.empty) {
-        win_clear(b.record_win);
-        return;
-    }
-    b.screen.records.read_to_working();
-    b.display();
-}
-
 void add_setup(Browser&) {
     the_draft.league.league_id = 0;
     working = team::blank_team();
@@ -136,7 +126,6 @@ void add_setup(Browser&) {
 bool add_new_id(Browser& b, long id) {
     if (id > team::kMaxOwnerId) {
         b.error(5, "Can't ADD another record, Call Quorvin");
-        show_again(b);
         return false;
     }
     working.owner_id = static_cast<std::int32_t>(id);
@@ -152,8 +141,7 @@ bool add_new_id(Browser& b, long id) {
         b.message(6, kError, "The Selected League is Full");
     allow_roster(b, 0);
     key_read();
-    show_again(b);
-    return false;
+    return false; // the browser shows the team again
 }
 
 Accept roster_full(Browser& b, const char* refusal) {
@@ -267,6 +255,9 @@ void delete_team(Browser& b) {
             b.message(6, kError, "Error updating League Rec Err %d", failure.err);
         else
             b.message(6, kError, "Error DELREC %d  %d", failure.err, failure.fil);
+        // The team stays as it is on file: the league's load emptied the
+        // slots beyond the roster size in the working copy only.
+        b.screen.records.read_to_working();
         b.display();
         return;
     }

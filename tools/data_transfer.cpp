@@ -15,6 +15,7 @@
 // disk on the way leaves the data set as it was. --dry-run stops after the
 // checks and says what the import would add or change.
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +33,7 @@
 #include "db/records.h"
 #include "db/store.h"
 #include "screens/draft.h"
+#include "season/week.h"
 #include "tools/data_commands.h"
 #include "tools/data_text.h"
 #include "tools/data_transfer.h"
@@ -56,9 +58,12 @@ bool parse_csv(const std::string& text, std::vector<CsvRow>* rows, int* line, st
     std::size_t i = 0;
     int cur_line = 1;
     const std::size_t n = text.size();
+    std::size_t width = 0; // the previous row's, to size the next one
+    rows->reserve(rows->size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     while (i < n) {
         CsvRow row;
         row.line = cur_line;
+        row.fields.reserve(width);
         std::string field;
         bool row_done = false;
         bool any = false;
@@ -106,7 +111,7 @@ bool parse_csv(const std::string& text, std::vector<CsvRow>* rows, int* line, st
                 }
                 if (!field.empty()) any = true;
             }
-            row.fields.push_back(field);
+            row.fields.push_back(std::move(field));
             if (i >= n) {
                 row_done = true;
             } else if (text[i] == ',') {
@@ -120,6 +125,7 @@ bool parse_csv(const std::string& text, std::vector<CsvRow>* rows, int* line, st
                 row_done = true;
             }
         }
+        width = row.fields.size();
         if (any) rows->push_back(std::move(row));
     }
     return true;
@@ -184,7 +190,8 @@ public:
             }
         }
         width_ = head.fields.size();
-        rows_.assign(std::make_move_iterator(rows.begin() + 1), std::make_move_iterator(rows.end()));
+        rows_ = std::move(rows);
+        rows_.erase(rows_.begin()); // the header
         for (const auto& r : rows_) {
             if (r.fields.size() != width_) {
                 err->line = r.line;
@@ -197,12 +204,19 @@ public:
     }
     const std::vector<CsvRow>& rows() const { return rows_; }
     bool has(const std::string& name) const { return column(name) >= 0; }
+    // A column found once for every row of the file: its name (for the
+    // reasons) and its place in the rows, -1 when an optional column is absent.
+    struct Col {
+        const std::string& name;
+        int index;
+    };
+    Col col(const std::string& name) const { return {name, column(name)}; }
     // The field of a column, empty when an optional column is absent.
-    const std::string& get(const CsvRow& r, const std::string& column) const {
+    const std::string& get(const CsvRow& r, const Col& c) const {
         static const std::string kAbsent;
-        const int i = this->column(column);
-        return i < 0 ? kAbsent : r.fields[static_cast<std::size_t>(i)];
+        return c.index < 0 ? kAbsent : r.fields[static_cast<std::size_t>(c.index)];
     }
+    const std::string& get(const CsvRow& r, const std::string& column) const { return get(r, col(column)); }
 
 private:
     // The field of a column in each row, or -1.
@@ -221,8 +235,10 @@ class RowReader {
 public:
     RowReader(const Table& t, const CsvRow& r, Refusal* err) : t_(t), r_(r), err_(err) {}
 
-    bool integer(const std::string& col, long lo, long hi, long* out) {
-        const std::string& s = t_.get(r_, col);
+    using Col = Table::Col;
+    bool integer(const Col& c, long lo, long hi, long* out) {
+        const std::string& s = t_.get(r_, c);
+        const std::string& col = c.name;
         long v = 0;
         if (!parse_whole(s, &v)) return fail(col + " " + data_text::quoted(s) + " is not a whole number");
         if (v < lo || v > hi)
@@ -231,21 +247,33 @@ public:
         *out = v;
         return true;
     }
-    template <class T> bool integer_into(const std::string& col, long lo, long hi, T* out) {
+    bool integer(const std::string& col, long lo, long hi, long* out) {
+        return integer(t_.col(col), lo, hi, out);
+    }
+    template <class C, class T> bool integer_into(const C& col, long lo, long hi, T* out) {
         long v = 0;
         if (!integer(col, lo, hi, &v)) return false;
         *out = static_cast<T>(v);
         return true;
     }
-    template <class T> bool integer_into(const std::string& col, const db::FieldRange& r, T* out) {
+    template <class C, class T> bool integer_into(const C& col, const db::FieldRange& r, T* out) {
         return integer_into(col, r.low, r.high, out);
     }
+    bool is_empty(const Col& c) const { return t_.get(r_, c).empty(); }
     bool is_empty(const std::string& col) const { return t_.get(r_, col).empty(); }
     // UTF-8 text of at most max_chars characters into a char[N] field in
     // code page 437 (NUL-filled).
-    template <std::size_t N> bool text(const std::string& col, std::size_t max_chars, char (&out)[N]) {
+    template <std::size_t N> bool text(const Col& c, std::size_t max_chars, char (&out)[N]) {
         static_assert(N > 0);
-        const std::string& s = t_.get(r_, col);
+        const std::string& s = t_.get(r_, c);
+        const std::string& col = c.name;
+        // Printable ASCII is the same byte in code page 437.
+        if (s.size() <= max_chars && s.size() < N &&
+            std::all_of(s.begin(), s.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; })) {
+            std::memset(out, 0, N);
+            std::memcpy(out, s.data(), s.size());
+            return true;
+        }
         std::string stored;
         data_text::TextError bad;
         if (!data_text::utf8_to_cp437(s, &stored, &bad))
@@ -257,6 +285,9 @@ public:
         std::memset(out, 0, N);
         std::memcpy(out, stored.data(), stored.size());
         return true;
+    }
+    template <std::size_t N> bool text(const std::string& col, std::size_t max_chars, char (&out)[N]) {
+        return text(t_.col(col), max_chars, out);
     }
     // Empty, or exactly `digits` decimal digits.
     template <std::size_t N> bool digits(const std::string& col, std::size_t count, char (&out)[N]) {
@@ -291,9 +322,16 @@ private:
 };
 
 std::string str(long v) { return std::to_string(v); }
+// Bytes 0x20 to 0x7E stand for the same characters in code page 437 and in
+// UTF-8 (below and at 0x7F the code page draws pictures).
+bool printable_ascii(const char* s, std::size_t n) {
+    return std::all_of(s, s + n, [](char c) { return c >= 0x20 && c < 0x7F; });
+}
 // A stored text field (code page 437) as the CSV's UTF-8.
 template <std::size_t N> std::string text_of(const char (&s)[N]) {
-    return data_text::cp437_to_utf8(std::string(s, strnlen(s, N)));
+    const std::size_t n = strnlen(s, N);
+    if (printable_ascii(s, n)) return std::string(s, n);
+    return data_text::cp437_to_utf8(std::string(s, n));
 }
 
 // ---- the store ------------------------------------------------------------
@@ -384,8 +422,19 @@ struct Kind {
 };
 
 // ", name before -> after" when a value changes.
+void append_number(std::string* s, long v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    s->append(buf, r.ptr);
+}
 void diff(std::string* s, const std::string& name, long before, long after) {
-    if (before != after) *s += (s->empty() ? " " : ", ") + name + " " + str(before) + " -> " + str(after);
+    if (before == after) return;
+    s->append(s->empty() ? " " : ", ");
+    s->append(name);
+    s->push_back(' ');
+    append_number(s, before);
+    s->append(" -> ");
+    append_number(s, after);
 }
 
 // Reports a failed store write during an import.
@@ -787,17 +836,26 @@ const std::vector<std::string> kResultImportColumns = {
     "round2",    "round3", "round4",    "round5",     "money", "place"};
 
 // A name as the secretary may type it: blanks around it do not count, nor
-// does the case of the letters a to z.
-std::string name_key(const char* cp437, std::size_t n) {
+// does the case of the letters a to z. Held in a fixed array (a stored name
+// has at most 15 characters), NUL-filled, so that keys compare as bytes.
+struct NameKey {
+    char c[16] = {};
+    bool empty() const { return c[0] == 0; }
+    int compare(const NameKey& o) const { return std::memcmp(c, o.c, sizeof c); }
+    bool operator==(const NameKey& o) const { return compare(o) == 0; }
+};
+NameKey name_key(const char* cp437, std::size_t n) {
     std::size_t b = 0, e = strnlen(cp437, n);
     while (b < e && cp437[b] == ' ') ++b;
     while (e > b && cp437[e - 1] == ' ') --e;
-    std::string k(cp437 + b, e - b);
-    for (char& c : k)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    NameKey k;
+    for (std::size_t i = 0; b < e && i < sizeof k.c - 1; ++b, ++i) {
+        const char c = cp437[b];
+        k.c[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
     return k;
 }
-template <std::size_t N> std::string name_key(const char (&s)[N]) { return name_key(s, N); }
+template <std::size_t N> NameKey name_key(const char (&s)[N]) { return name_key(s, N); }
 
 // Who a golfer is: all the week's import needs of the golfer file before the
 // rows are applied.
@@ -806,9 +864,28 @@ struct GolferIdent {
     std::int16_t tour = 0;
     char last_name[16] = {};
     char first_name[16] = {};
-    std::string first_key; // name_key of first_name
+    NameKey first_key; // name_key of first_name
 };
 
+// Appends a stored text field as UTF-8.
+template <std::size_t N> void append_text(std::string* out, const char (&s)[N]) {
+    const std::size_t n = strnlen(s, N);
+    if (printable_ascii(s, n))
+        out->append(s, n);
+    else
+        out->append(data_text::cp437_to_utf8(std::string(s, n)));
+}
+// "7 Smith, John (tour 1)", appended.
+template <class G> void append_golfer_who(std::string* out, const G& g) {
+    append_number(out, g.golfer_id);
+    out->push_back(' ');
+    append_text(out, g.last_name);
+    out->append(", ");
+    append_text(out, g.first_name);
+    out->append(" (tour ");
+    append_number(out, g.tour);
+    out->push_back(')');
+}
 template <class G> std::string golfer_name(const G& g) {
     return text_of(g.last_name) + ", " + text_of(g.first_name) + " (tour " + str(g.tour) + ")";
 }
@@ -843,8 +920,9 @@ bool week_of_curwk(int* week, std::string* why) {
 // name. No match, or more than one, refuses the row.
 class GolferFinder {
 public:
-    // Reads who every golfer is, in ID order.
-    GolferFinder() {
+    // Reads who every golfer is, in ID order; the rows come from t.
+    explicit GolferFinder(const Table& t)
+        : tour_(t.col(kTourCol)), last_(t.col(kLastCol)), first_(t.col(kFirstCol)), id_(t.col(kIdCol)) {
         db::GolferBytes b{};
         db::GolferRecord r;
         int rc = store_first(db::kKeyGolferId, b.data());
@@ -862,27 +940,29 @@ public:
             g_read_error = isam_err;
             g_read_fil = isam_fil;
         }
+        by_name_.reserve(golfers_.size());
         for (std::size_t i = 0; i < golfers_.size(); ++i)
-            by_name_.push_back({golfers_[i].tour, name_key(golfers_[i].last_name), i});
+            by_name_.push_back({golfers_[i].tour, name_key(golfers_[i].last_name),
+                                static_cast<std::uint32_t>(i)});
         std::sort(by_name_.begin(), by_name_.end());
     }
 
     const GolferIdent* find(const Table& t, const CsvRow& row, RowReader& rd) const {
-        const bool named = !rd.is_empty("tour") || !rd.is_empty("last_name") || !rd.is_empty("first_name");
+        const bool named = !rd.is_empty(tour_) || !rd.is_empty(last_) || !rd.is_empty(first_);
         std::int16_t tour = 0;
         char last[16] = {};
         char first[16] = {};
-        if (!rd.is_empty("tour") && !rd.integer_into("tour", R::kTour, &tour)) return nullptr;
-        if (named && (!rd.text("last_name", 15, last) || !rd.text("first_name", 15, first)))
+        if (!rd.is_empty(tour_) && !rd.integer_into(tour_, R::kTour, &tour)) return nullptr;
+        if (named && (!rd.text(last_, 15, last) || !rd.text(first_, 15, first)))
             return nullptr;
-        const std::string given_last = name_key(last), given_first = name_key(first);
+        const NameKey given_last = name_key(last), given_first = name_key(first);
         const auto shown = [&] {
-            return data_text::quoted(t.get(row, "last_name") +
-                                     (given_first.empty() ? "" : ", " + t.get(row, "first_name")));
+            return data_text::quoted(t.get(row, last_) +
+                                     (given_first.empty() ? "" : ", " + t.get(row, first_)));
         };
-        if (!rd.is_empty("golfer_id")) {
+        if (!rd.is_empty(id_)) {
             long id = 0;
-            if (!rd.integer("golfer_id", R::kGolferId.low, R::kGolferId.high, &id)) return nullptr;
+            if (!rd.integer(id_, R::kGolferId.low, R::kGolferId.high, &id)) return nullptr;
             const auto it = std::lower_bound(golfers_.begin(), golfers_.end(), id,
                                              [](const GolferIdent& g, long v) { return g.golfer_id < v; });
             if (it == golfers_.end() || it->golfer_id != id)
@@ -899,20 +979,25 @@ public:
         if (!named) return none(rd, "the row names no golfer: give golfer_id, or tour and last_name");
         if (tour == 0) return none(rd, "tour is needed to find golfer " + shown() + " by name");
         if (given_last.empty()) return none(rd, "last_name is needed to find a golfer by name");
-        std::vector<const GolferIdent*> found;
+        // The first few golfers of that name (named in the reason), and how many.
+        const GolferIdent* found[5] = {};
+        std::size_t count = 0;
         const Named probe{tour, given_last, 0};
         for (auto it = std::lower_bound(by_name_.begin(), by_name_.end(), probe);
-             it != by_name_.end() && it->tour == tour && it->last == given_last; ++it) {
+             it != by_name_.end() && it->same_name(probe); ++it) {
             const GolferIdent& g = golfers_[it->index];
-            if (given_first.empty() || given_first == g.first_key) found.push_back(&g);
+            if (given_first.empty() || given_first == g.first_key) {
+                if (count < std::size(found)) found[count] = &g;
+                ++count;
+            }
         }
-        if (found.empty()) return none(rd, "no golfer of tour " + str(tour) + " is named " + shown());
-        if (found.size() > 1) {
+        if (count == 0) return none(rd, "no golfer of tour " + str(tour) + " is named " + shown());
+        if (count > 1) {
             std::string which;
-            for (std::size_t i = 0; i < found.size() && i < 5; ++i)
+            for (std::size_t i = 0; i < count && i < std::size(found); ++i)
                 which += (i ? "; " : "") + golfer_who(*found[i]);
-            if (found.size() > 5) which += "; ...";
-            return none(rd, str(found.size()) + " golfers of tour " + str(tour) + " are named " +
+            if (count > std::size(found)) which += "; ...";
+            return none(rd, str(static_cast<long>(count)) + " golfers of tour " + str(tour) + " are named " +
                                 shown() + " (" + which + "): give " +
                                 (given_first.empty() ? "first_name or " : "") + "golfer_id");
         }
@@ -920,31 +1005,53 @@ public:
     }
 
 private:
+    // A golfer's tour and last name key, the name as two integers that sort
+    // as its bytes do (big-endian).
     struct Named {
-        int tour;
-        std::string last;
-        std::size_t index;
+        int tour = 0;
+        std::uint64_t hi = 0, lo = 0;
+        std::uint32_t index = 0;
+        Named(int t, const NameKey& last, std::uint32_t i) : tour(t), index(i) {
+            for (int k = 0; k < 8; ++k) hi = hi << 8 | static_cast<std::uint8_t>(last.c[k]);
+            for (int k = 8; k < 16; ++k) lo = lo << 8 | static_cast<std::uint8_t>(last.c[k]);
+        }
+        bool same_name(const Named& o) const { return tour == o.tour && hi == o.hi && lo == o.lo; }
         bool operator<(const Named& o) const {
-            return std::tie(tour, last, index) < std::tie(o.tour, o.last, o.index);
+            if (tour != o.tour) return tour < o.tour;
+            return hi != o.hi ? hi < o.hi : lo != o.lo ? lo < o.lo : index < o.index;
         }
     };
     static const GolferIdent* none(RowReader& rd, const std::string& why) {
         rd.fail(why);
         return nullptr;
     }
+    static inline const std::string kTourCol = "tour", kLastCol = "last_name",
+                                    kFirstCol = "first_name", kIdCol = "golfer_id";
+    Table::Col tour_, last_, first_, id_;
     std::vector<GolferIdent> golfers_; // in ID order
     std::vector<Named> by_name_;       // by tour and last name
 };
 
-std::string result_changes(const db::GolferRecord& before, const db::GolferRecord& after,
-                           const ResultChange& c) {
-    static const std::string kRound[5] = {"round1", "round2", "round3", "round4", "round5"};
-    std::string d;
-    for (int r = 0; r < 5; ++r)
-        diff(&d, kRound[r], before.round_scores[r][c.week], after.round_scores[r][c.week]);
-    diff(&d, "money", before.money_by_week[c.week], after.money_by_week[c.week]);
-    diff(&d, "place", before.place_by_week[c.week], after.place_by_week[c.week]);
-    return d;
+// Appends to *line what a row changes of the golfer's week (nothing when it
+// changes nothing).
+void append_result_changes(std::string* line, const db::GolferRecord& before,
+                           const db::GolferRecord& after, const ResultChange& c) {
+    const int w = c.week;
+    bool first = true;
+    const auto change = [&](const char* name, long from, long to) {
+        if (from == to) return;
+        line->append(first ? " " : ", ");
+        first = false;
+        line->append(name);
+        line->push_back(' ');
+        append_number(line, from);
+        line->append(" -> ");
+        append_number(line, to);
+    };
+    static const char* const kRound[5] = {"round1", "round2", "round3", "round4", "round5"};
+    for (int r = 0; r < 5; ++r) change(kRound[r], before.round_scores[r][w], after.round_scores[r][w]);
+    change("money", before.money_by_week[w], after.money_by_week[w]);
+    change("place", before.place_by_week[w], after.place_by_week[w]);
 }
 
 // Applies the rows to the golfers they name, in one walk of the golfer file
@@ -970,11 +1077,19 @@ int apply_results(const std::vector<std::pair<int, ResultChange>>& rows, std::ve
             bool same = r.money_by_week[w] == c.money && r.place_by_week[w] == c.place;
             for (int k = 0; k < 5; ++k) same = same && r.round_scores[k][w] == c.rounds[k];
             if (lines) {
-                db::decode_week(b.data(), w, &before);
+                before = r;
                 apply_result(&r, c);
-                const std::string d = result_changes(before, r, c);
-                lines->push_back("change golfer " + golfer_who(r) + ", week " + str(w) + ":" +
-                                 (d.empty() ? " unchanged" : d));
+                std::string line;
+                line.reserve(160);
+                line += "change golfer ";
+                append_golfer_who(&line, r);
+                line += ", week ";
+                append_number(&line, w);
+                line += ':';
+                const std::size_t at = line.size();
+                append_result_changes(&line, before, r, c);
+                if (line.size() == at) line += " unchanged";
+                lines->push_back(std::move(line));
             }
             if (!same) {
                 apply_result(&r, c);
@@ -1001,12 +1116,44 @@ bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
         err->line = 1;
         return false;
     }
-    const GolferFinder finder;
+    const GolferFinder finder(t);
     if (g_read_error != 0) return false;
+    // The week's tournament of each tour, looked up once: a score in a round
+    // beyond its number of rounds was never played. With no tournament of
+    // the week on file the rounds are not held to one.
+    load_current_week();
+    struct WeekTournament {
+        bool looked = false;
+        int rounds = 0; // 0: none on file
+        std::string name;
+    };
+    std::vector<WeekTournament> tournaments(static_cast<std::size_t>(R::kTour.high + 1) * db::kWeeks);
+    const auto tournament_of = [&](int tour, int week) -> const WeekTournament& {
+        static const WeekTournament kNone;
+        if (!R::kTour.holds(tour)) return kNone; // a damaged golfer record
+        WeekTournament& wt = tournaments[static_cast<std::size_t>(tour) * db::kWeeks + week];
+        if (!wt.looked) {
+            wt.looked = true;
+            db::TournamentRecord tr;
+            find_week_tournament(week, tour, &tr);
+            if (tr.tour == tour && R::kRounds.holds(tr.rounds)) {
+                wt.rounds = tr.rounds;
+                wt.name = text_of(tr.name);
+            }
+        }
+        return wt;
+    };
     std::vector<bool> seen(static_cast<std::size_t>(R::kGolferId.high + 1) * db::kWeeks);
     std::vector<std::pair<int, ResultChange>> rows; // (golfer, row), sorted by golfer below
     rows.reserve(t.rows().size());
     static const std::string kRoundColumn[5] = {"round1", "round2", "round3", "round4", "round5"};
+    static const std::string kWeekColumn = "week", kMoneyColumn = "money", kPlaceColumn = "place";
+    const bool week_column = t.has(kWeekColumn);
+    const Table::Col week_col = t.col(kWeekColumn), money_col = t.col(kMoneyColumn),
+                     place_col = t.col(kPlaceColumn);
+    const Table::Col round_col[5] = {t.col(kRoundColumn[0]), t.col(kRoundColumn[1]),
+                                     t.col(kRoundColumn[2]), t.col(kRoundColumn[3]),
+                                     t.col(kRoundColumn[4])};
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
         ResultChange c;
@@ -1014,17 +1161,23 @@ bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
         if (golfer == nullptr) return false;
         const int id = golfer->golfer_id;
         c.week = file_week;
-        if (t.has("week") && !rd.integer_into("week", R::kWeek, &c.week)) return false;
+        if (week_column && !rd.integer_into(week_col, R::kWeek, &c.week)) return false;
         const std::size_t at = static_cast<std::size_t>(id) * db::kWeeks + static_cast<std::size_t>(c.week);
         if (seen[at])
             return rd.fail("a second row for golfer " + golfer_who(*golfer) + " in week " + str(c.week));
         seen[at] = true;
         // Round 1 holds -1 for a missed cut, 0 when the golfer did not play.
-        if (!rd.integer_into("round1", R::kRound1, &c.rounds[0])) return false;
+        if (!rd.integer_into(round_col[0], R::kRound1, &c.rounds[0])) return false;
         for (int r = 1; r < 5; ++r)
-            if (!rd.integer_into(kRoundColumn[r], R::kRound, &c.rounds[r])) return false;
-        if (!rd.integer_into("money", R::kMoney, &c.money) ||
-            !rd.integer_into("place", R::kPlace, &c.place))
+            if (!rd.integer_into(round_col[r], R::kRound, &c.rounds[r])) return false;
+        if (const WeekTournament& wt = tournament_of(golfer->tour, c.week); wt.rounds > 0)
+            for (int r = wt.rounds; r < 5; ++r)
+                if (c.rounds[r] != 0)
+                    return rd.fail(kRoundColumn[r] + " " + str(c.rounds[r]) + " is beyond the " +
+                                   str(wt.rounds) + " rounds of the week's tournament of tour " +
+                                   str(golfer->tour) + ", " + data_text::quoted(wt.name));
+        if (!rd.integer_into(money_col, R::kMoney, &c.money) ||
+            !rd.integer_into(place_col, R::kPlace, &c.place))
             return false;
         rows.push_back({id, c});
     }

@@ -371,6 +371,69 @@ TEST(IntegrityRebuild, JournalUndoesTheInterruptedChange) {
     EXPECT_TRUE(std::filesystem::exists("t.dat.jnl"));
 }
 
+// A redo journal as the store writes it: entries of byte ranges, each with
+// its sequence number, salt and CRC32C.
+Bytes redo_journal(const std::vector<std::vector<std::pair<std::int32_t, Bytes>>>& entries,
+                   std::uint32_t salt = 0x5A17) {
+    Bytes j(32, 0);
+    std::memcpy(j.data(), "FQJ2", 4);
+    L::put_i32(&j[4], static_cast<std::int32_t>(salt));
+    L::put_i32(&j[28], static_cast<std::int32_t>(L::crc32c(j.data(), 28)));
+    std::uint32_t seq = 0;
+    for (const auto& ranges : entries) {
+        Bytes e(28, 0);
+        std::memcpy(e.data(), "FQJE", 4);
+        L::put_i32(&e[4], static_cast<std::int32_t>(salt));
+        L::put_i32(&e[8], static_cast<std::int32_t>(++seq));
+        L::put_i32(&e[12], 1);
+        for (const auto& [pos, bytes] : ranges) {
+            std::uint8_t h[8];
+            L::put_i32(h, pos);
+            L::put_i32(h + 4, static_cast<std::int32_t>(bytes.size()));
+            e.insert(e.end(), h, h + 8);
+            e.insert(e.end(), bytes.begin(), bytes.end());
+        }
+        L::put_i32(&e[24], static_cast<std::int32_t>(e.size() - 28));
+        std::uint8_t sum[4];
+        L::put_i32(sum, static_cast<std::int32_t>(L::crc32c(e.data(), e.size())));
+        e.insert(e.end(), sum, sum + 4);
+        j.insert(j.end(), e.begin(), e.end());
+    }
+    return j;
+}
+
+// The store's journal is played forward: every sound entry in order, none
+// after the first torn one; one naming bytes far past the file is refused.
+TEST(IntegrityRebuild, RedoJournalPlaysTheSoundEntriesForward) {
+    TempDir dir;
+    write_data_set(population(60));
+    Bytes dat = read_bytes("t.dat");
+    dat[16] = 255;
+    write_bytes("t.dat", dat);
+    const Bytes first = population_record(70), second = population_record(71);
+    Bytes j = redo_journal({{{slot(10), first}}, {{slot(11) + 4, Bytes{'Q'}}}, {{slot(12), second}}});
+    j[j.size() - 3] ^= 1; // the last entry torn
+    write_bytes("t.dat.jnl", j);
+    EXPECT_FALSE(check().empty()) << "a journal with changes the data file lacks is reported";
+    const Outcome o = rebuild();
+    ASSERT_EQ(o.rc, 0) << o.text();
+    expect_clean();
+    EXPECT_FALSE(std::filesystem::exists("t.dat.jnl"));
+    EXPECT_NE(joined(o.log).find("journal played back (2 batches"), std::string::npos) << o.text();
+    dat = read_bytes("t.dat");
+    EXPECT_EQ(Bytes(dat.begin() + slot(10), dat.begin() + slot(11)), first);
+    EXPECT_EQ(dat[slot(11) + 4], 'Q');
+    EXPECT_NE(Bytes(dat.begin() + slot(12), dat.begin() + slot(13)), second);
+
+    write_data_set(population(10));
+    write_bytes("t.dat.jnl", redo_journal({{{1 << 30, Bytes(40, 1)}}}));
+    const Bytes before = read_bytes("t.dat");
+    const Outcome far = rebuild();
+    EXPECT_EQ(far.rc, 1);
+    EXPECT_NE(joined(far.errors).find("far past the end of t.dat"), std::string::npos) << far.text();
+    EXPECT_EQ(read_bytes("t.dat"), before);
+}
+
 TEST(IntegrityRebuild, RefusesWhatItCannotRepair) {
     TempDir dir;
     struct Case {

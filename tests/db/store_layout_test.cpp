@@ -257,6 +257,28 @@ TEST_F(StoreLayout, RefusedAddOrRewriteChangesNoByte) {
     EXPECT_EQ(read_bytes("golfer.idx"), idx);
 }
 
+// A rewrite that moves no key (a week's money) touches no index file: they
+// are not even marked changed, and the close leaves them as they were.
+TEST_F(StoreLayout, RewriteOfNoKeyTouchesNoIndex) {
+    ASSERT_EQ(store_open("golf.par"), 0);
+    ASSERT_EQ(ADDREC(5, golfer(1, 1, "A", "A").data()), 0);
+    ASSERT_EQ(ADDREC(5, golfer(2, 1, "B", "B").data()), 0);
+    ASSERT_EQ(store_close(), 0);
+    const auto idx = read_bytes("golfer.idx");
+    ASSERT_EQ(store_open("golf.par"), 0);
+    Bytes g2 = golfer(2, 1, "B", "B");
+    std::uint8_t k[2] = {2, 0};
+    store_key_value(6, k);
+    Bytes buf(1344);
+    ASSERT_EQ(store_find_equal(6, k, buf.data()), 0);
+    g2[700] = 0x42;
+    ASSERT_EQ(RWTREC(5, g2.data()), 0);
+    EXPECT_EQ(read_bytes("golfer.idx"), idx) << "no index file marked";
+    ASSERT_EQ(store_close(), 0);
+    EXPECT_EQ(read_bytes("golfer.idx"), idx);
+    EXPECT_EQ(read_bytes("golfer.dat")[2688 + 700], 0x42);
+}
+
 struct Refusal {
     const char* what;
     const char* file;

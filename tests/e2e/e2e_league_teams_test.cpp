@@ -100,6 +100,14 @@ class E2eLeagueTeams : public ::testing::Test {
         pane.keys(keys);
         return pane.wait_quiet(std::chrono::milliseconds(150));
     }
+    // The same for a key that saves: the save is synced to disk, which may
+    // take longer than the quiet time on a busy machine, so this waits for
+    // the text that says it is done.
+    std::string press_for(Pane& pane, const std::string& keys, const std::string& text) {
+        pane.keys(keys);
+        pane.wait_text(text);
+        return pane.wait_quiet(std::chrono::milliseconds(150));
+    }
     // Types a field's text and leaves it with Enter.
     std::string field(Pane& pane, const std::string& text) {
         pane.text(text);
@@ -140,7 +148,7 @@ TEST_F(E2eLeagueTeams, SeasonSetUpDraftTradeAndDelete) {
     field(pane, "2");
     field(pane, "1");
     field(pane, "1");
-    s = press(pane, "C-j");
+    s = press_for(pane, "C-j", "Record has been ADDED");
     EXPECT_NE(s.find("Record has been ADDED"), std::string::npos) << s;
     EXPECT_NE(s.find("(D)el  (E)dit  (Q)uit"), std::string::npos) << s;
     quit_program(pane);
@@ -165,12 +173,12 @@ TEST_F(E2eLeagueTeams, SeasonSetUpDraftTradeAndDelete) {
     s = field(pane, "3");
     EXPECT_NE(s.find("You Can't draft any more PGA Tour players"), std::string::npos) << s;
     field(pane, "20");
-    s = press(pane, "C-j");
+    s = press_for(pane, "C-j", "Can't save until the Roster is full");
     EXPECT_NE(s.find("Can't save until the Roster is full"), std::string::npos) << s;
     for (int i = 0; i < 3; ++i)
         press(pane, "Enter");
     pane.text("40");
-    s = press(pane, "C-j");
+    s = press_for(pane, "C-j", "Record has been ADDED");
     EXPECT_NE(s.find("Record has been ADDED"), std::string::npos) << s;
     EXPECT_NE(s.find("(P) Rosby, Grady"), std::string::npos) << s;
 
@@ -186,7 +194,7 @@ TEST_F(E2eLeagueTeams, SeasonSetUpDraftTradeAndDelete) {
     field(pane, "4");
     field(pane, "21");
     pane.text("41");
-    s = press(pane, "C-j");
+    s = press_for(pane, "C-j", "Record has been ADDED");
     EXPECT_NE(s.find("Record has been ADDED"), std::string::npos) << s;
     quit_program(pane);
     EXPECT_NE(sh(pane, "export owners").find("2,Lindqvist,,,,,,,1,1"), std::string::npos);
@@ -214,7 +222,7 @@ TEST_F(E2eLeagueTeams, SeasonSetUpDraftTradeAndDelete) {
     s = press(pane, "d");
     EXPECT_NE(s.find("Are you sure you want to DELETE this record (Y/N) ?"), std::string::npos)
         << s;
-    s = press(pane, "y");
+    s = press_for(pane, "y", "Record DELETED, New current record shown");
     EXPECT_NE(s.find("Record DELETED, New current record shown"), std::string::npos) << s;
     quit_program(pane);
     f = expect_sound_and_agreeing(pane, "team 2 deleted");
@@ -228,7 +236,7 @@ TEST_F(E2eLeagueTeams, SeasonSetUpDraftTradeAndDelete) {
     for (int i = 0; i < 7; ++i)
         press(pane, "Enter");
     pane.text("3");
-    s = press(pane, "C-j");
+    s = press_for(pane, "C-j", "Record has been Updated");
     EXPECT_NE(s.find("Record has been Updated"), std::string::npos) << s;
     EXPECT_NE(s.find("(P) Ashford, Nolan"), std::string::npos) << s;
     quit_program(pane);

@@ -222,6 +222,7 @@ TEST(FinishPrintJob, EveryJobOfTheProgramAndItsFailuresOnTheScreen) {
     EXPECT_NE(seen.find("Can't run ./no-such-lp: No such file or directory; the job is in"),
               std::string::npos)
         << seen;
+    EXPECT_NE(seen.find(r2.path), std::string::npos) << seen; // broken at a blank, not in it
     EXPECT_NE(seen.find("Press any key to continue"), std::string::npos) << seen;
     EXPECT_EQ(ui::beep_count(), 1);
     // The window is gone again after the key.

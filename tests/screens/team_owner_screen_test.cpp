@@ -433,4 +433,32 @@ TEST_F(TeamOwnerScreen, DeleteWithAFailingWriteLeavesBothFilesAgreeing) {
     EXPECT_GE(refused, 2);
 }
 
+// A Delete that failed shows the team as it stands on file, the golfers
+// beyond the league's roster size included (the league's load empties them
+// in the working copy only).
+TEST_F(TeamOwnerScreen, FailedDeleteShowsTheStoredTeam) {
+    int failed = 0;
+    for (long k = 1; k < 40; ++k) {
+        SCOPED_TRACE("write " + std::to_string(k) + " fails");
+        DataSet data;
+        add(db::kLeagueFile, the_league({1, 2}));
+        add(db::kOwnerFile, a_team(1, "Okafor", {1, 2, 20, 40, 3}));
+        add(db::kOwnerFile, a_team(2, "Lindqvist", {5, 6, 21, 41}));
+        FailingWrite io(k);
+        db::set_store_io(&io);
+        Session session;
+        session.run(team_owner_screen, keys("DY") + keys("Q"));
+        db::set_store_io(nullptr);
+        const Seen& after = session.seen.back();
+        if (after.message.rfind("Error ", 0) == 0) {
+            ++failed;
+            EXPECT_EQ(after.rows[1].substr(6, 13), "Last   Okafor");
+            EXPECT_EQ(after.rows[12].substr(6, 27), "ID#   3  Name (P) P3, First");
+        }
+        if (io.writes < k)
+            break; // no write failed: every write was tried
+    }
+    EXPECT_GE(failed, 1);
+}
+
 } // namespace

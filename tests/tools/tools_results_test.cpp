@@ -139,4 +139,53 @@ TEST(ToolsResults, BadRowsRefuseTheWholeFile) {
     expect_sound(d.path());
 }
 
+// A score in a round beyond the rounds of the week's tournament of the
+// golfer's tour refuses the file; a tour with no tournament that week, or a
+// round within the tournament's, comes in.
+TEST(ToolsResults, RoundsBeyondTheWeeksTournamentAreRefused) {
+    TempDir d;
+    make_set(d.path());
+    // Tour 1: 3 rounds ending in week 7 of 1991; tour 3: 4 rounds ending in
+    // week 10; tour 2 has none.
+    ASSERT_EQ(import(d.path(), "tournaments",
+                     "tour,start_year,start_month,start_day,end_year,end_month,end_day,rounds,par1,"
+                     "par2,par3,par4,par5,tournament_type,name,location\n"
+                     "1,91,2,15,91,2,17,3,72,72,72,0,0,1,Desert Classic,Palm Springs\n"
+                     "3,91,3,7,91,3,10,4,72,72,72,72,0,1,Gulf Open,Tampa\n")
+                  .rc,
+              0);
+    const std::string wh = "tour,last_name,first_name,week,round1,round2,round3,round4,round5,money,place\n";
+    struct Case {
+        std::string csv;
+        std::string reason; // empty: the file comes in
+    };
+    const std::vector<Case> cases = {
+        {wh + "1,Smith,John,7,70,71,72,69,0,0,0\n",
+         "round4 69 is beyond the 3 rounds of the week's tournament of tour 1, 'Desert Classic'"},
+        {wh + "1,Smith,John,7,70,71,72,0,1,0,0\n", "round5 1 is beyond the 3 rounds"},
+        {"golfer_id,week,round1,round2,round3,round4,round5,money,place\n1,7,70,71,72,68,0,0,0\n",
+         "round4 68 is beyond the 3 rounds"},
+        {wh + "3,Ortiz,Luis,10,70,71,72,73,74,0,0\n",
+         "round5 74 is beyond the 4 rounds of the week's tournament of tour 3, 'Gulf Open'"},
+        {wh + "1,Smith,John,7,70,71,72,0,0,5000,3\n", ""},
+        {wh + "1,Smith,John,7,-1,0,0,0,0,0,0\n", ""},
+        {wh + "3,Ortiz,Luis,10,70,71,72,73,0,0,0\n", ""},
+        {wh + "2,Smith,Ann,7,70,71,72,73,74,0,0\n", ""},
+    };
+    for (const auto& c : cases) {
+        for (const std::string options : {"--dry-run", ""}) {
+            const auto before = snapshot(d.path());
+            const ToolRun r = import(d.path(), "results", c.csv, options);
+            if (c.reason.empty()) {
+                EXPECT_EQ(r.rc, 0) << c.csv << r.err;
+                continue;
+            }
+            EXPECT_EQ(r.rc, 1) << c.reason;
+            EXPECT_NE(r.err.find("line 2: " + c.reason), std::string::npos) << r.err;
+            EXPECT_EQ(snapshot(d.path()), before) << c.reason;
+        }
+    }
+    expect_sound(d.path());
+}
+
 } // namespace

@@ -14,7 +14,9 @@
 // BM_ImportResultsByNameDryRun: the same with --dry-run (no writes).
 // BM_CommitOfTheImport: the durable commit alone of the batch such an
 // import leaves (every golfer's week rewritten, then store_commit, which
-// syncs), the store held open; only the commit is timed.
+// syncs the store's journal); BM_CommitAndCloseOfTheImport: that commit and
+// the store_close after it, which copies the batch into golfer.dat and
+// syncs it. Only those calls are timed.
 // BM_ReadEveryGolfer: every golfer record read once through the store
 // (store_first / store_next on key 6), the store held open.
 // At the end each one's mean time is printed with its ratio to the read's.
@@ -166,9 +168,11 @@ void BM_ImportResultsByNameDryRun(benchmark::State& state) {
 
 // The batch of one import, written through the store as the import writes
 // it (round 1 of the week turned between two values, so that every golfer
-// changes); the commit is what is timed.
-void BM_CommitOfTheImport(benchmark::State& state) {
-    if (data_set == nullptr || !data_set->ok() || store_open("golf.par") != 0) {
+// changes), in a store opened for it as the import opens one. Timed: the
+// commit alone, or the commit and the close after it (the store copies the
+// batch from its journal into the data file there, and syncs it).
+void commit_of_the_import(benchmark::State& state, bool and_close) {
+    if (data_set == nullptr || !data_set->ok()) {
         state.SkipWithError("data set not built");
         return;
     }
@@ -176,8 +180,8 @@ void BM_CommitOfTheImport(benchmark::State& state) {
     db::GolferRecord r;
     int n = 0;
     for (auto _ : state) {
-        if (store_begin() != 0) {
-            state.SkipWithError("store_begin failed");
+        if (store_open("golf.par") != 0 || store_begin() != 0) {
+            state.SkipWithError("store_open or store_begin failed");
             break;
         }
         const auto round1 = static_cast<std::int16_t>(60 + n++ % 2);
@@ -191,19 +195,28 @@ void BM_CommitOfTheImport(benchmark::State& state) {
         }
         if (rc != kStoreNoRecord) {
             store_rollback();
+            store_close();
             state.SkipWithError("rewriting the golfers failed");
             break;
         }
         const auto start = std::chrono::steady_clock::now();
         rc = store_commit();
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (rc != 0) {
-            state.SkipWithError("store_commit failed");
+        auto end = std::chrono::steady_clock::now();
+        const int closed = store_close();
+        if (and_close)
+            end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        if (rc != 0 || closed != 0) {
+            state.SkipWithError("store_commit or store_close failed");
             break;
         }
     }
-    store_close();
+}
+void BM_CommitOfTheImport(benchmark::State& state) {
+    commit_of_the_import(state, false);
+}
+void BM_CommitAndCloseOfTheImport(benchmark::State& state) {
+    commit_of_the_import(state, true);
 }
 
 void BM_ReadEveryGolfer(benchmark::State& state) {
@@ -229,6 +242,7 @@ void BM_ReadEveryGolfer(benchmark::State& state) {
 BENCHMARK(BM_ImportResultsByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportResultsByNameDryRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommitOfTheImport)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_CommitAndCloseOfTheImport)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ReadEveryGolfer)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's mean real time per iteration for the ratio.
@@ -266,7 +280,8 @@ int main(int argc, char** argv) {
     std::printf("golfer file read (store open): %.3f ms\n", read * 1e3);
     const char* const rows[][2] = {{"check only (--dry-run)", "BM_ImportResultsByNameDryRun"},
                                    {"full import", "BM_ImportResultsByName"},
-                                   {"its durable commit", "BM_CommitOfTheImport/manual_time"}};
+                                   {"its durable commit", "BM_CommitOfTheImport/manual_time"},
+                                   {"commit and close", "BM_CommitAndCloseOfTheImport/manual_time"}};
     for (const auto& [what, name] : rows) {
         const double t = reporter.mean(name);
         if (t > 0 && read > 0)

@@ -11,7 +11,7 @@
 // BM_WeeklyReportRun: the whole Print Weekly Report run (run_weekly_report),
 // from the first read to the stored points: the label, the retrieval, every
 // page of the team weekly report and the league summary written as one print
-// job into print/ (synced), then the points stored as one batch.
+// job into print/, then the points stored as one batch.
 // BM_WeeklyReportNoStore: the same without the storing; BM_WeeklyJobWrite:
 // the run's job alone written as a print job (what print/ costs).
 // BM_ReadEveryGolfer: every golfer record read once through the store

@@ -139,9 +139,12 @@ PrintJobResult PrintJob::close() {
         return failure(std::string("Can't write in the folder ") + kPrintFolder, errno);
     }
     ::fchmod(fd, 0644);
+    // Every write and the close are checked, so a full disk or a failing
+    // device is seen here. The job is not synced: it is no save of league
+    // data, and a job lost in a power cut is printed again, byte for byte,
+    // by running its report again. A sync would cost more than all the
+    // rest of writing the job.
     int err = write_all(fd, bytes);
-    if (err == 0 && ::fsync(fd) != 0)
-        err = errno;
     if (::close(fd) != 0 && err == 0)
         err = errno;
     if (err != 0) {

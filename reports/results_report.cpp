@@ -17,48 +17,67 @@ namespace {
 constexpr int kColumnLines = 53;
 constexpr int kCutRows = 52;
 
-// Appends value as "%0*d" with `digits` places; by hand for the usual
-// figures, as it runs for every finisher of a full field.
-void append_number(std::string* text, int value, int digits) {
-    if (value < 0 || value >= (digits == 2 ? 100 : 1000)) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%0*d", digits, value);
-        *text += buf;
-        return;
+// A finisher's line put together in place: it runs for every finisher of a
+// full field.
+struct GolferLine {
+    char bytes[128];
+    std::size_t length = 0;
+
+    void put(const char* text, std::size_t n) {
+        std::memcpy(bytes + length, text, n);
+        length += n;
     }
-    char buf[3];
-    for (int i = digits - 1; i >= 0; --i) {
-        buf[i] = static_cast<char>('0' + value % 10);
-        value /= 10;
+    // value as "%0*d" with `digits` places; by hand for the usual figures.
+    void number(int value, int digits) {
+        if (value < 0 || value >= (digits == 2 ? 100 : 1000)) {
+            char buf[16];
+            const int n = std::snprintf(buf, sizeof buf, "%0*d", digits, value);
+            put(buf, static_cast<std::size_t>(n));
+            return;
+        }
+        for (int i = digits - 1; i >= 0; --i) {
+            bytes[length + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+        length += static_cast<std::size_t>(digits);
     }
-    text->append(buf, static_cast<std::size_t>(digits));
-}
+    // Blanks up to width places ("%-*s").
+    void pad_to(std::size_t width) {
+        if (length < width) {
+            std::memset(bytes + length, ' ', width - length);
+            length = width;
+        }
+    }
+    void write(std::FILE* out) const { std::fwrite(bytes, 1, length, out); }
+};
 
 // "Last, First" padded with dots to 22 characters, the 22nd always a dot,
 // then "NN-" for each round played and the three-digit total.
-std::string golfer_text(const GolferWeekResult& e, int rounds) {
-    std::string text;
-    text.reserve(48);
-    text.append(e.last_name, strnlen(e.last_name, 15));
-    text += ", ";
-    text.append(e.first_name, strnlen(e.first_name, 15));
-    if (text.size() < 22)
-        text.append(22 - text.size(), '.');
-    text.resize(22);
-    text[21] = '.';
+GolferLine golfer_text(const GolferWeekResult& e, int rounds) {
+    GolferLine line;
+    line.put(e.last_name, strnlen(e.last_name, 15));
+    line.put(", ", 2);
+    line.put(e.first_name, strnlen(e.first_name, 15));
+    if (line.length < 22)
+        std::memset(line.bytes + line.length, '.', 22 - line.length);
+    line.length = 22;
+    line.bytes[21] = '.';
     for (int r = 0; r < rounds; ++r) {
-        append_number(&text, e.round_strokes[r], 2);
-        text += '-';
+        line.number(e.round_strokes[r], 2);
+        line.put("-", 1);
     }
-    append_number(&text, e.total_strokes, 3);
-    return text;
+    line.number(e.total_strokes, 3);
+    return line;
 }
 
-// Writes text left-justified in width places ("%-*s").
-void put_padded(std::FILE* out, const std::string& text, std::size_t width) {
-    std::fwrite(text.data(), 1, text.size(), out);
-    for (std::size_t n = text.size(); n < width; ++n)
-        std::fputc(' ', out);
+// "  $" and the money, padded to width places when width is not 0.
+void put_money_line(std::FILE* out, std::int32_t money, std::size_t width) {
+    GolferLine line;
+    line.put("  $", 3);
+    const char* text = format_money(money);
+    line.put(text, std::strlen(text));
+    line.pad_to(width);
+    line.write(out);
 }
 
 constexpr char kNineSpaces[] = "         ";
@@ -80,10 +99,6 @@ struct Column {
         return first_line || (!last_was_money && list[next].money != list[next - 1].money);
     }
 };
-
-std::string money_text(std::int32_t money) {
-    return format_money(money);
-}
 
 // One page from entry `start` on; returns the entry after the last printed.
 std::size_t print_one_finishers_page(std::FILE* out, const WeekResults& results, int p,
@@ -121,11 +136,13 @@ std::size_t print_one_finishers_page(std::FILE* out, const WeekResults& results,
         if (!left.done()) {
             if (left.money_line()) {
                 send_code(out, pp.bold_on);
-                std::fprintf(out, "  $%-40s", money_text(list[left.next].money).c_str());
+                put_money_line(out, list[left.next].money, 43);
                 send_code(out, pp.bold_off);
                 left.last_was_money = true;
             } else {
-                put_padded(out, golfer_text(list[left.next], rounds), 43);
+                GolferLine line = golfer_text(list[left.next], rounds);
+                line.pad_to(43);
+                line.write(out);
                 left.last_was_money = false;
                 ++left.next;
             }
@@ -135,13 +152,15 @@ std::size_t print_one_finishers_page(std::FILE* out, const WeekResults& results,
             std::fputs("\n", out);
         } else if (right.money_line()) {
             send_code(out, pp.bold_on);
-            std::fprintf(out, "  $%s\n", money_text(list[right.next].money).c_str());
+            put_money_line(out, list[right.next].money, 0);
+            std::fputc('\n', out);
             send_code(out, pp.bold_off);
             right.last_was_money = true;
             right.first_line = false;
         } else {
-            put_padded(out, golfer_text(list[right.next], rounds), 0);
-            std::fputc('\n', out);
+            GolferLine line = golfer_text(list[right.next], rounds);
+            line.put("\n", 1);
+            line.write(out);
             right.last_was_money = false;
             right.first_line = false;
             ++right.next;

@@ -4,8 +4,11 @@
 #include "scoring/scoring.h"
 
 #include <algorithm>
+#include <bitset>
+#include <cstddef>
 #include <cstring>
 #include <numeric>
+#include <vector>
 
 #include "db/store.h"
 #include "season/week.h"
@@ -165,6 +168,88 @@ void assign_score_owners(LeagueWeek* lw) {
         lw->scores[i].owner_id = lw->teams[i].owner_id;
 }
 
+namespace {
+
+// A golfer who missed the cut, as a week result.
+GolferWeekResult cut_result(const CutEntry& c) {
+    GolferWeekResult r;
+    r.golfer_id = c.golfer_id;
+    std::memcpy(r.last_name, c.last_name, sizeof r.last_name);
+    std::memcpy(r.first_name, c.first_name, sizeof r.first_name);
+    r.tour_index = c.tour_index;
+    r.money = 0;
+    r.round_strokes[0] = -1;
+    r.total_strokes = -1;
+    r.place = -1;
+    return r;
+}
+
+// The week's list entries of the league's rostered golfers, found in one
+// walk of the lists instead of one walk per slot: a full field has
+// thousands of entries. The same entry as find_golfer_week_result takes
+// (the first finisher, PGA to SENIOR, else the first cut).
+class RosteredResults {
+  public:
+    RosteredResults(const LeagueWeek& lw, const WeekResults& results) {
+        for (int i = 0; i < lw.team_count(); ++i) {
+            for (int j = 0; j < lw.slot_count(); ++j) {
+                const std::int16_t id = lw.teams[i].roster[j][lw.week];
+                if (id != 0) {
+                    ids_.push_back(id);
+                    rostered_.set(static_cast<std::uint16_t>(id));
+                }
+            }
+        }
+        std::sort(ids_.begin(), ids_.end());
+        ids_.erase(std::unique(ids_.begin(), ids_.end()), ids_.end());
+        finishers_.assign(ids_.size(), nullptr);
+        cuts_.assign(ids_.size(), nullptr);
+        for (int p = 0; p < kTourCount; ++p) {
+            for (const GolferWeekResult& f : results.finishers[p]) {
+                const std::ptrdiff_t k = index_of(f.golfer_id);
+                if (k >= 0 && finishers_[k] == nullptr)
+                    finishers_[k] = &f;
+            }
+        }
+        for (int p = 0; p < kTourCount; ++p) {
+            for (const CutEntry& c : results.cuts[p]) {
+                const std::ptrdiff_t k = index_of(c.golfer_id);
+                if (k >= 0 && cuts_[k] == nullptr)
+                    cuts_[k] = &c;
+            }
+        }
+    }
+    // False when the golfer is in none of the lists.
+    bool find(std::int16_t golfer_id, GolferWeekResult* result) const {
+        const std::ptrdiff_t k = index_of(golfer_id);
+        if (k < 0)
+            return false;
+        if (finishers_[k] != nullptr) {
+            *result = *finishers_[k];
+            return true;
+        }
+        if (cuts_[k] != nullptr) {
+            *result = cut_result(*cuts_[k]);
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    std::ptrdiff_t index_of(std::int16_t golfer_id) const {
+        if (!rostered_.test(static_cast<std::uint16_t>(golfer_id)))
+            return -1; // most of a field is on no team
+        const auto it = std::lower_bound(ids_.begin(), ids_.end(), golfer_id);
+        return it != ids_.end() && *it == golfer_id ? it - ids_.begin() : -1;
+    }
+    std::bitset<65536> rostered_; // by golfer_id as an unsigned 16-bit number
+    std::vector<std::int16_t> ids_;
+    std::vector<const GolferWeekResult*> finishers_;
+    std::vector<const CutEntry*> cuts_;
+};
+
+} // namespace
+
 int find_golfer_week_result(const WeekResults& results, std::int16_t golfer_id,
                             GolferWeekResult* result) {
     for (int p = 0; p < kTourCount; ++p) {
@@ -178,16 +263,7 @@ int find_golfer_week_result(const WeekResults& results, std::int16_t golfer_id,
     for (int p = 0; p < kTourCount; ++p) {
         for (const CutEntry& c : results.cuts[p]) {
             if (c.golfer_id == golfer_id) {
-                GolferWeekResult r;
-                r.golfer_id = c.golfer_id;
-                std::memcpy(r.last_name, c.last_name, sizeof r.last_name);
-                std::memcpy(r.first_name, c.first_name, sizeof r.first_name);
-                r.tour_index = c.tour_index;
-                r.money = 0;
-                r.round_strokes[0] = -1;
-                r.total_strokes = -1;
-                r.place = -1;
-                *result = r;
+                *result = cut_result(c);
                 return 1;
             }
         }
@@ -260,6 +336,7 @@ int fill_team_results(LeagueWeek* lw, const WeekResults& results, WeekObserver* 
     const int n = lw->team_count();
     const int slots = lw->slot_count();
     bool failed = false;
+    const RosteredResults listed(*lw, results);
     for (int i = 0; i < n; ++i) {
         lw->scores[i].cut_points = 0;
         lw->scores[i].finisher_count = 0;
@@ -269,7 +346,8 @@ int fill_team_results(LeagueWeek* lw, const WeekResults& results, WeekObserver* 
             const std::int16_t golfer_id = lw->teams[i].roster[j][lw->week];
             if (golfer_id == 0)
                 continue;
-            if (find_golfer_week_result(results, golfer_id, &r) == 0) {
+            // A golfer in none of the lists did not play: read from the golfer file.
+            if (!listed.find(golfer_id, &r) && find_golfer_week_result(results, golfer_id, &r) == 0) {
                 told(observer).failure(1,
                                        week_message("Can't find golfer %d on team %ld", golfer_id,
                                                     static_cast<long>(lw->teams[i].owner_id)),

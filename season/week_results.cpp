@@ -111,26 +111,10 @@ int retrieve_week_results() {
     return retrieve_week_results(CurrentWeek, &week_results, &week_observer());
 }
 
-int retrieve_week_results(int week, WeekResults* results, WeekObserver* observer) {
-    WeekObserver quiet;
-    WeekObserver& o = observer != nullptr ? *observer : quiet;
-    o.retrieval_started();
-    // A week outside 0 to 51 (a damaged curwk.dat) has no results to index.
-    if (week < 0 || week >= db::kWeeks) {
-        o.failure(2, week_message("Week %d is not a week of the season", week), false);
-        o.acknowledge();
-        results->clear();
-        o.retrieval_finished();
-        return 0;
-    }
-    if (store_open("golf.par") != 0) {
-        o.failure(2, "Can't open ISAM files !", false);
-        o.acknowledge();
-        results->clear();
-        o.retrieval_finished();
-        return 0;
-    }
+namespace {
 
+// The retrieval itself, on a store already open; the caller closes it.
+void retrieve_from_open_store(int week, WeekResults* results, WeekObserver& o) {
     for (int p = 0; p < kTourCount; ++p) {
         results->finishers[p].clear();
         results->cuts[p].clear();
@@ -149,8 +133,48 @@ int retrieve_week_results(int week, WeekResults* results, WeekObserver* observer
         o.sorting_tour(p);
         sort_and_place_finishers(&results->finishers[p]);
     }
+}
 
+// A week outside 0 to 51 (a damaged curwk.dat) has no results to index:
+// the user is told, the results are emptied, and false is returned.
+bool week_has_results(int week, WeekResults* results, WeekObserver& o) {
+    if (week >= 0 && week < db::kWeeks)
+        return true;
+    o.failure(2, week_message("Week %d is not a week of the season", week), false);
+    o.acknowledge();
+    results->clear();
+    o.retrieval_finished();
+    return false;
+}
+
+} // namespace
+
+int retrieve_week_results(int week, WeekResults* results, WeekObserver* observer) {
+    WeekObserver quiet;
+    WeekObserver& o = observer != nullptr ? *observer : quiet;
+    o.retrieval_started();
+    if (!week_has_results(week, results, o))
+        return 0;
+    if (store_open("golf.par") != 0) {
+        o.failure(2, "Can't open ISAM files !", false);
+        o.acknowledge();
+        results->clear();
+        o.retrieval_finished();
+        return 0;
+    }
+    retrieve_from_open_store(week, results, o);
     store_close();
+    o.retrieval_finished();
+    return 1;
+}
+
+int retrieve_week_results_open(int week, WeekResults* results, WeekObserver* observer) {
+    WeekObserver quiet;
+    WeekObserver& o = observer != nullptr ? *observer : quiet;
+    o.retrieval_started();
+    if (!week_has_results(week, results, o))
+        return 0;
+    retrieve_from_open_store(week, results, o);
     o.retrieval_finished();
     return 1;
 }

@@ -74,3 +74,9 @@ int retrieve_week_results();
 // The same for any week, into any results, told to any observer (nullptr:
 // told to nobody).
 int retrieve_week_results(int week, WeekResults* results, WeekObserver* observer = nullptr);
+// The same on a store the caller holds open (a run that reads and stores
+// around the retrieval opens the store once): the store is neither opened
+// nor closed here, and the current record of the golfer and tournament keys
+// is moved. Returns 1, or 0 for a week outside the season (told, results
+// empty).
+int retrieve_week_results_open(int week, WeekResults* results, WeekObserver* observer = nullptr);

@@ -29,6 +29,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "db/field_ranges.h"
 #include "db/records.h"
 #include "db/store.h"
@@ -59,6 +63,7 @@ bool parse_csv(const std::string& text, std::vector<CsvRow>* rows, int* line, st
     int cur_line = 1;
     const std::size_t n = text.size();
     std::size_t width = 0; // the previous row's, to size the next one
+    rows->reserve(rows->size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     while (i < n) {
         CsvRow row;
         row.line = cur_line;
@@ -189,7 +194,8 @@ public:
             }
         }
         width_ = head.fields.size();
-        rows_.assign(std::make_move_iterator(rows.begin() + 1), std::make_move_iterator(rows.end()));
+        rows_ = std::move(rows);
+        rows_.erase(rows_.begin()); // the header
         for (const auto& r : rows_) {
             if (r.fields.size() != width_) {
                 err->line = r.line;
@@ -202,12 +208,19 @@ public:
     }
     const std::vector<CsvRow>& rows() const { return rows_; }
     bool has(const std::string& name) const { return column(name) >= 0; }
+    // A column found once for every row of the file: its name (for the
+    // reasons) and its place in the rows, -1 when an optional column is absent.
+    struct Col {
+        const std::string& name;
+        int index;
+    };
+    Col col(const std::string& name) const { return {name, column(name)}; }
     // The field of a column, empty when an optional column is absent.
-    const std::string& get(const CsvRow& r, const std::string& column) const {
+    const std::string& get(const CsvRow& r, const Col& c) const {
         static const std::string kAbsent;
-        const int i = this->column(column);
-        return i < 0 ? kAbsent : r.fields[static_cast<std::size_t>(i)];
+        return c.index < 0 ? kAbsent : r.fields[static_cast<std::size_t>(c.index)];
     }
+    const std::string& get(const CsvRow& r, const std::string& column) const { return get(r, col(column)); }
 
 private:
     // The field of a column in each row, or -1.
@@ -226,8 +239,10 @@ class RowReader {
 public:
     RowReader(const Table& t, const CsvRow& r, Refusal* err) : t_(t), r_(r), err_(err) {}
 
-    bool integer(const std::string& col, long lo, long hi, long* out) {
-        const std::string& s = t_.get(r_, col);
+    using Col = Table::Col;
+    bool integer(const Col& c, long lo, long hi, long* out) {
+        const std::string& s = t_.get(r_, c);
+        const std::string& col = c.name;
         long v = 0;
         if (!parse_whole(s, &v)) return fail(col + " " + data_text::quoted(s) + " is not a whole number");
         if (v < lo || v > hi)
@@ -236,21 +251,33 @@ public:
         *out = v;
         return true;
     }
-    template <class T> bool integer_into(const std::string& col, long lo, long hi, T* out) {
+    bool integer(const std::string& col, long lo, long hi, long* out) {
+        return integer(t_.col(col), lo, hi, out);
+    }
+    template <class C, class T> bool integer_into(const C& col, long lo, long hi, T* out) {
         long v = 0;
         if (!integer(col, lo, hi, &v)) return false;
         *out = static_cast<T>(v);
         return true;
     }
-    template <class T> bool integer_into(const std::string& col, const db::FieldRange& r, T* out) {
+    template <class C, class T> bool integer_into(const C& col, const db::FieldRange& r, T* out) {
         return integer_into(col, r.low, r.high, out);
     }
+    bool is_empty(const Col& c) const { return t_.get(r_, c).empty(); }
     bool is_empty(const std::string& col) const { return t_.get(r_, col).empty(); }
     // UTF-8 text of at most max_chars characters into a char[N] field in
     // code page 437 (NUL-filled).
-    template <std::size_t N> bool text(const std::string& col, std::size_t max_chars, char (&out)[N]) {
+    template <std::size_t N> bool text(const Col& c, std::size_t max_chars, char (&out)[N]) {
         static_assert(N > 0);
-        const std::string& s = t_.get(r_, col);
+        const std::string& s = t_.get(r_, c);
+        const std::string& col = c.name;
+        // Printable ASCII is the same byte in code page 437.
+        if (s.size() <= max_chars && s.size() < N &&
+            std::all_of(s.begin(), s.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; })) {
+            std::memset(out, 0, N);
+            std::memcpy(out, s.data(), s.size());
+            return true;
+        }
         std::string stored;
         data_text::TextError bad;
         if (!data_text::utf8_to_cp437(s, &stored, &bad))
@@ -262,6 +289,9 @@ public:
         std::memset(out, 0, N);
         std::memcpy(out, stored.data(), stored.size());
         return true;
+    }
+    template <std::size_t N> bool text(const std::string& col, std::size_t max_chars, char (&out)[N]) {
+        return text(t_.col(col), max_chars, out);
     }
     // Empty, or exactly `digits` decimal digits.
     template <std::size_t N> bool digits(const std::string& col, std::size_t count, char (&out)[N]) {
@@ -296,12 +326,15 @@ private:
 };
 
 std::string str(long v) { return std::to_string(v); }
+// Bytes 0x20 to 0x7E stand for the same characters in code page 437 and in
+// UTF-8 (below and at 0x7F the code page draws pictures).
+bool printable_ascii(const char* s, std::size_t n) {
+    return std::all_of(s, s + n, [](char c) { return c >= 0x20 && c < 0x7F; });
+}
 // A stored text field (code page 437) as the CSV's UTF-8.
 template <std::size_t N> std::string text_of(const char (&s)[N]) {
     const std::size_t n = strnlen(s, N);
-    // Plain ASCII reads the same in both.
-    if (std::all_of(s, s + n, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return std::string(s, n);
+    if (printable_ascii(s, n)) return std::string(s, n);
     return data_text::cp437_to_utf8(std::string(s, n));
 }
 
@@ -838,6 +871,25 @@ struct GolferIdent {
     NameKey first_key; // name_key of first_name
 };
 
+// Appends a stored text field as UTF-8.
+template <std::size_t N> void append_text(std::string* out, const char (&s)[N]) {
+    const std::size_t n = strnlen(s, N);
+    if (printable_ascii(s, n))
+        out->append(s, n);
+    else
+        out->append(data_text::cp437_to_utf8(std::string(s, n)));
+}
+// "7 Smith, John (tour 1)", appended.
+template <class G> void append_golfer_who(std::string* out, const G& g) {
+    append_number(out, g.golfer_id);
+    out->push_back(' ');
+    append_text(out, g.last_name);
+    out->append(", ");
+    append_text(out, g.first_name);
+    out->append(" (tour ");
+    append_number(out, g.tour);
+    out->push_back(')');
+}
 template <class G> std::string golfer_name(const G& g) {
     return text_of(g.last_name) + ", " + text_of(g.first_name) + " (tour " + str(g.tour) + ")";
 }
@@ -872,8 +924,9 @@ bool week_of_curwk(int* week, std::string* why) {
 // name. No match, or more than one, refuses the row.
 class GolferFinder {
 public:
-    // Reads who every golfer is, in ID order.
-    GolferFinder() {
+    // Reads who every golfer is, in ID order; the rows come from t.
+    explicit GolferFinder(const Table& t)
+        : tour_(t.col(kTourCol)), last_(t.col(kLastCol)), first_(t.col(kFirstCol)), id_(t.col(kIdCol)) {
         db::GolferBytes b{};
         db::GolferRecord r;
         int rc = store_first(db::kKeyGolferId, b.data());
@@ -899,23 +952,21 @@ public:
     }
 
     const GolferIdent* find(const Table& t, const CsvRow& row, RowReader& rd) const {
-        static const std::string kTourCol = "tour", kLastCol = "last_name",
-                                 kFirstCol = "first_name", kIdCol = "golfer_id";
-        const bool named = !rd.is_empty(kTourCol) || !rd.is_empty(kLastCol) || !rd.is_empty(kFirstCol);
+        const bool named = !rd.is_empty(tour_) || !rd.is_empty(last_) || !rd.is_empty(first_);
         std::int16_t tour = 0;
         char last[16] = {};
         char first[16] = {};
-        if (!rd.is_empty(kTourCol) && !rd.integer_into(kTourCol, R::kTour, &tour)) return nullptr;
-        if (named && (!rd.text(kLastCol, 15, last) || !rd.text(kFirstCol, 15, first)))
+        if (!rd.is_empty(tour_) && !rd.integer_into(tour_, R::kTour, &tour)) return nullptr;
+        if (named && (!rd.text(last_, 15, last) || !rd.text(first_, 15, first)))
             return nullptr;
         const NameKey given_last = name_key(last), given_first = name_key(first);
         const auto shown = [&] {
-            return data_text::quoted(t.get(row, kLastCol) +
-                                     (given_first.empty() ? "" : ", " + t.get(row, kFirstCol)));
+            return data_text::quoted(t.get(row, last_) +
+                                     (given_first.empty() ? "" : ", " + t.get(row, first_)));
         };
-        if (!rd.is_empty(kIdCol)) {
+        if (!rd.is_empty(id_)) {
             long id = 0;
-            if (!rd.integer(kIdCol, R::kGolferId.low, R::kGolferId.high, &id)) return nullptr;
+            if (!rd.integer(id_, R::kGolferId.low, R::kGolferId.high, &id)) return nullptr;
             const auto it = std::lower_bound(golfers_.begin(), golfers_.end(), id,
                                              [](const GolferIdent& g, long v) { return g.golfer_id < v; });
             if (it == golfers_.end() || it->golfer_id != id)
@@ -932,20 +983,25 @@ public:
         if (!named) return none(rd, "the row names no golfer: give golfer_id, or tour and last_name");
         if (tour == 0) return none(rd, "tour is needed to find golfer " + shown() + " by name");
         if (given_last.empty()) return none(rd, "last_name is needed to find a golfer by name");
-        std::vector<const GolferIdent*> found;
+        // The first few golfers of that name (named in the reason), and how many.
+        const GolferIdent* found[5] = {};
+        std::size_t count = 0;
         const Named probe{tour, given_last, 0};
         for (auto it = std::lower_bound(by_name_.begin(), by_name_.end(), probe);
-             it != by_name_.end() && it->tour == tour && it->last == given_last; ++it) {
+             it != by_name_.end() && it->same_name(probe); ++it) {
             const GolferIdent& g = golfers_[it->index];
-            if (given_first.empty() || given_first == g.first_key) found.push_back(&g);
+            if (given_first.empty() || given_first == g.first_key) {
+                if (count < std::size(found)) found[count] = &g;
+                ++count;
+            }
         }
-        if (found.empty()) return none(rd, "no golfer of tour " + str(tour) + " is named " + shown());
-        if (found.size() > 1) {
+        if (count == 0) return none(rd, "no golfer of tour " + str(tour) + " is named " + shown());
+        if (count > 1) {
             std::string which;
-            for (std::size_t i = 0; i < found.size() && i < 5; ++i)
+            for (std::size_t i = 0; i < count && i < std::size(found); ++i)
                 which += (i ? "; " : "") + golfer_who(*found[i]);
-            if (found.size() > 5) which += "; ...";
-            return none(rd, str(found.size()) + " golfers of tour " + str(tour) + " are named " +
+            if (count > std::size(found)) which += "; ...";
+            return none(rd, str(static_cast<long>(count)) + " golfers of tour " + str(tour) + " are named " +
                                 shown() + " (" + which + "): give " +
                                 (given_first.empty() ? "first_name or " : "") + "golfer_id");
         }
@@ -953,20 +1009,29 @@ public:
     }
 
 private:
+    // A golfer's tour and last name key, the name as two integers that sort
+    // as its bytes do (big-endian).
     struct Named {
-        int tour;
-        NameKey last;
-        std::uint32_t index;
+        int tour = 0;
+        std::uint64_t hi = 0, lo = 0;
+        std::uint32_t index = 0;
+        Named(int t, const NameKey& last, std::uint32_t i) : tour(t), index(i) {
+            for (int k = 0; k < 8; ++k) hi = hi << 8 | static_cast<std::uint8_t>(last.c[k]);
+            for (int k = 8; k < 16; ++k) lo = lo << 8 | static_cast<std::uint8_t>(last.c[k]);
+        }
+        bool same_name(const Named& o) const { return tour == o.tour && hi == o.hi && lo == o.lo; }
         bool operator<(const Named& o) const {
             if (tour != o.tour) return tour < o.tour;
-            if (const int c = last.compare(o.last)) return c < 0;
-            return index < o.index;
+            return hi != o.hi ? hi < o.hi : lo != o.lo ? lo < o.lo : index < o.index;
         }
     };
     static const GolferIdent* none(RowReader& rd, const std::string& why) {
         rd.fail(why);
         return nullptr;
     }
+    static inline const std::string kTourCol = "tour", kLastCol = "last_name",
+                                    kFirstCol = "first_name", kIdCol = "golfer_id";
+    Table::Col tour_, last_, first_, id_;
     std::vector<GolferIdent> golfers_; // in ID order
     std::vector<Named> by_name_;       // by tour and last name
 };
@@ -975,16 +1040,22 @@ private:
 // changes nothing).
 void append_result_changes(std::string* line, const db::GolferRecord& before,
                            const db::GolferRecord& after, const ResultChange& c) {
-    static const std::string kRound[5] = {"round1", "round2", "round3", "round4", "round5"};
-    static const std::string kMoneyCol = "money", kPlaceCol = "place";
-    // diff puts " " before the first change and ", " before the others:
-    // give it an empty string for the first one.
-    std::string d;
-    for (int r = 0; r < 5; ++r)
-        diff(&d, kRound[r], before.round_scores[r][c.week], after.round_scores[r][c.week]);
-    diff(&d, kMoneyCol, before.money_by_week[c.week], after.money_by_week[c.week]);
-    diff(&d, kPlaceCol, before.place_by_week[c.week], after.place_by_week[c.week]);
-    line->append(d);
+    const int w = c.week;
+    bool first = true;
+    const auto change = [&](const char* name, long from, long to) {
+        if (from == to) return;
+        line->append(first ? " " : ", ");
+        first = false;
+        line->append(name);
+        line->push_back(' ');
+        append_number(line, from);
+        line->append(" -> ");
+        append_number(line, to);
+    };
+    static const char* const kRound[5] = {"round1", "round2", "round3", "round4", "round5"};
+    for (int r = 0; r < 5; ++r) change(kRound[r], before.round_scores[r][w], after.round_scores[r][w]);
+    change("money", before.money_by_week[w], after.money_by_week[w]);
+    change("place", before.place_by_week[w], after.place_by_week[w]);
 }
 
 // Applies the rows to the golfers they name, in one walk of the golfer file
@@ -1012,8 +1083,10 @@ int apply_results(const std::vector<std::pair<int, ResultChange>>& rows, std::ve
             if (lines) {
                 before = r;
                 apply_result(&r, c);
-                std::string line = "change golfer ";
-                line += golfer_who(r);
+                std::string line;
+                line.reserve(160);
+                line += "change golfer ";
+                append_golfer_who(&line, r);
                 line += ", week ";
                 append_number(&line, w);
                 line += ':';
@@ -1047,7 +1120,7 @@ bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
         err->line = 1;
         return false;
     }
-    const GolferFinder finder;
+    const GolferFinder finder(t);
     if (g_read_error != 0) return false;
     // The week's tournament of each tour, looked up once: a score in a round
     // beyond its number of rounds was never played. With no tournament of
@@ -1080,6 +1153,11 @@ bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
     static const std::string kRoundColumn[5] = {"round1", "round2", "round3", "round4", "round5"};
     static const std::string kWeekColumn = "week", kMoneyColumn = "money", kPlaceColumn = "place";
     const bool week_column = t.has(kWeekColumn);
+    const Table::Col week_col = t.col(kWeekColumn), money_col = t.col(kMoneyColumn),
+                     place_col = t.col(kPlaceColumn);
+    const Table::Col round_col[5] = {t.col(kRoundColumn[0]), t.col(kRoundColumn[1]),
+                                     t.col(kRoundColumn[2]), t.col(kRoundColumn[3]),
+                                     t.col(kRoundColumn[4])};
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
         ResultChange c;
@@ -1087,23 +1165,23 @@ bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
         if (golfer == nullptr) return false;
         const int id = golfer->golfer_id;
         c.week = file_week;
-        if (week_column && !rd.integer_into(kWeekColumn, R::kWeek, &c.week)) return false;
+        if (week_column && !rd.integer_into(week_col, R::kWeek, &c.week)) return false;
         const std::size_t at = static_cast<std::size_t>(id) * db::kWeeks + static_cast<std::size_t>(c.week);
         if (seen[at])
             return rd.fail("a second row for golfer " + golfer_who(*golfer) + " in week " + str(c.week));
         seen[at] = true;
         // Round 1 holds -1 for a missed cut, 0 when the golfer did not play.
-        if (!rd.integer_into("round1", R::kRound1, &c.rounds[0])) return false;
+        if (!rd.integer_into(round_col[0], R::kRound1, &c.rounds[0])) return false;
         for (int r = 1; r < 5; ++r)
-            if (!rd.integer_into(kRoundColumn[r], R::kRound, &c.rounds[r])) return false;
+            if (!rd.integer_into(round_col[r], R::kRound, &c.rounds[r])) return false;
         if (const WeekTournament& wt = tournament_of(golfer->tour, c.week); wt.rounds > 0)
             for (int r = wt.rounds; r < 5; ++r)
                 if (c.rounds[r] != 0)
                     return rd.fail(kRoundColumn[r] + " " + str(c.rounds[r]) + " is beyond the " +
                                    str(wt.rounds) + " rounds of the week's tournament of tour " +
                                    str(golfer->tour) + ", " + data_text::quoted(wt.name));
-        if (!rd.integer_into(kMoneyColumn, R::kMoney, &c.money) ||
-            !rd.integer_into(kPlaceColumn, R::kPlace, &c.place))
+        if (!rd.integer_into(money_col, R::kMoney, &c.money) ||
+            !rd.integer_into(place_col, R::kPlace, &c.place))
             return false;
         rows.push_back({id, c});
     }
@@ -1388,23 +1466,47 @@ const FairquillDataCommand import_command(
 const FairquillDataCommand export_command("export", run_export,
                                           "export KIND           write records as CSV to the standard output");
 
+// Reads a whole file into *out, in as few reads as its size allows (a pipe
+// is read to its end). False with errno set when it cannot be read.
+bool read_whole_file(const char* path, std::string* out) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    std::size_t size = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        size = static_cast<std::size_t>(st.st_size);
+    std::string text;
+    text.resize(size + 1); // one byte more, to see the end in the same read
+    std::size_t have = 0;
+    for (;;) {
+        if (have == text.size()) text.resize(text.size() * 2 + 65536);
+        const ssize_t got = ::read(fd, text.data() + have, text.size() - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int e = errno;
+            ::close(fd);
+            errno = e;
+            return false;
+        }
+        if (got == 0) break;
+        have += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    text.resize(have);
+    *out = std::move(text);
+    return true;
+}
+
 } // namespace
 
 int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE* report) {
     const Kind* kind = find_kind(kind_name);
     if (kind == nullptr) return 2;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!read_whole_file(path, &text)) {
         std::fprintf(stderr, "import: cannot read %s: %s\n", path, std::strerror(errno));
         return 1;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        std::fprintf(stderr, "import: cannot read %s\n", path);
-        return 1;
-    }
-    std::string text = ss.str();
     // A byte order mark, as spreadsheets write before UTF-8 text, is no column.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     std::vector<CsvRow> rows;

@@ -69,13 +69,8 @@ WeeklyRunResult run_weekly_report(WeekObserver& o, bool store) {
     db::OwnerRecord reporting;
     db::decode(reporting_team_bytes.data(), &reporting);
 
-    store_close();
-    retrieve_week_results(CurrentWeek, &week_results, &o);
-    if (store_open(kParFile) != 0) {
-        no_teams(o);
-        result.outcome = WeeklyRun::kNoTeams;
-        return result;
-    }
+    // The store stays open for the whole run: the retrieval reads on it.
+    retrieve_week_results_open(CurrentWeek, &week_results, &o);
     // The owner file's current record is the reporting team again, for the
     // loading and the storing to put back.
     store_first(db::kKeyOwnerId, reporting_team_bytes.data());

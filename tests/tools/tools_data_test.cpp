@@ -332,6 +332,34 @@ TEST(ToolsData, BadFilesAreRefusedWithTheirLineAndNothingWritten) {
     expect_sound(d.path());
 }
 
+// The file to import: one that cannot be read says why and writes nothing;
+// one from a pipe, of no size known beforehand, is read to its end.
+TEST(ToolsData, ImportReadsItsFileOrSaysWhyNot) {
+    TempDir d;
+    ASSERT_EQ(tool(d.path(), "init").rc, 0);
+    fs::create_directory(d.path() / "folder.csv");
+    const auto before = snapshot(d.path());
+    for (const auto& [file, reason] : std::vector<std::pair<std::string, std::string>>{
+             {"missing.csv", "cannot read missing.csv: No such file or directory"},
+             {"folder.csv", "cannot read folder.csv: Is a directory"}}) {
+        const ToolRun r = tool(d.path(), "import golfers " + file);
+        EXPECT_EQ(r.rc, 1);
+        EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+        EXPECT_EQ(snapshot(d.path()), before);
+    }
+    std::string csv = kGolfers.substr(0, kGolfers.find('\n') + 1);
+    for (int id = 1; id <= 3000; ++id)
+        csv += std::to_string(id) + "," + std::to_string(1 + id % 3) + ",Golfer" + std::to_string(id) +
+               ",Piped,30,1,1,0,0,0,0,0\n";
+    ASSERT_GT(csv.size(), 100000u);
+    write_text(d.path() / "piped.csv", csv);
+    const ToolRun r = run_in(d.path(), "cat piped.csv | '" + kTool + "' import golfers /dev/stdin");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.out.find("3000 rows of golfers imported"), std::string::npos) << r.out;
+    const std::string out = tool(d.path(), "export golfers").out;
+    EXPECT_NE(out.find("\n3000,1,Golfer3000,Piped,"), std::string::npos);
+}
+
 TEST(ToolsData, CheckReportsAStoreThatCannotOpen) {
     TempDir d;
     ASSERT_EQ(tool(d.path(), "init").rc, 0);

@@ -1,6 +1,7 @@
 // The lines, headings and pages of the tournament and roster listings.
 #include "reports/listings.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -63,6 +64,30 @@ struct LineBuffer {
         length += n;
     }
 };
+
+// The text format_money gives for amount ("1,234,567"), written into out
+// (16 bytes are enough for any amount); returns its length. Digits are put
+// in from the right, with a comma before every group of three but the first.
+std::size_t money_text(std::int32_t amount, char* out) {
+    char reversed[16];
+    std::size_t n = 0;
+    std::uint32_t magnitude = amount < 0 ? 0u - static_cast<std::uint32_t>(amount)
+                                         : static_cast<std::uint32_t>(amount);
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0)
+            reversed[n++] = ',';
+        reversed[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+        ++digits;
+    } while (magnitude != 0);
+    std::size_t length = 0;
+    if (amount < 0)
+        out[length++] = '-';
+    while (n > 0)
+        out[length++] = reversed[--n];
+    return length;
+}
 
 } // namespace
 
@@ -130,15 +155,16 @@ void print_golfer_line(std::FILE* stream, const db::GolferRecord& g) {
     line.text("  ", 2, 0, true);
     line.number(g.age, 2, 2);
     line.text(" ", 1, 0, true);
-    const char* money = format_money(g.lifetime_money);
-    line.text(money, strnlen(money, 10), 10, false);
+    char money[16];
+    std::size_t money_length = money_text(g.lifetime_money, money);
+    line.text(money, money_length < 10 ? money_length : 10, 10, false);
     line.text("   ", 3, 0, true);
     line.number(g.prev_events_entered, 3, 1);
     line.text(" ", 1, 0, true);
     line.number(g.prev_events_finished, 3, 1);
     line.text(" ", 1, 0, true);
-    money = format_money(g.prev_money_won);
-    line.text(money, strnlen(money, 10), 10, false);
+    money_length = money_text(g.prev_money_won, money);
+    line.text(money, money_length < 10 ? money_length : 10, 10, false);
     line.text(" ", 1, 0, true);
     line.number(g.prev_first_places, 3, 1);
     line.text(" ", 1, 0, true);

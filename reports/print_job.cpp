@@ -69,12 +69,14 @@ std::string stamp_of(long long seconds) {
 
 } // namespace
 
-std::string print_job_bytes(const std::string& text) {
+namespace {
+
+std::string job_bytes(const char* text, std::size_t size) {
     std::string out;
-    out.reserve(text.size() + text.size() / 32);
+    out.reserve(size + size / 32);
     // Copied a line at a time: a listing's job holds thousands of lines.
-    const char* p = text.data();
-    const char* const end = p + text.size();
+    const char* p = text;
+    const char* const end = p + size;
     while (p < end) {
         const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
         if (nl == nullptr) {
@@ -86,6 +88,12 @@ std::string print_job_bytes(const std::string& text) {
         p = nl + 1;
     }
     return out;
+}
+
+} // namespace
+
+std::string print_job_bytes(const std::string& text) {
+    return job_bytes(text.data(), text.size());
 }
 
 void set_print_job_hook(PrintJobHook hook) {
@@ -125,8 +133,7 @@ PrintJobResult PrintJob::close() {
     stream_ = nullptr;
     if (!stream_ok)
         return failure("The print job was not written", "out of memory");
-    const std::string bytes =
-        print_job_bytes(std::string(buffer_ != nullptr ? buffer_ : "", size_));
+    const std::string bytes = buffer_ != nullptr ? job_bytes(buffer_, size_) : std::string();
 
     if (::mkdir(kPrintFolder, 0777) != 0 && errno != EEXIST) {
         return failure(std::string("Can't create the folder ") + kPrintFolder, errno);

@@ -3,6 +3,8 @@
 #include "season/week_results.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "db/store.h"
@@ -92,10 +94,33 @@ int compare_finishers(const GolferWeekResult& a, const GolferWeekResult& b) {
 
 void sort_and_place_finishers(std::vector<GolferWeekResult>* finishers) {
     std::vector<GolferWeekResult>& list = *finishers;
-    std::stable_sort(list.begin(), list.end(),
-                     [](const GolferWeekResult& a, const GolferWeekResult& b) {
-                         return compare_finishers(a, b) < 0;
-                     });
+    // A full field is sorted as small keys, not as whole entries: the strokes
+    // and the money packed in one number (fewer strokes, then more money,
+    // first), the last name compared only between equal numbers; the same
+    // order as compare_finishers, and as stable.
+    struct SortKey {
+        std::int64_t rank;
+        std::uint32_t index;
+    };
+    std::vector<SortKey> keys(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::int64_t more_money_first =
+            static_cast<std::int64_t>(INT32_MAX) - static_cast<std::int64_t>(list[i].money);
+        keys[i].rank = static_cast<std::int64_t>(list[i].total_strokes) * (std::int64_t{1} << 32) +
+                       more_money_first;
+        keys[i].index = static_cast<std::uint32_t>(i);
+    }
+    std::stable_sort(keys.begin(), keys.end(), [&list](const SortKey& a, const SortKey& b) {
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        return std::strncmp(list[a.index].last_name, list[b.index].last_name,
+                            sizeof list[a.index].last_name) < 0;
+    });
+    std::vector<GolferWeekResult> sorted;
+    sorted.reserve(list.size());
+    for (const SortKey& k : keys)
+        sorted.push_back(list[k.index]);
+    list.swap(sorted);
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i == 0) {
             list[i].place = 1;

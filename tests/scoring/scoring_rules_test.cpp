@@ -1,6 +1,7 @@
 // The scoring rules on league tables made in memory: no store involved.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -504,6 +505,9 @@ TEST(WeekResultsSort, OrderAndDensePlacesFollowingTheMoney) {
          {{"A", 270, 1000}, {"B", 275, 1000}, {"C", 280, 400}}, {"A", "B", "C"}, {1, 1, 2}},
         {"places follow money only against the entry before",
          {{"A", 270, 900}, {"B", 271, 500}, {"C", 272, 900}}, {"A", "B", "C"}, {1, 2, 3}},
+        {"money at its limits, and more strokes beating any money",
+         {{"A", 280, INT32_MIN}, {"B", 280, INT32_MAX}, {"C", 280, 0}, {"D", 281, INT32_MAX}},
+         {"B", "C", "A", "D"}, {1, 2, 3, 4}},
         {"one finisher", {{"A", 290, 0}}, {"A"}, {1}},
         {"no finishers", {}, {}, {}},
     };

@@ -165,6 +165,39 @@ TEST_F(RetrieveTest, FinishersSortedAndPlacedCutsInKeyOrderToursWithoutTournamen
     EXPECT_EQ(week.finishers[2][0].place, 1);
 }
 
+// A run that holds the store open gets the same lists and keeps its store.
+TEST_F(RetrieveTest, OnAnOpenStoreSameListsAndTheStoreStaysOpen) {
+    TempDataSet data;
+    add_week_fixture();
+    store_close();
+    season_year = kFixtureSeason;
+    WeekResults opened;
+    ASSERT_EQ(retrieve_week_results(kFixtureWeek, &opened, &status), 1);
+
+    ASSERT_EQ(store_open("golf.par"), 0);
+    WeekResults held;
+    ASSERT_EQ(retrieve_week_results_open(kFixtureWeek, &held, &status), 1);
+    EXPECT_TRUE(store_is_open());
+    EXPECT_TRUE(messages.empty());
+    for (int p = 0; p < kTourCount; ++p) {
+        EXPECT_EQ(held.tournaments[p].tour, opened.tournaments[p].tour) << p;
+        ASSERT_EQ(held.finishers[p].size(), opened.finishers[p].size()) << p;
+        for (std::size_t i = 0; i < held.finishers[p].size(); ++i) {
+            EXPECT_EQ(held.finishers[p][i].golfer_id, opened.finishers[p][i].golfer_id);
+            EXPECT_EQ(held.finishers[p][i].place, opened.finishers[p][i].place);
+        }
+        ASSERT_EQ(held.cuts[p].size(), opened.cuts[p].size()) << p;
+    }
+    EXPECT_EQ(held.finishers[0].size(), 3u);
+
+    // A week outside the season is told and leaves the store open too.
+    EXPECT_EQ(retrieve_week_results_open(db::kWeeks, &held, &status), 0);
+    EXPECT_TRUE(store_is_open());
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(held.finishers[0].empty());
+    store_close();
+}
+
 TEST_F(RetrieveTest, ListsHoldEveryGolferOfATourWithoutACap) {
     TempDataSet data;
     const int week = 2;

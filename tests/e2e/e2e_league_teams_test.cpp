@@ -97,8 +97,7 @@ class E2eLeagueTeams : public ::testing::Test {
     }
     // Sends keys (tmux names) and waits until the screen settles.
     std::string press(Pane& pane, const std::string& keys) {
-        pane.keys(keys);
-        return pane.wait_quiet(std::chrono::milliseconds(150));
+        return pane.press(keys);
     }
     // The same for a key that saves: the save is synced to disk, which may
     // take longer than the quiet time on a busy machine, so this waits for

@@ -134,6 +134,18 @@ bool Pane::wait_text(const std::string& text, std::chrono::milliseconds deadline
     return ok;
 }
 
+std::string Pane::press(const std::string& key_names, std::chrono::milliseconds quiet) {
+    const auto state = [this] {
+        return capture() + tmux("display-message -p -t 0 '#{cursor_x},#{cursor_y}'");
+    };
+    const std::string before = state();
+    keys(key_names);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < end && state() == before)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return wait_quiet(quiet);
+}
+
 std::string Pane::wait_quiet(std::chrono::milliseconds quiet) {
     std::string last = capture();
     auto since = std::chrono::steady_clock::now();

@@ -45,6 +45,13 @@ class Pane {
                    std::chrono::milliseconds deadline = std::chrono::seconds(10));
     // Waits until the pane's screen stops changing for quiet.
     std::string wait_quiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(300));
+    // Sends keys (tmux names) and returns the screen once it has answered:
+    // it waits up to two seconds for the screen or the cursor to change (a
+    // key that only moves the cursor to the next field changes no text),
+    // then until the screen is quiet. A key that changes nothing costs the
+    // two seconds.
+    std::string press(const std::string& key_names,
+                      std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
     bool alternate_screen();
     // Starts fairquill in the pane's shell: its pid goes to fq.pid, and when
     // it ends the shell prints EXIT=<code>.

@@ -33,6 +33,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_data_set.h"
 #include "db/dataset.h"
 #include "db/records.h"
 #include "db/store.h"
@@ -109,39 +110,6 @@ bool build() {
     std::ofstream("curwk.dat", std::ios::binary).write(week, 4);
     return true;
 }
-
-class BenchDataSet {
-  public:
-    BenchDataSet() {
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd) != nullptr)
-            old_ = cwd;
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "fq_import_bench_XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data()) == nullptr)
-            return;
-        dir_ = buf.data();
-        if (chdir(dir_.c_str()) != 0)
-            return;
-        ok_ = build();
-    }
-    ~BenchDataSet() {
-        if (store_is_open())
-            store_close();
-        if (!old_.empty() && chdir(old_.c_str()) != 0)
-            std::perror("chdir");
-        std::error_code ec;
-        if (!dir_.empty())
-            std::filesystem::remove_all(dir_, ec);
-    }
-    bool ok() const { return ok_; }
-
-  private:
-    std::string dir_, old_;
-    bool ok_ = false;
-};
 
 BenchDataSet* data_set = nullptr;
 
@@ -268,7 +236,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    BenchDataSet set;
+    BenchDataSet set("fq_import_bench", build);
     if (!set.ok()) {
         std::fprintf(stderr, "import_bench: could not build the data set\n");
         return 1;

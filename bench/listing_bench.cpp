@@ -26,6 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_data_set.h"
 #include "db/dataset.h"
 #include "db/records.h"
 #include "db/store.h"
@@ -74,40 +75,6 @@ bool build_data_set() {
     }
     return store_close() == 0;
 }
-
-// A scratch folder that is the current directory while it lives.
-class BenchDataSet {
-  public:
-    BenchDataSet() {
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd) != nullptr)
-            old_ = cwd;
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "fq_listing_bench_XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data()) == nullptr)
-            return;
-        dir_ = buf.data();
-        if (chdir(dir_.c_str()) != 0)
-            return;
-        ok_ = build_data_set();
-    }
-    ~BenchDataSet() {
-        if (store_is_open())
-            store_close();
-        if (!old_.empty() && chdir(old_.c_str()) != 0)
-            std::perror("chdir");
-        std::error_code ec;
-        if (!dir_.empty())
-            std::filesystem::remove_all(dir_, ec);
-    }
-    bool ok() const { return ok_; }
-
-  private:
-    std::string dir_, old_;
-    bool ok_ = false;
-};
 
 BenchDataSet* data_set = nullptr;
 
@@ -261,7 +228,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     ui::kit_init_memory();
-    BenchDataSet set;
+    BenchDataSet set("fq_listing_bench", build_data_set);
     if (!set.ok()) {
         std::fprintf(stderr, "listing_bench: could not build the data set\n");
         return 1;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/bench_data_set.h"
+#include "bench/ratio_reporter.h"
 #include "db/dataset.h"
 #include "db/records.h"
 #include "db/store.h"
@@ -201,27 +202,6 @@ BENCHMARK(BM_RosterListingToJob)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkGolfersByTourName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RosterListingToJobOpenClose)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkGolfersByTourNameOpenClose)->Unit(benchmark::kMillisecond);
-
-// Keeps each benchmark's mean real time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred) {
-                mean_[r.benchmark_name()] =
-                    r.real_accumulated_time / static_cast<double>(r.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double mean(const std::string& name) const {
-        const auto it = mean_.find(name);
-        return it == mean_.end() ? 0.0 : it->second;
-    }
-
-  private:
-    std::map<std::string, double> mean_;
-};
 
 } // namespace
 

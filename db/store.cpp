@@ -206,6 +206,10 @@ int rec_get(DataFile& d, std::int32_t pos, const std::uint8_t** out) {
         *out = d.chunks[c].get() + static_cast<std::size_t>(s % kChunk) * static_cast<std::size_t>(d.reclen);
         return 0;
     }
+    if (static_cast<std::int64_t>(pos) + d.reclen <= d.map_len) {
+        *out = d.map + pos;
+        return 0;
+    }
     if (s < d.cache_slots) {
         bool valid;
         std::uint8_t* p = cache_slot(d, s, &valid);
@@ -227,7 +231,9 @@ int slot_for_change(DataFile& d, std::int32_t pos, bool fresh, std::uint8_t** ou
     bool valid;
     std::uint8_t* p = cache_slot(d, s, &valid);
     if (!valid && !fresh) {
-        if (s < d.cache_slots) {
+        if (static_cast<std::int64_t>(pos) + d.reclen <= d.map_len) {
+            std::memcpy(p, d.map + pos, static_cast<std::size_t>(d.reclen));
+        } else if (s < d.cache_slots) {
             if (int rc = rec_fill(d, s, p)) return rc;
         } else {
             if (int rc = read_full(*d.io, d.handle, p, static_cast<std::size_t>(d.reclen), pos)) return rc;
@@ -301,6 +307,7 @@ void close_handles(bool remove_journals) {
     for (auto& x : g.index_files)
         if (x->handle >= 0) g.io->close(x->handle);
     for (auto& d : g.datas) {
+        if (d->map != nullptr) g.io->unmap(d->map, static_cast<std::size_t>(d->map_len));
         if (d->handle >= 0) g.io->close(d->handle);
         if (d->journal >= 0) {
             g.io->close(d->journal);
@@ -485,6 +492,10 @@ int open_data_file(const db::DataFileSpec& ds, int node_limit, int* fil) {
         if (write_full(*g.io, d.handle, d.header, L::kHeaderSize, 0) != 0) return kStoreWriteFailed;
     }
     d.cache_slots = static_cast<std::int64_t>(kRecordCacheBytes / static_cast<std::size_t>(d.reclen));
+    if (d.le >= d.first_slot) {
+        d.map = static_cast<const std::uint8_t*>(g.io->map(d.handle, static_cast<std::size_t>(size)));
+        if (d.map != nullptr) d.map_len = size;
+    }
     d.scratch.assign(static_cast<std::size_t>(d.reclen), 0);
     d.old.assign(static_cast<std::size_t>(d.reclen), 0);
     d.image.assign(static_cast<std::size_t>(d.reclen), 0);

@@ -194,7 +194,12 @@ struct DataFile {
     bool damaged = false;
     std::vector<Index*> indexes;
     std::vector<IndexFile*> index_files;
-    // record cache
+    // The file as it was at open, mapped (nullptr when the I/O maps no
+    // files): records inside it that the store has not changed are read from
+    // here, without a copy into the cache.
+    const std::uint8_t* map = nullptr;
+    std::int64_t map_len = 0;
+    // record cache: the changed records, and (past the map) the records read
     std::int64_t cache_slots = 0;
     std::vector<std::unique_ptr<std::uint8_t[]>> chunks;
     std::vector<std::uint32_t> valid;

@@ -16,7 +16,13 @@
 // the run's job alone written as a print job (what print/ costs).
 // BM_ReadEveryGolfer: every golfer record read once through the store
 // (store_first / store_next on key 6), the store held open.
-// At the end the ratios to one read of the golfer file are printed.
+// The parts of the weekly run, each alone: BM_StoreOpenClose (the store
+// opened and closed, nothing read), BM_WeeklyPages (the league loaded,
+// scored and every page printed into memory, on a store held open with the
+// results retrieved), BM_StoreWeekPoints (the week's points of the league
+// stored as one batch, committed and synced, on a store held open).
+// At the end the ratios to one read of the golfer file are printed, and the
+// weekly run's time split into its parts.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -231,6 +237,99 @@ void BM_ReadEveryGolferOpenClose(benchmark::State& state) {
     }
 }
 
+// The store opened and closed with nothing read: what every run that starts
+// from a closed store pays at least.
+void BM_StoreOpenClose(benchmark::State& state) {
+    if (data_set == nullptr || !data_set->ok()) {
+        state.SkipWithError("data set not built");
+        return;
+    }
+    for (auto _ : state) {
+        if (store_open("golf.par") != 0 || store_close() != 0) {
+            state.SkipWithError("store_open or store_close failed");
+            break;
+        }
+    }
+}
+
+// The reporting team's record, read from a store held open.
+bool read_reporting_team(db::OwnerRecord* reporting) {
+    db::OwnerBytes bytes{};
+    if (store_first(db::kKeyOwnerId, bytes.data()) != 0)
+        return false;
+    db::decode(bytes.data(), reporting);
+    return true;
+}
+
+// The pages of the weekly run into memory: loading, scoring and printing,
+// with the store held open and the week's results retrieved once before.
+void BM_WeeklyPages(benchmark::State& state) {
+    if (data_set == nullptr || !data_set->ok()) {
+        state.SkipWithError("data set not built");
+        return;
+    }
+    season_year = 1991;
+    CurrentWeek = kWeek;
+    WeekObserver quiet;
+    db::OwnerRecord reporting;
+    if (store_open("golf.par") != 0 || !read_reporting_team(&reporting) ||
+        retrieve_week_results_open(kWeek, &week_results, &quiet) != 1) {
+        state.SkipWithError("store or retrieval failed");
+        if (store_is_open())
+            store_close();
+        return;
+    }
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        PrintJob job;
+        start_league_week(&league_week, reporting, kWeek);
+        if (print_team_report(job.stream(), &league_week, week_results, quiet) !=
+            kTeamReportDone) {
+            state.SkipWithError("the team report was not printed");
+            break;
+        }
+        print_league_summary(job.stream(), &league_week, week_results);
+        std::fflush(job.stream());
+        bytes = std::ftell(job.stream());
+        job.discard();
+    }
+    store_close();
+    state.counters["text_bytes"] = static_cast<double>(bytes);
+}
+
+// The week's points of the league stored as the run stores them: one batch
+// of a rewrite per team, committed and synced, and the store's closing that
+// marks the files closed again; the opening around it is the store's own
+// figure (BM_StoreOpenClose).
+void BM_StoreWeekPoints(benchmark::State& state) {
+    if (data_set == nullptr || !data_set->ok()) {
+        state.SkipWithError("data set not built");
+        return;
+    }
+    season_year = 1991;
+    CurrentWeek = kWeek;
+    db::OwnerRecord reporting;
+    const bool scored =
+        store_open("golf.par") == 0 && read_reporting_team(&reporting) &&
+        retrieve_week_results_open(kWeek, &week_results) == 1 &&
+        score_league_week(&league_week, week_results, reporting, kWeek, false, nullptr) == 1;
+    if (store_is_open())
+        store_close();
+    if (!scored) {
+        state.SkipWithError("store or scoring failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (store_open("golf.par") != 0 || store_week_points(&league_week, nullptr) != 1 ||
+            store_close() != 0) {
+            state.SkipWithError("the points were not stored");
+            if (store_is_open())
+                store_close();
+            break;
+        }
+    }
+}
+
 // The job of the last weekly report run, for BM_WeeklyJobWrite.
 std::string last_job_text;
 
@@ -301,6 +400,9 @@ BENCHMARK(BM_WeeklyJobWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RetrieveWeekResults)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEveryGolfer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEveryGolferOpenClose)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreOpenClose)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeeklyPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreWeekPoints)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -328,16 +430,37 @@ int main(int argc, char** argv) {
             run * 1e3, read_cold * 1e3, run / read_cold);
     }
     const double weekly = reporter.mean("BM_WeeklyReportRun");
-    const double weekly_no_store = reporter.mean("BM_WeeklyReportNoStore");
     const double job_write = reporter.mean("BM_WeeklyJobWrite");
     const double retrieval = reporter.mean("BM_RetrieveWeekResults");
+    const double open_close = reporter.mean("BM_StoreOpenClose");
+    const double pages = reporter.mean("BM_WeeklyPages");
+    const double storing = reporter.mean("BM_StoreWeekPoints");
     if (weekly > 0 && read > 0) {
-        std::printf("weekly report run %.3f ms, golfer file read %.3f ms (store open), ratio %.2f\n",
+        std::printf("weekly report run %.3f ms, golfer file read %.3f ms (store open), ratio %.2f"
+                    " (goal 3)\n",
                     weekly * 1e3, read * 1e3, weekly / read);
-        std::printf("  of which: retrieval %.3f ms, storing %.3f ms, writing the job %.3f ms,\n"
-                    "  the rest (store opens, loading, scoring, printing the pages) %.3f ms\n",
-                    retrieval * 1e3, (weekly - weekly_no_store) * 1e3, job_write * 1e3,
-                    (weekly_no_store - retrieval - job_write) * 1e3);
+    }
+    if (weekly > 0 && open_close > 0 && retrieval > 0 && pages > 0 && storing > 0 &&
+        job_write > 0) {
+        // The retrieval's own time is what it takes beyond the store's
+        // opening and closing, which the run pays once.
+        const double reading = retrieval - open_close;
+        const double store_points = storing - open_close;
+        const double rest = weekly - open_close - reading - pages - job_write - store_points;
+        auto part = [weekly](const char* what, double t) {
+            std::printf("  %-58s %7.3f ms %5.1f%%\n", what, t * 1e3, 100 * t / weekly);
+        };
+        std::printf("  of which:\n");
+        part("opening and closing the store", open_close);
+        part("retrieval: every golfer read (cold), filed and sorted", reading);
+        part("loading, scoring and printing the pages into memory", pages);
+        part("writing the job into print/", job_write);
+        part("storing the points (one batch, committed, synced, closed)", store_points);
+        part("the rest (label, streams, the cold loading's reads)", rest);
+        if (read_cold > 0)
+            std::printf("  floor of the store: every golfer read with open and close %.3f ms"
+                        " + storing %.3f ms = ratio %.2f\n",
+                        read_cold * 1e3, store_points * 1e3, (read_cold + store_points) / read);
     }
     data_set = nullptr;
     benchmark::Shutdown();

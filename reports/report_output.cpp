@@ -14,28 +14,33 @@ namespace {
 
 char money_buffer[24];
 
-void put_spaces(std::FILE* stream, int n) {
-    std::fprintf(stream, "%*s", n, "");
-}
-
 } // namespace
 
-void print_page_header(std::FILE* stream, std::int32_t stamp) {
+void put_page_header(std::string* text, std::int32_t stamp) {
     const PrinterProfile& p = printer_profile;
-    send_code(stream, p.normal_pitch);
-    put_spaces(stream, 73);
-    send_code(stream, p.pitch_17);
-    send_code(stream, p.subscript_on);
-    std::fprintf(stream, "%02d-%05ld\n\n", CurrentWeek, static_cast<long>(stamp));
-    send_code(stream, p.subscript_off);
-    send_code(stream, p.normal_pitch);
-    put_spaces(stream, 36);
-    send_code(stream, p.bold_on);
-    std::fputs("FAIRQUILL\n", stream);
-    send_code(stream, p.bold_off);
-    send_code(stream, p.subscript_on);
-    std::fputs("                    THE ORIGINAL FAIRQUILL ASSOCIATION\n\n", stream);
-    send_code(stream, p.subscript_off);
+    put_code(text, p.normal_pitch);
+    text->append(73, ' ');
+    put_code(text, p.pitch_17);
+    put_code(text, p.subscript_on);
+    char week_stamp[32];
+    const int n = std::snprintf(week_stamp, sizeof week_stamp, "%02d-%05ld\n\n", CurrentWeek,
+                                static_cast<long>(stamp));
+    text->append(week_stamp, static_cast<std::size_t>(n));
+    put_code(text, p.subscript_off);
+    put_code(text, p.normal_pitch);
+    text->append(36, ' ');
+    put_code(text, p.bold_on);
+    text->append("FAIRQUILL\n");
+    put_code(text, p.bold_off);
+    put_code(text, p.subscript_on);
+    text->append("                    THE ORIGINAL FAIRQUILL ASSOCIATION\n\n");
+    put_code(text, p.subscript_off);
+}
+
+void print_page_header(std::FILE* stream, std::int32_t stamp) {
+    std::string text;
+    put_page_header(&text, stamp);
+    std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 int choose_output(int row, int col) {

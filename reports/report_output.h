@@ -20,6 +20,8 @@ extern std::int16_t page_lines_left;
 // pitch. The stamp is 0 for the tournament results, the reporting team's
 // owner_id for the weekly report.
 void print_page_header(std::FILE* stream, std::int32_t stamp);
+// The same header appended to a page put together in memory.
+void put_page_header(std::string* text, std::int32_t stamp);
 
 // Where a listing goes.
 enum OutputChoice : int {

@@ -48,7 +48,7 @@ struct GolferLine {
             length = width;
         }
     }
-    void write(std::FILE* out) const { std::fwrite(bytes, 1, length, out); }
+    void write(std::string* page) const { page->append(bytes, length); }
 };
 
 // "Last, First" padded with dots to 22 characters, the 22nd always a dot,
@@ -71,13 +71,13 @@ GolferLine golfer_text(const GolferWeekResult& e, int rounds) {
 }
 
 // "  $" and the money, padded to width places when width is not 0.
-void put_money_line(std::FILE* out, std::int32_t money, std::size_t width) {
+void put_money_line(std::string* page, std::int32_t money, std::size_t width) {
     GolferLine line;
     line.put("  $", 3);
     const char* text = format_money(money);
     line.put(text, std::strlen(text));
     line.pad_to(width);
-    line.write(out);
+    line.write(page);
 }
 
 constexpr char kNineSpaces[] = "         ";
@@ -100,23 +100,28 @@ struct Column {
     }
 };
 
-// One page from entry `start` on; returns the entry after the last printed.
-std::size_t print_one_finishers_page(std::FILE* out, const WeekResults& results, int p,
-                                     std::int32_t stamp, std::size_t start) {
+// One page from entry `start` on, appended to the text of the pages;
+// returns the entry after the last printed. The pages of a full field run to
+// thousands of lines, so they are put together in memory and written at once.
+std::size_t put_one_finishers_page(std::string* page, const WeekResults& results, int p,
+                                   std::int32_t stamp, std::size_t start) {
     const PrinterProfile& pp = printer_profile;
     const db::TournamentRecord& t = results.tournaments[p];
     const std::vector<GolferWeekResult>& list = results.finishers[p];
     const std::size_t n = list.size();
     const int rounds = std::clamp(static_cast<int>(t.rounds), 0, db::kRounds);
 
-    print_page_header(out, stamp);
-    send_code(out, pp.bold_on);
-    std::fprintf(out, "\n       %.31s  TOURNAMENT RESULTS  ", t.name);
-    std::fprintf(out, "%02d/%02d/%02d", t.start_year, t.start_month, t.start_day);
-    std::fprintf(out, "-%02d/%02d\n", t.end_month, t.end_day);
-    send_code(out, pp.bold_off);
-    std::fputs("\n", out);
-    send_code(out, pp.pitch_12);
+    put_page_header(page, stamp);
+    put_code(page, pp.bold_on);
+    char heading[128];
+    const int h = std::snprintf(heading, sizeof heading,
+                                "\n       %.31s  TOURNAMENT RESULTS  %02d/%02d/%02d-%02d/%02d\n",
+                                t.name, t.start_year, t.start_month, t.start_day, t.end_month,
+                                t.end_day);
+    page->append(heading, static_cast<std::size_t>(std::clamp<int>(h, 0, sizeof heading - 1)));
+    put_code(page, pp.bold_off);
+    page->push_back('\n');
+    put_code(page, pp.pitch_12);
 
     // The left column ends with the entry that takes the count past 53
     // lines; a new place takes two lines (money and golfer), a shared one.
@@ -132,49 +137,53 @@ std::size_t print_one_finishers_page(std::FILE* out, const WeekResults& results,
     Column left{list, start, k};
     Column right{list, k, n};
     for (int line = 0; line < lines; ++line) {
-        std::fwrite(kNineSpaces, 1, 9, out);
+        page->append(kNineSpaces, 9);
         if (!left.done()) {
             if (left.money_line()) {
-                send_code(out, pp.bold_on);
-                put_money_line(out, list[left.next].money, 43);
-                send_code(out, pp.bold_off);
+                put_code(page, pp.bold_on);
+                put_money_line(page, list[left.next].money, 43);
+                put_code(page, pp.bold_off);
                 left.last_was_money = true;
             } else {
                 GolferLine line = golfer_text(list[left.next], rounds);
                 line.pad_to(43);
-                line.write(out);
+                line.write(page);
                 left.last_was_money = false;
                 ++left.next;
             }
             left.first_line = false;
         }
         if (right.done()) {
-            std::fputs("\n", out);
+            page->push_back('\n');
         } else if (right.money_line()) {
-            send_code(out, pp.bold_on);
-            put_money_line(out, list[right.next].money, 0);
-            std::fputc('\n', out);
-            send_code(out, pp.bold_off);
+            put_code(page, pp.bold_on);
+            put_money_line(page, list[right.next].money, 0);
+            page->push_back('\n');
+            put_code(page, pp.bold_off);
             right.last_was_money = true;
             right.first_line = false;
         } else {
             GolferLine line = golfer_text(list[right.next], rounds);
             line.put("\n", 1);
-            line.write(out);
+            line.write(page);
             right.last_was_money = false;
             right.first_line = false;
             ++right.next;
         }
     }
-    std::fputs("\f", out);
-    send_code(out, pp.normal_pitch);
+    page->push_back('\f');
+    put_code(page, pp.normal_pitch);
     return right.next;
 }
 
-std::string cut_name(const CutEntry& c) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%.15s, %.15s", c.last_name, c.first_name);
-    return std::string(name).substr(0, 25);
+// "%-26s" of "%.15s, %.15s" cut to 25 characters.
+void put_cut_name(std::string* page, const CutEntry& c) {
+    const std::size_t before = page->size();
+    page->append(c.last_name, strnlen(c.last_name, 15));
+    page->append(", ", 2);
+    page->append(c.first_name, strnlen(c.first_name, 15));
+    page->resize(std::min(page->size(), before + 25));
+    page->resize(before + 26, ' ');
 }
 
 } // namespace
@@ -184,10 +193,14 @@ void print_finishers_page(std::FILE* printer, const WeekResults& results, int to
     if (tour_index < 0 || tour_index >= kTourCount)
         return;
     const std::size_t n = results.finishers[tour_index].size();
+    std::string pages;
+    // Two lines of some 60 characters for each finisher at most.
+    pages.reserve(1024 + 128 * n);
     std::size_t next = 0;
     do {
-        next = print_one_finishers_page(printer, results, tour_index, stamp, next);
+        next = put_one_finishers_page(&pages, results, tour_index, stamp, next);
     } while (next < n);
+    std::fwrite(pages.data(), 1, pages.size(), printer);
 }
 
 void print_finishers_page(std::FILE* printer, int tour_index, std::int32_t stamp) {
@@ -202,24 +215,30 @@ void print_cut_page(std::FILE* printer, const WeekResults& results, int tour_ind
     const db::TournamentRecord& t = results.tournaments[tour_index];
     const std::vector<CutEntry>& cuts = results.cuts[tour_index];
     const std::size_t c = cuts.size();
-
-    print_page_header(printer, stamp);
-    send_code(printer, pp.bold_on);
-    std::fprintf(printer, "\n%10s%.31s  (CUTS)\n\n", "", t.name);
-    send_code(printer, pp.bold_off);
-    send_code(printer, pp.pitch_12);
     const std::size_t rows = std::min<std::size_t>(c, kCutRows);
+
+    std::string page;
+    page.reserve(1024 + rows * (12 + 3 * 26 + 1));
+    put_page_header(&page, stamp);
+    put_code(&page, pp.bold_on);
+    page.push_back('\n');
+    page.append(10, ' ');
+    page.append(t.name, strnlen(t.name, 31));
+    page.append("  (CUTS)\n\n");
+    put_code(&page, pp.bold_off);
+    put_code(&page, pp.pitch_12);
     for (std::size_t i = 0; i < rows; ++i) {
-        std::fprintf(printer, "%12s", "");
-        std::fprintf(printer, "%-26s", cut_name(cuts[i]).c_str());
+        page.append(12, ' ');
+        put_cut_name(&page, cuts[i]);
         if (i + kCutRows < c)
-            std::fprintf(printer, "%-26s", cut_name(cuts[i + kCutRows]).c_str());
+            put_cut_name(&page, cuts[i + kCutRows]);
         if (i + 2 * kCutRows < c)
-            std::fprintf(printer, "%-26s", cut_name(cuts[i + 2 * kCutRows]).c_str());
-        std::fputs("\n", printer);
+            put_cut_name(&page, cuts[i + 2 * kCutRows]);
+        page.push_back('\n');
     }
-    std::fputs("\f", printer);
-    send_code(printer, pp.normal_pitch);
+    page.push_back('\f');
+    put_code(&page, pp.normal_pitch);
+    std::fwrite(page.data(), 1, page.size(), printer);
 }
 
 void print_cut_page(std::FILE* printer, int tour_index, std::int32_t stamp) {

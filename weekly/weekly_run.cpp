@@ -3,6 +3,9 @@
 // stored last.
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "db/store.h"
 #include "reports/print_job.h"
 #include "reports/results_report.h"
@@ -19,6 +22,32 @@ constexpr const char* kParFile = "golf.par";
 // the owner file's current record that the loading and the storing put back.
 db::OwnerBytes reporting_team_bytes{};
 
+// The label file, opened for writing from its start. It is not emptied on
+// opening but cut to what the run wrote when it is closed (close_label_file):
+// a file emptied on opening is pushed out to the disk when it is closed,
+// which costs more than the rest of writing the label.
+std::FILE* open_label_file() {
+    const int fd = ::open(kLabelFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* f = ::fdopen(fd, "w+");
+    if (f == nullptr)
+        ::close(fd);
+    return f;
+}
+
+// Ends the label file after what was written (nothing when the run stopped
+// before the label): whatever an earlier, longer label left is cut off. As
+// with the label's own writes, a failure here is not the run's.
+void close_label_file(std::FILE* f) {
+    if (std::fflush(f) == 0) {
+        const long written = std::ftell(f);
+        if (written >= 0)
+            static_cast<void>(::ftruncate(::fileno(f), written));
+    }
+    std::fclose(f);
+}
+
 // The three streams of a run, closed whatever happens.
 struct Streams {
     PrintJob printer;           // "PRN"
@@ -28,7 +57,7 @@ struct Streams {
         if (lpt2 != nullptr)
             std::fclose(lpt2);
         if (label != nullptr)
-            std::fclose(label);
+            close_label_file(label);
         if (printer.is_open())
             printer.discard();
     }
@@ -46,7 +75,7 @@ WeeklyRunResult run_weekly_report(WeekObserver& o, bool store) {
     Streams streams;
     const bool store_opened = store_open(kParFile) == 0;
     streams.lpt2 = open_null_device();
-    streams.label = std::fopen(kLabelFile, "w+");
+    streams.label = open_label_file();
 
     if (!store_opened || store_first(db::kKeyOwnerId, reporting_team_bytes.data()) != 0) {
         no_teams(o);

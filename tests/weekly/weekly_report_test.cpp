@@ -3,6 +3,7 @@
 // points, Esc, and the runs that print nothing.
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -85,6 +86,14 @@ protected:
 };
 
 TEST_F(WeeklyRunTest, PrintsTheWholeJobAndTheLabelThenStoresThePointsAndAgainTheSame) {
+    {
+        // A longer label of an earlier run: none of it is left after the new one.
+        std::FILE* old = std::fopen("alpt3", "w");
+        ASSERT_NE(old, nullptr);
+        for (int i = 0; i < 40; ++i)
+            std::fputs("an earlier, longer label\n", old);
+        std::fclose(old);
+    }
     const WeeklyRunResult r = run_weekly_report(recorder, true);
     ASSERT_EQ(r.outcome, WeeklyRun::kDone)
         << (recorder.messages.empty() ? "" : recorder.messages[0]);
@@ -210,6 +219,7 @@ TEST_F(WeeklyRunTest, NothingStoredWhenTheJobCannotBeWrittenOrTheLeagueLoadedOrN
     EXPECT_EQ(r.outcome, WeeklyRun::kNoTeams);
     EXPECT_EQ(recorder.messages, std::vector<std::string>{"There are no TEAMS defined yet"});
     EXPECT_TRUE(print_folder_files().empty());
+    EXPECT_EQ(read_file("alpt3"), "") << "the earlier runs' label is emptied, none written";
 }
 
 TEST_F(WeeklyRunTest, WeekZeroPrintsNoTradesPageAndDayZeroOfTheYear) {

@@ -290,7 +290,11 @@ void BM_WeeklyPages(benchmark::State& state) {
         }
         print_league_summary(job.stream(), &league_week, week_results);
         std::fflush(job.stream());
-        bytes = std::ftell(job.stream());
+        if (bytes == 0) {
+            state.PauseTiming();
+            bytes = static_cast<std::int64_t>(job.text().size());
+            state.ResumeTiming();
+        }
         job.discard();
     }
     store_close();

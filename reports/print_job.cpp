@@ -2,6 +2,7 @@
 // one file of print/.
 #include "reports/print_job.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -41,10 +42,10 @@ PrintJobResult failure(const std::string& what, const std::string& reason) {
 
 // Writes all of bytes, or gives the errno of the failure (ENOSPC for a
 // write that stopped short without one).
-int write_all(int fd, const std::string& bytes) {
+int write_all(int fd, const char* bytes, std::size_t size) {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = do_write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t n = do_write(fd, bytes + done, size - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -71,20 +72,21 @@ std::string stamp_of(long long seconds) {
 
 namespace {
 
-std::string job_bytes(const char* text, std::size_t size) {
-    std::string out;
-    out.reserve(size + size / 32);
-    // Copied a line at a time: a listing's job holds thousands of lines.
+// The bytes of text with every "\n" as "\r\n", written at out, which has
+// room for them (size plus one per line feed); returns their end.
+char* put_job_bytes(const char* text, std::size_t size, char* out) {
+    // Copied a line at a time: a job holds thousands of lines.
     const char* p = text;
     const char* const end = p + size;
     while (p < end) {
         const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-        if (nl == nullptr) {
-            out.append(p, static_cast<std::size_t>(end - p));
+        const std::size_t n = static_cast<std::size_t>((nl != nullptr ? nl : end) - p);
+        std::memcpy(out, p, n);
+        out += n;
+        if (nl == nullptr)
             break;
-        }
-        out.append(p, static_cast<std::size_t>(nl - p));
-        out += "\r\n";
+        *out++ = '\r';
+        *out++ = '\n';
         p = nl + 1;
     }
     return out;
@@ -93,7 +95,11 @@ std::string job_bytes(const char* text, std::size_t size) {
 } // namespace
 
 std::string print_job_bytes(const std::string& text) {
-    return job_bytes(text.data(), text.size());
+    std::string out(text.size() + static_cast<std::size_t>(
+                                      std::count(text.begin(), text.end(), '\n')),
+                    '\0');
+    put_job_bytes(text.data(), text.size(), out.data());
+    return out;
 }
 
 void set_print_job_hook(PrintJobHook hook) {
@@ -108,32 +114,70 @@ std::FILE* open_null_device() {
     return std::fopen("/dev/null", "w+");
 }
 
+ssize_t PrintJob::append(void* cookie, const char* text, std::size_t size) {
+    PrintJob& job = *static_cast<PrintJob*>(cookie);
+    // Room for every byte to be a line feed; the buffer at least doubles, so
+    // a job of many writes is copied few times.
+    const std::size_t need = job.size_ + 2 * size;
+    if (need > job.capacity_) {
+        const std::size_t capacity = std::max({need, 2 * job.capacity_, std::size_t{65536}});
+        char* bytes = static_cast<char*>(std::realloc(job.bytes_, capacity));
+        if (bytes == nullptr) {
+            job.out_of_memory_ = true;
+            errno = ENOMEM;
+            return -1;
+        }
+        job.bytes_ = bytes;
+        job.capacity_ = capacity;
+    }
+    job.size_ = static_cast<std::size_t>(put_job_bytes(text, size, job.bytes_ + job.size_) -
+                                         job.bytes_);
+    return static_cast<ssize_t>(size);
+}
+
 PrintJob::PrintJob() {
-    stream_ = open_memstream(&buffer_, &size_);
+    cookie_io_functions_t io{};
+    io.write = &PrintJob::append;
+    stream_ = fopencookie(this, "w", io);
     opened_at_ = static_cast<long long>(std::time(nullptr));
 }
 
 PrintJob::~PrintJob() {
     if (stream_ != nullptr)
         close();
-    std::free(buffer_);
+    std::free(bytes_);
 }
 
 std::string PrintJob::text() const {
     if (stream_ != nullptr)
         std::fflush(stream_);
-    return buffer_ != nullptr ? std::string(buffer_, size_) : std::string();
+    // Every line feed of the job's bytes follows the carriage return that
+    // was put before it: without those it is the text as written.
+    std::string text;
+    text.reserve(size_);
+    const char* p = bytes_;
+    const char* const end = bytes_ + size_;
+    while (p < end) {
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (nl == nullptr) {
+            text.append(p, static_cast<std::size_t>(end - p));
+            break;
+        }
+        text.append(p, static_cast<std::size_t>(nl - 1 - p));
+        text += '\n';
+        p = nl + 1;
+    }
+    return text;
 }
 
 PrintJobResult PrintJob::close() {
     if (stream_ == nullptr)
         return failure("The print job was not written", "it was never opened");
     const bool stream_ok = std::ferror(stream_) == 0;
-    std::fclose(stream_);
+    const bool closed_ok = std::fclose(stream_) == 0;
     stream_ = nullptr;
-    if (!stream_ok)
+    if (!stream_ok || !closed_ok || out_of_memory_)
         return failure("The print job was not written", "out of memory");
-    const std::string bytes = buffer_ != nullptr ? job_bytes(buffer_, size_) : std::string();
 
     if (::mkdir(kPrintFolder, 0777) != 0 && errno != EEXIST) {
         return failure(std::string("Can't create the folder ") + kPrintFolder, errno);
@@ -151,7 +195,7 @@ PrintJobResult PrintJob::close() {
     // data, and a job lost in a power cut is printed again, byte for byte,
     // by running its report again. A sync would cost more than all the
     // rest of writing the job.
-    int err = write_all(fd, bytes);
+    int err = write_all(fd, bytes_, size_);
     if (::close(fd) != 0 && err == 0)
         err = errno;
     if (err != 0) {

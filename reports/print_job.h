@@ -59,9 +59,15 @@ public:
     void discard();
 
 private:
+    // The job's bytes as the file takes them, line ends already turned as
+    // the report writes (the stream hands its buffer on to append).
+    static ssize_t append(void* job, const char* text, std::size_t size);
+
     std::FILE* stream_ = nullptr;
-    char* buffer_ = nullptr;
+    char* bytes_ = nullptr;
     std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+    bool out_of_memory_ = false;
     long long opened_at_ = 0; // seconds since the epoch, local time names the file
 };
 

@@ -37,6 +37,7 @@ TEST(PrintJob, WritesOneFileWithLineFeedsAsCarriageReturnLineFeedAndNothingElseC
     const char raw[] = "\x1bP\x12\x1b~4\0 A\nB\r\n\f\xC9\xCD\n\n";
     const std::string text(raw, sizeof raw - 1);
     std::fwrite(text.data(), 1, text.size(), job.stream());
+    EXPECT_TRUE(same_bytes(text, job.text())) << "the text as the report wrote it";
     EXPECT_TRUE(print_folder_files().empty()) << "nothing is written before the close";
     const PrintJobResult r = job.close();
     set_print_job_hook(nullptr);

@@ -2,6 +2,9 @@
 #include "reports/results_report.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,67 +20,100 @@ namespace {
 constexpr int kColumnLines = 53;
 constexpr int kCutRows = 52;
 
-// A finisher's line put together in place: it runs for every finisher of a
-// full field.
-struct GolferLine {
-    char bytes[128];
-    std::size_t length = 0;
+// The finishers pages are written straight into the text of the pages, at
+// a place with room made for the page's lines at their widest: they run to
+// thousands of lines for a full field.
 
-    void put(const char* text, std::size_t n) {
-        std::memcpy(bytes + length, text, n);
-        length += n;
+// The most one column of a line can take without its codes: a golfer line
+// with the names, five rounds and the total at their widest (63), or a money
+// line (17), with room to spare for copying a name field whole.
+constexpr std::size_t kCellRoom = 64;
+static_assert(22 + 7 * db::kRounds + 6 <= kCellRoom);
+
+// "00" to "99".
+constexpr std::array<char, 200> kTwoDigits = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
     }
-    // value as "%0*d" with `digits` places; by hand for the usual figures.
-    void number(int value, int digits) {
-        if (value < 0 || value >= (digits == 2 ? 100 : 1000)) {
-            char buf[16];
-            const int n = std::snprintf(buf, sizeof buf, "%0*d", digits, value);
-            put(buf, static_cast<std::size_t>(n));
-            return;
-        }
-        for (int i = digits - 1; i >= 0; --i) {
-            bytes[length + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        }
-        length += static_cast<std::size_t>(digits);
+    return t;
+}();
+
+char* put_bytes(char* p, const char* bytes, std::size_t n) {
+    std::memcpy(p, bytes, n);
+    return p + n;
+}
+
+char* put_code(char* p, const PrinterCode& c) {
+    return put_bytes(p, reinterpret_cast<const char*>(c.bytes), c.length);
+}
+
+// Blanks from p up to `width` places after line; p when it is past them.
+char* pad_to(char* line, char* p, std::size_t width) {
+    if (p < line + width) {
+        std::memset(p, ' ', static_cast<std::size_t>(line + width - p));
+        return line + width;
     }
-    // Blanks up to width places ("%-*s").
-    void pad_to(std::size_t width) {
-        if (length < width) {
-            std::memset(bytes + length, ' ', width - length);
-            length = width;
-        }
+    return p;
+}
+
+// value as "%0*d" with `digits` (2 or 3) places; by hand for the usual figures.
+char* put_number(char* p, int value, int digits) {
+    if (value >= 0 && value < 100 && digits == 2)
+        return put_bytes(p, &kTwoDigits[static_cast<std::size_t>(2 * value)], 2);
+    if (value >= 0 && value < 1000 && digits == 3) {
+        *p++ = static_cast<char>('0' + value / 100);
+        return put_bytes(p, &kTwoDigits[static_cast<std::size_t>(2 * (value % 100))], 2);
     }
-    void write(std::string* page) const { page->append(bytes, length); }
-};
+    char buf[16];
+    const int n = std::snprintf(buf, sizeof buf, "%0*d", digits, value);
+    return put_bytes(p, buf, static_cast<std::size_t>(n));
+}
 
 // "Last, First" padded with dots to 22 characters, the 22nd always a dot,
 // then "NN-" for each round played and the three-digit total.
-GolferLine golfer_text(const GolferWeekResult& e, int rounds) {
-    GolferLine line;
-    line.put(e.last_name, strnlen(e.last_name, 15));
-    line.put(", ", 2);
-    line.put(e.first_name, strnlen(e.first_name, 15));
-    if (line.length < 22)
-        std::memset(line.bytes + line.length, '.', 22 - line.length);
-    line.length = 22;
-    line.bytes[21] = '.';
+char* put_golfer_text(char* p, const GolferWeekResult& e, int rounds) {
+    char* const line = p;
+    // The fields are copied whole (the room is there) and the end set after
+    // the name's last character.
+    std::memcpy(p, e.last_name, sizeof e.last_name);
+    p += strnlen(e.last_name, 15);
+    p = put_bytes(p, ", ", 2);
+    std::memcpy(p, e.first_name, sizeof e.first_name);
+    p += strnlen(e.first_name, 15);
+    if (p < line + 22)
+        std::memset(p, '.', static_cast<std::size_t>(line + 22 - p));
+    p = line + 22;
+    p[-1] = '.';
     for (int r = 0; r < rounds; ++r) {
-        line.number(e.round_strokes[r], 2);
-        line.put("-", 1);
+        p = put_number(p, e.round_strokes[r], 2);
+        *p++ = '-';
     }
-    line.number(e.total_strokes, 3);
-    return line;
+    return put_number(p, e.total_strokes, 3);
 }
 
-// "  $" and the money, padded to width places when width is not 0.
-void put_money_line(std::string* page, std::int32_t money, std::size_t width) {
-    GolferLine line;
-    line.put("  $", 3);
-    const char* text = format_money(money);
-    line.put(text, std::strlen(text));
-    line.pad_to(width);
-    line.write(page);
+// "  $" and the money as format_money gives it: a comma before every group
+// of three digits but the first, the sign in front.
+char* put_money_text(char* p, std::int32_t money) {
+    p = put_bytes(p, "  $", 3);
+    char reversed[16];
+    std::size_t n = 0;
+    std::uint32_t magnitude = money < 0 ? 0u - static_cast<std::uint32_t>(money)
+                                        : static_cast<std::uint32_t>(money);
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0)
+            reversed[n++] = ',';
+        reversed[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+        ++digits;
+    } while (magnitude != 0);
+    if (money < 0)
+        *p++ = '-';
+    while (n > 0)
+        *p++ = reversed[--n];
+    return p;
 }
 
 constexpr char kNineSpaces[] = "         ";
@@ -101,8 +137,7 @@ struct Column {
 };
 
 // One page from entry `start` on, appended to the text of the pages;
-// returns the entry after the last printed. The pages of a full field run to
-// thousands of lines, so they are put together in memory and written at once.
+// returns the entry after the last printed.
 std::size_t put_one_finishers_page(std::string* page, const WeekResults& results, int p,
                                    std::int32_t stamp, std::size_t start) {
     const PrinterProfile& pp = printer_profile;
@@ -112,16 +147,16 @@ std::size_t put_one_finishers_page(std::string* page, const WeekResults& results
     const int rounds = std::clamp(static_cast<int>(t.rounds), 0, db::kRounds);
 
     put_page_header(page, stamp);
-    put_code(page, pp.bold_on);
+    ::put_code(page, pp.bold_on);
     char heading[128];
     const int h = std::snprintf(heading, sizeof heading,
                                 "\n       %.31s  TOURNAMENT RESULTS  %02d/%02d/%02d-%02d/%02d\n",
                                 t.name, t.start_year, t.start_month, t.start_day, t.end_month,
                                 t.end_day);
     page->append(heading, static_cast<std::size_t>(std::clamp<int>(h, 0, sizeof heading - 1)));
-    put_code(page, pp.bold_off);
+    ::put_code(page, pp.bold_off);
     page->push_back('\n');
-    put_code(page, pp.pitch_12);
+    ::put_code(page, pp.pitch_12);
 
     // The left column ends with the entry that takes the count past 53
     // lines; a new place takes two lines (money and golfer), a shared one.
@@ -134,45 +169,51 @@ std::size_t put_one_finishers_page(std::string* page, const WeekResults& results
             break;
     }
 
+    // Room for every line at its widest: the indent, two columns each
+    // between two codes, the line end; then the form feed and a code.
+    const std::size_t row_room = 9 + 2 * (pp.bold_on.length + pp.bold_off.length + kCellRoom) + 1;
+    const std::size_t at = page->size();
+    page->resize(at + row_room * static_cast<std::size_t>(lines) + 1 + pp.normal_pitch.length);
+    char* out = page->data() + at;
     Column left{list, start, k};
     Column right{list, k, n};
     for (int line = 0; line < lines; ++line) {
-        page->append(kNineSpaces, 9);
+        out = put_bytes(out, kNineSpaces, 9);
         if (!left.done()) {
             if (left.money_line()) {
-                put_code(page, pp.bold_on);
-                put_money_line(page, list[left.next].money, 43);
-                put_code(page, pp.bold_off);
+                out = put_code(out, pp.bold_on);
+                char* const cell = out;
+                out = pad_to(cell, put_money_text(out, list[left.next].money), 43);
+                out = put_code(out, pp.bold_off);
                 left.last_was_money = true;
             } else {
-                GolferLine line = golfer_text(list[left.next], rounds);
-                line.pad_to(43);
-                line.write(page);
+                char* const cell = out;
+                out = pad_to(cell, put_golfer_text(out, list[left.next], rounds), 43);
                 left.last_was_money = false;
                 ++left.next;
             }
             left.first_line = false;
         }
         if (right.done()) {
-            page->push_back('\n');
+            *out++ = '\n';
         } else if (right.money_line()) {
-            put_code(page, pp.bold_on);
-            put_money_line(page, list[right.next].money, 0);
-            page->push_back('\n');
-            put_code(page, pp.bold_off);
+            out = put_code(out, pp.bold_on);
+            out = put_money_text(out, list[right.next].money);
+            *out++ = '\n';
+            out = put_code(out, pp.bold_off);
             right.last_was_money = true;
             right.first_line = false;
         } else {
-            GolferLine line = golfer_text(list[right.next], rounds);
-            line.put("\n", 1);
-            line.write(page);
+            out = put_golfer_text(out, list[right.next], rounds);
+            *out++ = '\n';
             right.last_was_money = false;
             right.first_line = false;
             ++right.next;
         }
     }
-    page->push_back('\f');
-    put_code(page, pp.normal_pitch);
+    *out++ = '\f';
+    out = put_code(out, pp.normal_pitch);
+    page->resize(static_cast<std::size_t>(out - page->data()));
     return right.next;
 }
 

@@ -104,6 +104,44 @@ TEST(FinishersPage, MoneyLinesOverTheirGolfersTiesSharingOneNamesCutAndDotted) {
                            printed([&](std::FILE* f) { print_finishers_page(f, none, 0, 7); })));
 }
 
+// Figures a damaged or hand-made file may hold print as printf prints them:
+// rounds and totals beyond their places or below zero, money below zero and
+// at the limits.
+TEST(FinishersPage, FiguresOutsideTheirUsualRangePrintAsPrintfDoes) {
+    const WeekResults w = week_of(
+        {
+            finisher("Odd", "Al", {70, -5, 101, 9}, -1234567),
+            finisher("Low", "Bo", {-32768, 0, 0, 0}, INT32_MIN),
+            finisher("High", "Cy", {999, 999}, INT32_MAX),
+        },
+        4);
+    auto line = [](const char* name, std::vector<int> rounds) {
+        std::string s = name;
+        s.resize(22, '.');
+        int total = 0;
+        char text[16];
+        for (int r : rounds) {
+            std::snprintf(text, sizeof text, "%02d-", r);
+            s += text;
+            total += r;
+        }
+        std::snprintf(text, sizeof text, "%03d", static_cast<std::int16_t>(total));
+        return s + text;
+    };
+    // By strokes: Low (-32768), Odd (175), High (1998), all in the left column.
+    const std::string expected =
+        golden_header(kWeek, 0) + title() +                                //
+        sp(9) + money_cell("-2,147,483,648") + "\n" +                      //
+        sp(9) + pad(line("Low, Bo", {-32768, 0, 0, 0}), 43) + "\n" +       //
+        sp(9) + money_cell("-1,234,567") + "\n" +                          //
+        sp(9) + pad(line("Odd, Al", {70, -5, 101, 9}), 43) + "\n" +        //
+        sp(9) + money_cell("2,147,483,647") + "\n" +                       //
+        sp(9) + pad(line("High, Cy", {999, 999, 0, 0}), 43) + "\n" + "\f" + //
+        kNormal;
+    EXPECT_TRUE(
+        same_bytes(expected, printed([&](std::FILE* f) { print_finishers_page(f, w, 0, 0); })));
+}
+
 // 60 finishers with different money: 27 in each column of 54 lines, and the
 // six left over on a further page (a full field is never cut short). The
 // right column starts with a money line even where its first finisher

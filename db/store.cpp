@@ -130,6 +130,14 @@ bool build_key(const Index& ix, const std::uint8_t* rec, std::int32_t pos, std::
     return null;
 }
 
+// Do two records hold the same bytes in every segment of ix's key (so the
+// same key, whatever the rules that build it)?
+bool same_segments(const Index& ix, const std::uint8_t* a, const std::uint8_t* b) {
+    for (const db::Segment& s : ix.spec.segments)
+        if (!equal_bytes(a + s.offset, b + s.offset, s.length)) return false;
+    return true;
+}
+
 bool same_key(const Index& ix, const std::uint8_t* a, const std::uint8_t* b) {
     return equal_bytes(a, b, ix.key_length);
 }
@@ -648,6 +656,14 @@ void batch_join(DataFile& d) {
     g.batch_files.push_back(&d);
 }
 
+// Touched::at of a slot whose bytes before the batch are those of the map.
+constexpr std::size_t kInMap = ~std::size_t{0};
+
+// A touched slot's bytes before the batch.
+const std::uint8_t* before_image(const DataFile& d, const DataFile::Touched& t) {
+    return t.at == kInMap ? d.map + t.pos : d.before.data() + t.at;
+}
+
 bool is_touched(DataFile& d, std::int32_t pos) {
     const auto s = static_cast<std::size_t>(slot_number(d, pos));
     return s < d.touch_epoch.size() && d.touch_epoch[s] == d.epoch;
@@ -659,9 +675,13 @@ int touch_slot(DataFile& d, std::int32_t pos, bool fresh, std::uint8_t** out) {
     if (int rc = slot_for_change(d, pos, fresh, out)) return rc;
     batch_join(d);
     if (is_touched(d, pos)) return 0;
-    DataFile::Touched t{pos, fresh, d.before.size()};
-    if (!fresh) d.before.insert(d.before.end(), *out, *out + d.reclen);
     const auto s = static_cast<std::size_t>(slot_number(d, pos));
+    // A slot the data file holds as it was before the batch (no committed
+    // change waiting for the checkpoint) keeps its before-image in the map.
+    const bool in_map = static_cast<std::int64_t>(pos) + d.reclen <= d.map_len &&
+                        (s >= d.pending_mark.size() || d.pending_mark[s] == 0);
+    DataFile::Touched t{pos, fresh, in_map ? kInMap : d.before.size()};
+    if (!fresh && !in_map) d.before.insert(d.before.end(), *out, *out + d.reclen);
     if (s >= d.touch_epoch.size()) d.touch_epoch.resize(std::max(s + 1, d.touch_epoch.size() * 2), 0);
     d.touch_epoch[s] = d.epoch;
     d.touched.push_back(t);
@@ -713,7 +733,7 @@ int batch_undo(bool keep_current) {
             std::uint8_t* p;
             bool valid;
             p = cache_slot(*d, slot_number(*d, t.pos), &valid);
-            std::memcpy(p, d->before.data() + t.at, static_cast<std::size_t>(d->reclen));
+            std::memcpy(p, before_image(*d, t), static_cast<std::size_t>(d->reclen));
             cache_mark(*d, slot_number(*d, t.pos));
         }
         if (d->grow_from >= 0) {
@@ -772,6 +792,12 @@ void diff_ranges(const std::uint8_t* was, const std::uint8_t* now, int n, Emit&&
 // the payload length (0: the batch changed nothing of d).
 std::size_t entry_build(DataFile& d) {
     const std::size_t hs = L::kRedoHeaderSize, eh = L::kRedoEntryHeaderSize;
+    // Room for the longest entry the batch can make, reserved at once: a
+    // large batch would otherwise copy its entry over and over as it grows.
+    // A changed slot gives at most one range per 9 bytes (ranges closer than
+    // 8 bytes are joined), each with its 8-byte place and length.
+    const auto rl = static_cast<std::size_t>(d.reclen);
+    d.jbuf.reserve(hs + eh + 4 + 8 + L::kHeaderSize + d.touched.size() * (rl + 8 * (rl / 9 + 1)));
     d.jbuf.resize(hs + eh);
     std::int64_t last_end = -1; // end of the last range, to join the next onto it
     std::size_t last_at = 0;    // its place in jbuf
@@ -799,7 +825,7 @@ std::size_t entry_build(DataFile& d) {
         if (t.fresh)
             emit(t.pos, now, d.reclen);
         else
-            diff_ranges(d.before.data() + t.at, now, d.reclen,
+            diff_ranges(before_image(d, t), now, d.reclen,
                         [&](int at, int len) { emit(t.pos + at, now + at, len); });
     }
     return d.jbuf.size() - hs - eh;
@@ -996,12 +1022,21 @@ int grow_data(DataFile& d, std::int64_t from, std::int64_t pe) {
         if (d.io->sync(d.handle) != 0) return kStoreWriteFailed;
         d.flag_unsynced = false;
     }
-    d.grow.assign(static_cast<std::size_t>(pe - from + 1), 0);
+    // In pieces of about 1 MiB (whole slots) from one buffer, so that a
+    // large batch's growth costs no buffer of its size.
     const std::int64_t first = d.first_slot + (std::max<std::int64_t>(from - d.first_slot, 0) + d.reclen - 1) / d.reclen * d.reclen;
-    for (std::int64_t q = first; q <= pe; q += d.reclen) d.grow[static_cast<std::size_t>(q - from)] = L::kDeletedMark;
-    if (int rc = write_full(*d.io, d.handle, d.grow.data(), d.grow.size(), from)) {
-        d.io->truncate(d.handle, from);
-        return rc;
+    const std::int64_t piece = std::max<std::int64_t>(1, (std::int64_t{1} << 20) / d.reclen) * d.reclen;
+    for (std::int64_t at = from; at <= pe;) {
+        // Pieces after the first start at a slot start.
+        const std::int64_t end = std::min<std::int64_t>(pe + 1, (at < first ? first : at) + piece);
+        d.grow.assign(static_cast<std::size_t>(end - at), 0);
+        for (std::int64_t q = at < first ? first : at; q < end; q += d.reclen)
+            d.grow[static_cast<std::size_t>(q - at)] = L::kDeletedMark;
+        if (int rc = write_full(*d.io, d.handle, d.grow.data(), d.grow.size(), at)) {
+            d.io->truncate(d.handle, from);
+            return rc;
+        }
+        at = end;
     }
     return 0;
 }
@@ -1090,6 +1125,10 @@ int rewrite_record(DataFile& d, const std::uint8_t* rec) {
     bool any_moved = false;
     for (std::size_t k = 0; k < nk; ++k) {
         Index& ix = *d.indexes[k];
+        if (same_segments(ix, cur, rec)) {
+            moved[k] = inserting[k] = false;
+            continue;
+        }
         had[k] = !build_key(ix, cur, pos, old_keys[k]);
         has[k] = !build_key(ix, rec, pos, new_keys[k]);
         moved[k] = had[k] != has[k] || (has[k] && !same_key(ix, old_keys[k], new_keys[k]));
@@ -1373,6 +1412,15 @@ int store_commit() {
         damage_all_changed();
         return fail(rc, 0);
     }
+    return ok();
+}
+
+int store_commit_unsynced() {
+    if (!g.open) return fail(kStoreNotOpen, 0);
+    if (!g.batch_open) return fail(kStoreNoBatch, 0);
+    g.batch_open = false;
+    if (int rc = batch_damaged()) return rc;
+    if (int rc = guarded([] { return batch_commit(false); }, 0)) return rc;
     return ok();
 }
 

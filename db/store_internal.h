@@ -233,7 +233,7 @@ struct DataFile {
     struct Touched {
         std::int32_t pos;
         bool fresh;
-        std::size_t at; // into before
+        std::size_t at; // into before (or the map: see touch_slot)
     };
     std::vector<Touched> touched;
     std::vector<std::uint32_t> touch_epoch; // per slot: the batch (epoch) that touched it last

@@ -2,9 +2,9 @@
 //
 // A session of units runs over two data files (golfers and leagues): single
 // writes (synced or not), batches committed (synced or not), a batch rolled
-// back, an import of many golfers as one batch, and the close. It is run once undisturbed
-// (the model: the data after each unit), and then for every write k of the
-// session with the machine failing at k (tests/db/cut_io.h):
+// back, an import of many golfers as one batch, and the close. It is run once
+// undisturbed (the model: the data after each unit), and then for every write
+// k of the session with the machine failing at k (tests/db/cut_io.h):
 //   - killed after write k, or in the middle of it: every unit that had
 //     returned is there, the one in flight whole or not at all;
 //   - power cut after write k, losing every unsynced write, or a random

@@ -698,6 +698,7 @@ int ix_change(Index& ix, const std::uint8_t* key, std::int32_t pos, bool insert)
 void batch_forget() {
     for (DataFile* d : g.batch_files) {
         d->in_batch = false;
+        d->direct_lo = d->direct_hi = -1;
         d->touched.clear();
         d->before.clear();
         if (++d->epoch == 0) {
@@ -708,6 +709,8 @@ void batch_forget() {
     g.batch_files.clear();
     g.steps.clear();
 }
+
+int undo_direct(DataFile& d, std::int64_t lo);
 
 // Puts back everything the batch changed in memory (nothing of it reached
 // the data files). The index entries are put back by the inverse inserts
@@ -726,6 +729,8 @@ int batch_undo(bool keep_current) {
         }
     }
     for (DataFile* d : g.batch_files) {
+        // Records written past the end before a commit that then failed.
+        if (d->direct_lo >= 0 && undo_direct(*d, d->direct_lo) != 0 && rc == 0) rc = kStoreWriteFailed;
         for (IndexFile* f : d->index_files)
             if (rc == 0) rc = bt_compact(*f);
         for (const DataFile::Touched& t : d->touched) {
@@ -786,6 +791,11 @@ void diff_ranges(const std::uint8_t* was, const std::uint8_t* now, int n, Emit&&
     }
 }
 
+// Is t one of the slots write_direct wrote into the data file?
+bool in_direct(const DataFile& d, const DataFile::Touched& t) {
+    return t.fresh && t.pos >= d.direct_lo && t.pos < d.direct_hi;
+}
+
 // The journal entry of d's part in the batch, in d.jbuf: the journal
 // header's place (kRedoHeaderSize bytes), then the entry with its payload
 // of changed byte ranges (header fields filled in by entry_seal). Returns
@@ -820,6 +830,7 @@ std::size_t entry_build(DataFile& d) {
         std::sort(d.touched.begin(), d.touched.end(),
                   [](const DataFile::Touched& a, const DataFile::Touched& b) { return a.pos < b.pos; });
     for (const DataFile::Touched& t : d.touched) {
+        if (in_direct(d, t)) continue; // already in the data file
         bool valid;
         const std::uint8_t* now = cache_slot(d, slot_number(d, t.pos), &valid);
         if (t.fresh)
@@ -945,12 +956,83 @@ int checkpoint() {
 }
 
 int grow_data(DataFile& d, std::int64_t from, std::int64_t pe);
+int write_free_space(DataFile& d, std::int64_t from, std::int64_t pe);
+
+// A durable batch that adds at least this many records past the end of a
+// data file writes them into the file at its commit, synced before its
+// journal entry, instead of into the journal (see write_direct).
+constexpr std::int64_t kDirectSlots = 8;
+
+// The records a durable batch added past the end of d (the slots from the
+// logical end before the batch to the one now, all of them the batch's
+// fresh slots) written straight into the data file, with the space the file
+// grows by past them, and synced: the journal entry then leaves them out,
+// and the checkpoint has nothing more to write for them. Written before the
+// entry, so that a journal entry always finds its records on disk; a crash
+// before the entry leaves them past the logical end, where the rebuild
+// marks the slots free again. On failure the slots are given back as free
+// space (and the growth cut off) as far as the writes allow.
+int undo_direct(DataFile& d, std::int64_t lo);
+
+int write_direct(DataFile& d) {
+    const std::int64_t lo = static_cast<std::int64_t>(d.b_le) + 1, hi = static_cast<std::int64_t>(d.le) + 1;
+    const auto rl = static_cast<std::size_t>(d.reclen);
+    const std::size_t per = std::max<std::size_t>(1, (std::size_t{1} << 20) / rl);
+    int rc = 0;
+    if (d.flag_unsynced) {
+        if (d.io->sync(d.handle) != 0) return kStoreWriteFailed;
+        d.flag_unsynced = false;
+    }
+    for (std::int64_t at = lo; at < hi && rc == 0;) {
+        const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(per), (hi - at) / d.reclen);
+        d.grow.resize(static_cast<std::size_t>(n) * rl);
+        for (std::int64_t k = 0; k < n; ++k) {
+            bool valid;
+            const std::uint8_t* p = cache_slot(d, slot_number(d, static_cast<std::int32_t>(at + k * d.reclen)), &valid);
+            std::memcpy(d.grow.data() + static_cast<std::size_t>(k) * rl, p, rl);
+        }
+        rc = write_full(*d.io, d.handle, d.grow.data(), d.grow.size(), at);
+        at += n * d.reclen;
+    }
+    if (rc == 0 && d.grow_from >= 0 && std::max<std::int64_t>(d.grow_from, hi) <= d.pe)
+        rc = write_free_space(d, std::max<std::int64_t>(d.grow_from, hi), d.pe);
+    if (rc == 0 && d.io->sync(d.handle) != 0) rc = kStoreWriteFailed;
+    if (rc != 0) {
+        undo_direct(d, lo);
+        return rc;
+    }
+    d.grow_from = -1;
+    d.direct_lo = lo;
+    d.direct_hi = hi;
+    return 0;
+}
+
+// The slots write_direct wrote from lo on, given back as free space: those
+// inside the file before the batch written as such again, the growth cut
+// off. Non-zero when that could not be done (the file then holds records
+// past its logical end, which the rebuild frees).
+int undo_direct(DataFile& d, std::int64_t lo) {
+    const std::int64_t old_end = d.grow_from >= 0 ? d.grow_from : static_cast<std::int64_t>(d.pe) + 1;
+    int rc = 0;
+    if (lo < old_end) rc = write_free_space(d, lo, std::min<std::int64_t>(old_end, static_cast<std::int64_t>(d.le) + 1) - 1);
+    if (d.grow_from >= 0 && d.io->truncate(d.handle, d.grow_from) != 0) rc = kStoreWriteFailed;
+    d.direct_lo = d.direct_hi = -1;
+    return rc;
+}
 
 // Commits the batch: an entry in the journal of every data file it changed.
 // A failed write puts the batch back (nothing of it will be played back).
 int batch_commit(bool durable) {
-    for (DataFile* d : g.batch_files)
-        if (d->grow_from >= 0 && !d->damaged) {
+    for (DataFile* d : g.batch_files) {
+        if (d->damaged) continue;
+        if (durable && (static_cast<std::int64_t>(d->le) - d->b_le) / d->reclen >= kDirectSlots) {
+            if (int rc = write_direct(*d)) {
+                const int fil = d->number;
+                if (batch_undo(!g.batch_open) != 0) return fail(kStoreNeedsRebuild, fil);
+                return fail(rc, fil);
+            }
+        }
+        if (d->grow_from >= 0) {
             if (int rc = grow_data(*d, d->grow_from, d->pe)) {
                 const int fil = d->number;
                 if (batch_undo(!g.batch_open) != 0) return fail(kStoreNeedsRebuild, fil);
@@ -958,6 +1040,7 @@ int batch_commit(bool durable) {
             }
             d->grow_from = -1;
         }
+    }
     static thread_local std::vector<DataFile*> parts;
     parts.clear();
     for (DataFile* d : g.batch_files)
@@ -993,6 +1076,7 @@ int batch_commit(bool durable) {
     }
     for (DataFile* d : g.batch_files) {
         for (const DataFile::Touched& t : d->touched) {
+            if (in_direct(*d, t)) continue;
             const auto sl = static_cast<std::size_t>(slot_number(*d, t.pos));
             if (sl >= d->pending_mark.size()) d->pending_mark.resize(std::max(sl + 1, d->pending_mark.size() * 2), 0);
             if (d->pending_mark[sl] == 0) {
@@ -1017,11 +1101,23 @@ int batch_commit(bool durable) {
 // each slot start. The state flag goes to the disk first, so a file found
 // longer than its header says is one the rebuild will see. A failed write
 // gives back what it added.
+int write_free_space(DataFile& d, std::int64_t from, std::int64_t pe);
+
 int grow_data(DataFile& d, std::int64_t from, std::int64_t pe) {
     if (d.flag_unsynced) {
         if (d.io->sync(d.handle) != 0) return kStoreWriteFailed;
         d.flag_unsynced = false;
     }
+    if (int rc = write_free_space(d, from, pe)) {
+        d.io->truncate(d.handle, from);
+        return rc;
+    }
+    return 0;
+}
+
+// Writes the bytes from `from` to pe as free space: zeros, with 0xFF at each
+// slot start.
+int write_free_space(DataFile& d, std::int64_t from, std::int64_t pe) {
     // In pieces of about 1 MiB (whole slots) from one buffer, so that a
     // large batch's growth costs no buffer of its size.
     const std::int64_t first = d.first_slot + (std::max<std::int64_t>(from - d.first_slot, 0) + d.reclen - 1) / d.reclen * d.reclen;
@@ -1032,10 +1128,7 @@ int grow_data(DataFile& d, std::int64_t from, std::int64_t pe) {
         d.grow.assign(static_cast<std::size_t>(end - at), 0);
         for (std::int64_t q = at < first ? first : at; q < end; q += d.reclen)
             d.grow[static_cast<std::size_t>(q - at)] = L::kDeletedMark;
-        if (int rc = write_full(*d.io, d.handle, d.grow.data(), d.grow.size(), at)) {
-            d.io->truncate(d.handle, from);
-            return rc;
-        }
+        if (int rc = write_full(*d.io, d.handle, d.grow.data(), d.grow.size(), at)) return rc;
         at = end;
     }
     return 0;

@@ -209,6 +209,9 @@ struct DataFile {
     // Inside an explicit batch the growth is written once, at the commit:
     // the first byte not yet written (-1: none waiting).
     std::int64_t grow_from = -1;
+    // The slots a durable batch's commit wrote straight into the file, from
+    // direct_lo up to direct_hi (bytes; -1: none), until the batch is done.
+    std::int64_t direct_lo = -1, direct_hi = -1;
     // current record
     std::int32_t cur_pos = 0;
     int cur_key = -1;

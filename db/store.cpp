@@ -661,7 +661,8 @@ constexpr std::size_t kInMap = ~std::size_t{0};
 
 // A touched slot's bytes before the batch.
 const std::uint8_t* before_image(const DataFile& d, const DataFile::Touched& t) {
-    return t.at == kInMap ? d.map + t.pos : d.before.data() + t.at;
+    if (t.at == kInMap) return d.map + t.pos;
+    return d.before[t.at / d.before_per_block].get() + (t.at % d.before_per_block) * static_cast<std::size_t>(d.reclen);
 }
 
 bool is_touched(DataFile& d, std::int32_t pos) {
@@ -680,8 +681,15 @@ int touch_slot(DataFile& d, std::int32_t pos, bool fresh, std::uint8_t** out) {
     // change waiting for the checkpoint) keeps its before-image in the map.
     const bool in_map = static_cast<std::int64_t>(pos) + d.reclen <= d.map_len &&
                         (s >= d.pending_mark.size() || d.pending_mark[s] == 0);
-    DataFile::Touched t{pos, fresh, in_map ? kInMap : d.before.size()};
-    if (!fresh && !in_map) d.before.insert(d.before.end(), *out, *out + d.reclen);
+    DataFile::Touched t{pos, fresh, in_map ? kInMap : d.before_count};
+    if (!fresh && !in_map) {
+        const auto rl = static_cast<std::size_t>(d.reclen);
+        if (d.before_per_block == 0) d.before_per_block = std::max<std::size_t>(1, (std::size_t{1} << 20) / rl);
+        const std::size_t b = d.before_count / d.before_per_block;
+        if (b >= d.before.size()) d.before.emplace_back(new std::uint8_t[d.before_per_block * rl]);
+        std::memcpy(d.before[b].get() + (d.before_count % d.before_per_block) * rl, *out, rl);
+        ++d.before_count;
+    }
     if (s >= d.touch_epoch.size()) d.touch_epoch.resize(std::max(s + 1, d.touch_epoch.size() * 2), 0);
     d.touch_epoch[s] = d.epoch;
     d.touched.push_back(t);
@@ -700,7 +708,7 @@ void batch_forget() {
         d->in_batch = false;
         d->direct_lo = d->direct_hi = -1;
         d->touched.clear();
-        d->before.clear();
+        d->before_count = 0;
         if (++d->epoch == 0) {
             std::fill(d->touch_epoch.begin(), d->touch_epoch.end(), 0);
             d->epoch = 1;
@@ -974,6 +982,18 @@ constexpr std::int64_t kDirectSlots = 8;
 // space (and the growth cut off) as far as the writes allow.
 int undo_direct(DataFile& d, std::int64_t lo);
 
+// The map made again over the whole file, once records were written past
+// its end: their bytes before later batches are then read from it too.
+void remap(DataFile& d) {
+    const std::int64_t size = d.io->size(d.handle);
+    if (size <= d.map_len) return;
+    const auto* m = static_cast<const std::uint8_t*>(d.io->map(d.handle, static_cast<std::size_t>(size)));
+    if (m == nullptr) return;
+    if (d.map != nullptr) d.io->unmap(d.map, static_cast<std::size_t>(d.map_len));
+    d.map = m;
+    d.map_len = size;
+}
+
 int write_direct(DataFile& d) {
     const std::int64_t lo = static_cast<std::int64_t>(d.b_le) + 1, hi = static_cast<std::int64_t>(d.le) + 1;
     const auto rl = static_cast<std::size_t>(d.reclen);
@@ -1004,6 +1024,7 @@ int write_direct(DataFile& d) {
     d.grow_from = -1;
     d.direct_lo = lo;
     d.direct_hi = hi;
+    remap(d);
     return 0;
 }
 

@@ -472,6 +472,7 @@ bool read_date(RowReader& rd, const char* prefix, std::int16_t* y, std::int16_t*
 
 bool prepare_tournaments(const Table& t, Refusal* err, Plan* plan) {
     std::vector<db::TournamentRecord> recs;
+    recs.reserve(t.rows().size());
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
         db::TournamentRecord r;
@@ -499,7 +500,7 @@ bool prepare_tournaments(const Table& t, Refusal* err, Plan* plan) {
         if (plan->describe) plan->lines.push_back("add tournament of tour " + str(r.tour) + " ending " +
                               date_of(r.end_year, r.end_month, r.end_day) + ": " + text_of(r.name));
     }
-    plan->write = [recs] {
+    plan->write = [recs = std::move(recs)] {
         int done = 0;
         for (const auto& r : recs) {
             if (db::add_record(db::kTournamentFile, r) != 0) return write_failed("ADDREC", done);
@@ -533,6 +534,7 @@ bool prepare_golfers(const Table& t, Refusal* err, Plan* plan) {
     std::set<int> ids;
     for (const auto& g : read_all<db::GolferRecord>(db::kKeyGolferId)) ids.insert(g.golfer_id);
     std::vector<db::GolferRecord> recs;
+    recs.reserve(t.rows().size());
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
         db::GolferRecord r; // every per-week entry and reserved field zero
@@ -562,7 +564,7 @@ bool prepare_golfers(const Table& t, Refusal* err, Plan* plan) {
         if (plan->describe) plan->lines.push_back("add golfer " + str(r.golfer_id) + " of tour " + str(r.tour) + ": " +
                               text_of(r.last_name) + ", " + text_of(r.first_name));
     }
-    plan->write = [recs] {
+    plan->write = [recs = std::move(recs)] {
         int done = 0;
         for (const auto& r : recs) {
             if (db::add_record(db::kGolferFile, r) != 0) return write_failed("ADDREC", done);
@@ -595,6 +597,7 @@ bool prepare_league(const Table& t, Refusal* err, Plan* plan) {
     std::set<int> ids;
     for (const auto& l : read_all<db::LeagueRecord>(db::kKeyLeagueId)) ids.insert(l.league_id);
     std::vector<db::LeagueRecord> recs;
+    recs.reserve(t.rows().size());
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
         db::LeagueRecord r; // no teams, no commissioner, reserved bytes zero
@@ -623,7 +626,7 @@ bool prepare_league(const Table& t, Refusal* err, Plan* plan) {
         recs.push_back(r);
         if (plan->describe) plan->lines.push_back("add league " + str(r.league_id) + ": " + text_of(r.league_name));
     }
-    plan->write = [recs] {
+    plan->write = [recs = std::move(recs)] {
         int done = 0;
         for (const auto& r : recs) {
             if (db::add_record(db::kLeagueFile, r) != 0) return write_failed("ADDREC", done);
@@ -662,6 +665,7 @@ bool prepare_owners(const Table& t, Refusal* err, Plan* plan) {
     const std::map<int, db::LeagueRecord> stored_leagues = leagues;
     std::set<int> changed_leagues;
     std::vector<db::OwnerRecord> recs;
+    recs.reserve(t.rows().size());
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
         db::OwnerRecord r; // season figures, points and every roster entry zero
@@ -731,7 +735,7 @@ bool prepare_owners(const Table& t, Refusal* err, Plan* plan) {
                  " -> " + text_of(after.zip_code);
         plan->lines.push_back("change league " + str(id) + ":" + d);
     }
-    plan->write = [recs, league_updates] {
+    plan->write = [recs = std::move(recs), league_updates = std::move(league_updates)] {
         int done = 0;
         for (const auto& r : recs) {
             if (db::add_record(db::kOwnerFile, r) != 0) return write_failed("ADDREC", done);

@@ -531,20 +531,27 @@ const std::vector<std::string> kGolferColumns = {
 constexpr long kMaxGolferId = R::kGolferId.high;
 
 bool prepare_golfers(const Table& t, Refusal* err, Plan* plan) {
-    std::set<int> ids;
-    for (const auto& g : read_all<db::GolferRecord>(db::kKeyGolferId)) ids.insert(g.golfer_id);
+    // The IDs in use, by ID (they run from 1 to kMaxGolferId), and the highest.
+    std::vector<char> in_use(kMaxGolferId + 1, 0);
+    int highest = 0;
+    auto use = [&](int id) {
+        if (id >= 0 && id <= kMaxGolferId) in_use[static_cast<std::size_t>(id)] = 1;
+        highest = std::max(highest, id);
+    };
+    auto used = [&](int id) { return id >= 0 && id <= kMaxGolferId && in_use[static_cast<std::size_t>(id)] != 0; };
+    for (const auto& g : read_all<db::GolferRecord>(db::kKeyGolferId)) use(g.golfer_id);
     std::vector<db::GolferRecord> recs;
     recs.reserve(t.rows().size());
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
         db::GolferRecord r; // every per-week entry and reserved field zero
         if (rd.is_empty("golfer_id")) {
-            const int next = ids.empty() ? 1 : *ids.rbegin() + 1;
+            const int next = highest + 1;
             if (next > kMaxGolferId) return rd.fail("no golfer ID is left for a new golfer");
             r.golfer_id = static_cast<std::int16_t>(next);
         } else {
             if (!rd.integer_into("golfer_id", R::kGolferId, &r.golfer_id)) return false;
-            if (ids.count(r.golfer_id))
+            if (used(r.golfer_id))
                 return rd.fail("golfer_id " + str(r.golfer_id) + " is already in use");
         }
         if (!rd.integer_into("tour", R::kTour, &r.tour)) return false;
@@ -559,7 +566,7 @@ bool prepare_golfers(const Table& t, Refusal* err, Plan* plan) {
             !rd.integer_into("prev_money_won", R::kMoney, &r.prev_money_won) ||
             !rd.integer_into("lifetime_money", R::kMoney, &r.lifetime_money))
             return false;
-        ids.insert(r.golfer_id);
+        use(r.golfer_id);
         recs.push_back(r);
         if (plan->describe) plan->lines.push_back("add golfer " + str(r.golfer_id) + " of tour " + str(r.tour) + ": " +
                               text_of(r.last_name) + ", " + text_of(r.first_name));

@@ -19,10 +19,12 @@
 // The parts of the weekly run, each alone: BM_StoreOpenClose (the store
 // opened and closed, nothing read), BM_WeeklyPages (the league loaded,
 // scored and every page printed into memory, on a store held open with the
-// results retrieved), BM_StoreWeekPoints (the week's points of the league
-// stored as one batch, committed and synced, on a store held open).
+// results retrieved); the storing is what the run takes more than the run
+// without it (its syncs vary too much with what ran before them to be
+// measured alone).
 // At the end the ratios to one read of the golfer file are printed, and the
-// weekly run's time split into its parts.
+// weekly run's time split into its parts; with --benchmark_repetitions=N
+// every figure is the best of its N runs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -301,39 +303,6 @@ void BM_WeeklyPages(benchmark::State& state) {
     state.counters["text_bytes"] = static_cast<double>(bytes);
 }
 
-// The week's points of the league stored as the run stores them: one batch
-// of a rewrite per team, committed and synced, and the store's closing that
-// marks the files closed again; the opening around it is the store's own
-// figure (BM_StoreOpenClose).
-void BM_StoreWeekPoints(benchmark::State& state) {
-    if (data_set == nullptr || !data_set->ok()) {
-        state.SkipWithError("data set not built");
-        return;
-    }
-    season_year = 1991;
-    CurrentWeek = kWeek;
-    db::OwnerRecord reporting;
-    const bool scored =
-        store_open("golf.par") == 0 && read_reporting_team(&reporting) &&
-        retrieve_week_results_open(kWeek, &week_results) == 1 &&
-        score_league_week(&league_week, week_results, reporting, kWeek, false, nullptr) == 1;
-    if (store_is_open())
-        store_close();
-    if (!scored) {
-        state.SkipWithError("store or scoring failed");
-        return;
-    }
-    for (auto _ : state) {
-        if (store_open("golf.par") != 0 || store_week_points(&league_week, nullptr) != 1 ||
-            store_close() != 0) {
-            state.SkipWithError("the points were not stored");
-            if (store_is_open())
-                store_close();
-            break;
-        }
-    }
-}
-
 // The job of the last weekly report run, for BM_WeeklyJobWrite.
 std::string last_job_text;
 
@@ -406,7 +375,32 @@ BENCHMARK(BM_ReadEveryGolfer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEveryGolferOpenClose)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreOpenClose)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WeeklyPages)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StoreWeekPoints)->Unit(benchmark::kMillisecond);
+
+// The ratio reporter that keeps, with --benchmark_repetitions=N, the best of
+// the N runs of each benchmark: on a machine shared with other work, the
+// others' load only ever adds time (and the syncs of the storing vary most).
+class BestOfReporter : public RatioReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.iterations <= 0 || r.error_occurred)
+                continue;
+            const double t = r.real_accumulated_time / static_cast<double>(r.iterations);
+            const auto [it, fresh] = best_.emplace(r.benchmark_name(), t);
+            if (!fresh)
+                it->second = std::min(it->second, t);
+        }
+        RatioReporter::ReportRuns(runs);
+    }
+    // Seconds, or 0 for a benchmark that did not run.
+    double best(const std::string& name) const {
+        const auto it = best_.find(name);
+        return it == best_.end() ? 0.0 : it->second;
+    }
+
+  private:
+    std::map<std::string, double> best_;
+};
 
 } // namespace
 
@@ -419,11 +413,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     data_set = &set;
-    RatioReporter reporter;
+    BestOfReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double run = reporter.mean("BM_ScoringRun");
-    const double read = reporter.mean("BM_ReadEveryGolfer");
-    const double read_cold = reporter.mean("BM_ReadEveryGolferOpenClose");
+    const double run = reporter.best("BM_ScoringRun");
+    const double read = reporter.best("BM_ReadEveryGolfer");
+    const double read_cold = reporter.best("BM_ReadEveryGolferOpenClose");
     if (run > 0 && read > 0) {
         std::printf("scoring run %.3f ms, golfer file read %.3f ms (store open), ratio %.2f\n",
                     run * 1e3, read * 1e3, run / read);
@@ -433,38 +427,43 @@ int main(int argc, char** argv) {
             "scoring run %.3f ms, golfer file read with open and close %.3f ms, ratio %.2f\n",
             run * 1e3, read_cold * 1e3, run / read_cold);
     }
-    const double weekly = reporter.mean("BM_WeeklyReportRun");
-    const double job_write = reporter.mean("BM_WeeklyJobWrite");
-    const double retrieval = reporter.mean("BM_RetrieveWeekResults");
-    const double open_close = reporter.mean("BM_StoreOpenClose");
-    const double pages = reporter.mean("BM_WeeklyPages");
-    const double storing = reporter.mean("BM_StoreWeekPoints");
+    const double weekly = reporter.best("BM_WeeklyReportRun");
+    const double job_write = reporter.best("BM_WeeklyJobWrite");
+    const double retrieval = reporter.best("BM_RetrieveWeekResults");
+    const double open_close = reporter.best("BM_StoreOpenClose");
+    const double pages = reporter.best("BM_WeeklyPages");
+    const double no_store = reporter.best("BM_WeeklyReportNoStore");
     if (weekly > 0 && read > 0) {
         std::printf("weekly report run %.3f ms, golfer file read %.3f ms (store open), ratio %.2f"
                     " (goal 3)\n",
                     weekly * 1e3, read * 1e3, weekly / read);
     }
-    if (weekly > 0 && open_close > 0 && retrieval > 0 && pages > 0 && storing > 0 &&
-        job_write > 0) {
-        // The retrieval's own time is what it takes beyond the store's
-        // opening and closing, which the run pays once.
-        const double reading = retrieval - open_close;
-        const double store_points = storing - open_close;
-        const double rest = weekly - open_close - reading - pages - job_write - store_points;
+    if (weekly > 0 && open_close > 0 && read_cold > 0 && retrieval > 0 && pages > 0 &&
+        no_store > 0 && job_write > 0) {
+        // Each part alone, less what another part already counts: the
+        // store's opening and closing, which the run pays once, and the
+        // cold read of every golfer, which the retrieval is built on.
+        const double cold_read = read_cold - open_close;
+        const double filing = retrieval - read_cold;
+        const double store_points = weekly - no_store;
+        const double rest =
+            weekly - open_close - cold_read - filing - pages - job_write - store_points;
         auto part = [weekly](const char* what, double t) {
-            std::printf("  %-58s %7.3f ms %5.1f%%\n", what, t * 1e3, 100 * t / weekly);
+            std::printf("  %-60s %7.3f ms %5.1f%%\n", what, t * 1e3, 100 * t / weekly);
         };
         std::printf("  of which:\n");
-        part("opening and closing the store", open_close);
-        part("retrieval: every golfer read (cold), filed and sorted", reading);
+        part("the store opened and closed", open_close);
+        part("every golfer record read through the store, cold", cold_read);
+        part("the retrieval's own work (filing the golfers, sorting)", filing);
         part("loading, scoring and printing the pages into memory", pages);
         part("writing the job into print/", job_write);
         part("storing the points (one batch, committed, synced, closed)", store_points);
-        part("the rest (label, streams, the cold loading's reads)", rest);
-        if (read_cold > 0)
-            std::printf("  floor of the store: every golfer read with open and close %.3f ms"
-                        " + storing %.3f ms = ratio %.2f\n",
-                        read_cold * 1e3, store_points * 1e3, (read_cold + store_points) / read);
+        part("the rest (label, streams, what the parts alone miss)", rest);
+        const double store_part = open_close + cold_read + store_points;
+        std::printf("  the store's part (opening, cold read, storing) %.3f ms, ratio %.2f;"
+                    " the rest %.3f ms, ratio %.2f\n",
+                    store_part * 1e3, store_part / read, (weekly - store_part) * 1e3,
+                    (weekly - store_part) / read);
     }
     data_set = nullptr;
     benchmark::Shutdown();

@@ -3,8 +3,11 @@
 #include "weekly/weekly_report.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "db/store.h"
 #include "reports/print_job.h"
@@ -53,44 +56,76 @@ void show_progress(WeekObserver& o, const char* text) {
     o.progress(2, 2, kAttrLabel, week_message("%-37s", text));
 }
 
+// A page (or a section of one) put together in memory, as printf's %s and
+// %d conversions would give it, and written to the job at once.
+struct Page {
+    std::string text;
+
+    void put(std::string_view t) { text.append(t); }
+    void spaces(std::size_t n) { text.append(n, ' '); }
+    void code(const PrinterCode& c) { put_code(&text, c); }
+    // "%-<width>.<precision>s"
+    void left(std::string_view t, std::size_t width,
+              std::size_t precision = std::string_view::npos) {
+        t = t.substr(0, precision);
+        text.append(t);
+        if (t.size() < width)
+            spaces(width - t.size());
+    }
+    // "%d", and "%-<width>d"
+    void number(int value, std::size_t width = 0) {
+        char digits[16];
+        const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        left(std::string_view(digits, static_cast<std::size_t>(end - digits)), width);
+    }
+    void write(std::FILE* out) {
+        std::fwrite(text.data(), 1, text.size(), out);
+        text.clear();
+    }
+};
+
 // ---- rosters and trades ---------------------------------------------------------
 
 // The owners' names of a group over their columns, as the roster and the
 // trades pages head them.
-void print_owner_names(std::FILE* out, const LeagueWeek& lw, int first, int last) {
+void put_owner_names(Page& page, const LeagueWeek& lw, int first, int last) {
     const PrinterProfile& pp = printer_profile;
     for (int i = first; i < last; ++i) {
-        code(out, pp.underline_on);
-        std::fprintf(out, "%-20s", owner_name(lw.teams[i]).c_str());
-        code(out, pp.underline_off);
-        std::fputs("         ", out);
+        page.code(pp.underline_on);
+        page.left(owner_name(lw.teams[i]), 20);
+        page.code(pp.underline_off);
+        page.spaces(9);
     }
-    std::fputs("\n", out);
-    code(out, pp.bold_off);
-    code(out, pp.underline_off);
+    page.put("\n");
+    page.code(pp.bold_off);
+    page.code(pp.underline_off);
 }
 
 void print_roster_page(std::FILE* out, const LeagueWeek& lw) {
     const PrinterProfile& pp = printer_profile;
-    print_page_header(out, lw.teams[0].owner_id);
-    code(out, pp.bold_on);
-    std::fprintf(out, "%35sTEAM ROSTER", "");
-    code(out, pp.pitch_12);
+    Page page;
+    put_page_header(&page.text, lw.teams[0].owner_id);
+    page.code(pp.bold_on);
+    page.spaces(35);
+    page.put("TEAM ROSTER");
+    page.code(pp.pitch_12);
     const int n = lw.team_count();
     for (int first = 0; first < n; first += kTeamsPerGroup) {
         const int last = std::min(n, first + kTeamsPerGroup);
-        std::fprintf(out, "\n\n\n%9s", "");
-        code(out, pp.bold_on);
-        print_owner_names(out, lw, first, last);
+        page.put("\n\n\n");
+        page.spaces(9);
+        page.code(pp.bold_on);
+        put_owner_names(page, lw, first, last);
         for (int j = 0; j < lw.slot_count(); ++j) {
-            std::fprintf(out, "%9s", "");
+            page.spaces(9);
             for (int i = first; i < last; ++i)
-                std::fprintf(out, "%-29.26s", golfer_name(lw.results[i][j]).c_str());
-            std::fputs("\n", out);
+                page.left(golfer_name(lw.results[i][j]), 29, 26);
+            page.put("\n");
         }
     }
-    code(out, pp.normal_pitch);
-    std::fputs("\f", out);
+    page.code(pp.normal_pitch);
+    page.put("\f");
+    page.write(out);
 }
 
 // Last week's golfer of a traded slot, read from the golfer file.
@@ -111,46 +146,55 @@ void print_trades_page(std::FILE* out, LeagueWeek* lw) {
         return; // no trades in the first week of the season
     count_trades_this_week(lw);
     const PrinterProfile& pp = printer_profile;
-    print_page_header(out, lw->teams[0].owner_id);
-    code(out, pp.bold_on);
-    std::fprintf(out, "%35sTEAM TRADES", "");
-    code(out, pp.pitch_12);
-    std::fputs("\n\n", out);
+    Page page;
+    put_page_header(&page.text, lw->teams[0].owner_id);
+    page.code(pp.bold_on);
+    page.spaces(35);
+    page.put("TEAM TRADES");
+    page.code(pp.pitch_12);
+    page.put("\n\n");
     const int n = lw->team_count();
     const int w = lw->week;
     for (int first = 0; first < n; first += kTeamsPerGroup) {
         const int last = std::min(n, first + kTeamsPerGroup);
-        std::fprintf(out, "\n%9s", "");
-        code(out, pp.bold_on);
-        print_owner_names(out, *lw, first, last);
+        page.put("\n");
+        page.spaces(9);
+        page.code(pp.bold_on);
+        put_owner_names(page, *lw, first, last);
         for (int j = 0; j < db::kRosterSlots; ++j) {
-            std::fprintf(out, "%9s", "");
+            page.spaces(9);
             for (int i = first; i < last; ++i) {
                 const db::OwnerRecord& team = lw->teams[i];
                 if (j < lw->slot_count() && slot_traded(team, j, w)) {
+                    // "%-2d %s for " and this week's last name, cut to 26.
+                    Page slot;
                     std::string left;
-                    std::string text;
-                    if (last_week_golfer_name(team.roster[j][w - 1], &left))
-                        text = week_message("%-2d %s for ", j + 1, left.c_str());
-                    else
-                        text = week_message("%-2d ???????? for ", j + 1);
-                    text += field(lw->results[i][j].last_name);
-                    std::fprintf(out, "%-29.26s", text.c_str());
+                    slot.number(j + 1, 2);
+                    slot.put(" ");
+                    slot.put(last_week_golfer_name(team.roster[j][w - 1], &left) ? left
+                                                                                  : "????????");
+                    slot.put(" for ");
+                    slot.put(field(lw->results[i][j].last_name));
+                    page.left(slot.text, 29, 26);
                 } else {
-                    std::fprintf(out, "%-2d %26s", j + 1, "");
+                    page.number(j + 1, 2);
+                    page.spaces(27);
                 }
             }
-            std::fputs("\n", out);
+            page.put("\n");
         }
         for (int i = first; i < last; ++i) {
-            const std::string ytd =
-                week_message("%9sTrades YTD: %d", "", season_trades(lw->teams[i], w));
-            std::fprintf(out, "%-29s", ytd.c_str());
+            Page ytd;
+            ytd.spaces(9);
+            ytd.put("Trades YTD: ");
+            ytd.number(season_trades(lw->teams[i], w));
+            page.left(ytd.text, 29);
         }
-        std::fputs("\n", out);
+        page.put("\n");
     }
-    code(out, pp.normal_pitch);
-    std::fputs("\f", out);
+    page.code(pp.normal_pitch);
+    page.put("\f");
+    page.write(out);
 }
 
 // ---- the category sections --------------------------------------------------------
@@ -208,40 +252,40 @@ void print_top_three(std::FILE* out, const LeagueWeek& lw) {
 
 enum class Section { kMoney, kAverage, kTopTen, kBonus, kPenalty };
 
-void print_heading(std::FILE* out, Section s) {
+void put_heading(Page& page, Section s) {
     const PrinterProfile& pp = printer_profile;
-    std::fprintf(out, "%6s", "");
-    code(out, pp.bold_on);
-    code(out, pp.underline_on);
+    page.spaces(6);
+    page.code(pp.bold_on);
+    page.code(pp.underline_on);
     switch (s) {
     case Section::kMoney:
     case Section::kAverage:
-        std::fputs(s == Section::kMoney ? "MONEY WINNERS\n\n" : "SCORING AVERAGE\n\n", out);
-        code(out, pp.bold_off);
-        code(out, pp.underline_off);
+        page.put(s == Section::kMoney ? "MONEY WINNERS\n\n" : "SCORING AVERAGE\n\n");
+        page.code(pp.bold_off);
+        page.code(pp.underline_off);
         break;
     case Section::kTopTen:
     case Section::kBonus:
-        std::fputs(s == Section::kTopTen ? "TOP TEN MONEY\n\n" : "BONUS POINTS\n\n", out);
-        code(out, pp.underline_off);
-        code(out, pp.bold_off);
+        page.put(s == Section::kTopTen ? "TOP TEN MONEY\n\n" : "BONUS POINTS\n\n");
+        page.code(pp.underline_off);
+        page.code(pp.bold_off);
         break;
     case Section::kPenalty:
-        std::fputs("PENALTY POINTS\n", out);
-        code(out, pp.underline_off);
-        std::fprintf(out, "%41s", "");
-        code(out, pp.underline_on);
-        std::fputs("CUTS", out);
-        code(out, pp.underline_off);
-        std::fprintf(out, "%2s", "");
-        code(out, pp.underline_on);
-        std::fputs("TRADE", out);
-        code(out, pp.underline_off);
-        std::fprintf(out, "%4s", "");
-        code(out, pp.underline_on);
-        std::fputs("TOTAL\n", out);
-        code(out, pp.underline_off);
-        code(out, pp.bold_off);
+        page.put("PENALTY POINTS\n");
+        page.code(pp.underline_off);
+        page.spaces(41);
+        page.code(pp.underline_on);
+        page.put("CUTS");
+        page.code(pp.underline_off);
+        page.spaces(2);
+        page.code(pp.underline_on);
+        page.put("TRADE");
+        page.code(pp.underline_off);
+        page.spaces(4);
+        page.code(pp.underline_on);
+        page.put("TOTAL\n");
+        page.code(pp.underline_off);
+        page.code(pp.bold_off);
         break;
     }
 }
@@ -297,14 +341,18 @@ const std::vector<int>& ranking_of(Section s, const LeagueWeek& lw) {
 
 // A heading and exactly twelve rows, whatever the number of teams.
 void print_ranked_section(std::FILE* out, Section s, const LeagueWeek& lw) {
-    print_heading(out, s);
+    Page page;
+    put_heading(page, s);
     const std::vector<int>& ranking = ranking_of(s, lw);
     for (int r = 1; r <= db::kMaxTeams; ++r) {
-        std::fprintf(out, r <= 9 ? "%16s%d. " : "%15s%d. ", "", r);
+        page.spaces(r <= 9 ? 16 : 15);
+        page.number(r);
+        page.put(". ");
         if (r <= static_cast<int>(ranking.size()))
-            std::fputs(ranked_row(s, lw, ranking[static_cast<std::size_t>(r - 1)]).c_str(), out);
-        std::fputs("\n", out);
+            page.put(ranked_row(s, lw, ranking[static_cast<std::size_t>(r - 1)]));
+        page.put("\n");
     }
+    page.write(out);
     take_lines(14);
 }
 
@@ -318,8 +366,10 @@ std::string points_row(const db::OwnerRecord& team, int tenths, std::size_t widt
            points_suffix(tenths);
 }
 
-void print_rank(std::FILE* out, int r) {
-    std::fprintf(out, r <= 9 ? "%21s%d. " : "%20s%d. ", "", r);
+void put_rank(Page& page, int r) {
+    page.spaces(r <= 9 ? 21 : 20);
+    page.number(r);
+    page.put(". ");
 }
 
 bool team_plays_tour_this_week(const LeagueWeek& lw, int team, int p) {
@@ -457,66 +507,73 @@ void print_mailing_label(std::FILE* label, const db::OwnerRecord& owner) {
 void print_league_summary(std::FILE* out, LeagueWeek* lw, const WeekResults& results) {
     total_week(lw);
     const PrinterProfile& pp = printer_profile;
-    print_page_header(out, lw->teams[0].owner_id);
-    code(out, pp.normal_pitch);
-    code(out, pp.bold_on);
-    std::fprintf(out, "\n\n\n%24s", "");
-    std::fputs("WEEKLEY  SUMMARY  FOR  LEAGUE:\n\n", out);
+    Page page;
+    put_page_header(&page.text, lw->teams[0].owner_id);
+    page.code(pp.normal_pitch);
+    page.code(pp.bold_on);
+    page.put("\n\n\n");
+    page.spaces(24);
+    page.put("WEEKLEY  SUMMARY  FOR  LEAGUE:\n\n");
     const std::string league_name = field(lw->league.league_name);
-    std::fprintf(out, "%*s%s", 40 - static_cast<int>(league_name.size()) / 2, "",
-                 league_name.c_str());
-    std::fputs("\n\n\n\n\n", out);
+    // "%*s": a width below zero pads as much, on the other side.
+    page.spaces(static_cast<std::size_t>(std::abs(40 - static_cast<int>(league_name.size()) / 2)));
+    page.put(league_name);
+    page.put("\n\n\n\n\n");
 
     int month = 0;
     int day = 0;
     day_to_month_day(season_year, 7 * lw->week, &month, &day);
     const int year = season_year - 1900;
-    std::fprintf(out, "%24s", "");
-    code(out, pp.bold_on);
-    std::fprintf(out, "TEAM SCORES YEAR TO DATE %02d/%02d/%02d\n\n", month, day, year);
-    code(out, pp.bold_off);
+    page.spaces(24);
+    page.code(pp.bold_on);
+    page.put(week_message("TEAM SCORES YEAR TO DATE %02d/%02d/%02d\n\n", month, day, year));
+    page.code(pp.bold_off);
 
     int r = 0;
     const std::int32_t leader = lw->standings.empty() ? 0 : lw->season_points[lw->standings[0]];
     for (int team : lw->standings) {
-        print_rank(out, ++r);
+        put_rank(page, ++r);
         const std::int32_t total = lw->season_points[team];
-        std::fputs(points_row(lw->teams[team], total, 25).c_str(), out);
+        page.put(points_row(lw->teams[team], total, 25));
         if (r == 1) {
-            code(out, pp.bold_on);
-            std::fputs(" BACK\n", out);
-            code(out, pp.bold_off);
+            page.code(pp.bold_on);
+            page.put(" BACK\n");
+            page.code(pp.bold_off);
         } else {
             const std::int32_t behind = leader - total;
-            std::string back = right_aligned(whole_points(behind), 5);
-            if (behind % 10 != 0)
-                back += "." + std::to_string(tenths_digit(behind));
-            std::fprintf(out, "%s\n", back.c_str());
+            page.put(right_aligned(whole_points(behind), 5));
+            if (behind % 10 != 0) {
+                page.put(".");
+                page.number(tenths_digit(behind));
+            }
+            page.put("\n");
         }
     }
 
-    std::fputs("\n\n", out);
-    std::fputs("\n", out);
-    std::fprintf(out, "%24s", "");
-    code(out, pp.bold_on);
-    std::fprintf(out, "TEAM SCORES THIS WEEK %02d/%02d/%02d\n", month, day, year);
+    page.put("\n\n");
+    page.put("\n");
+    page.spaces(24);
+    page.code(pp.bold_on);
+    page.put(week_message("TEAM SCORES THIS WEEK %02d/%02d/%02d\n", month, day, year));
     for (int p = 0; p < kTourCount; ++p) {
         if (!results.has_tournament(p) || !team_plays_tour_this_week(*lw, 0, p))
             continue;
         const std::string name = field(results.tournaments[p].name);
-        std::string line(
-            static_cast<std::size_t>(std::max(0, 40 - static_cast<int>(name.size()) / 2)), ' ');
-        std::fprintf(out, "%s\n", (line + name).c_str());
+        page.spaces(static_cast<std::size_t>(std::max(0, 40 - static_cast<int>(name.size()) / 2)));
+        page.put(name);
+        page.put("\n");
     }
-    code(out, pp.bold_off);
-    std::fputs("\n", out);
+    page.code(pp.bold_off);
+    page.put("\n");
 
     r = 0;
     for (int team : lw->week_ranking) {
-        print_rank(out, ++r);
-        std::fprintf(out, "%s\n", points_row(lw->teams[team], lw->week_points[team], 30).c_str());
+        put_rank(page, ++r);
+        page.put(points_row(lw->teams[team], lw->week_points[team], 30));
+        page.put("\n");
     }
-    std::fputs("\f", out);
+    page.put("\f");
+    page.write(out);
 }
 
 void print_league_summary(std::FILE* printer) {

@@ -222,6 +222,26 @@ TEST_F(WeeklyRunTest, NothingStoredWhenTheJobCannotBeWrittenOrTheLeagueLoadedOrN
     EXPECT_EQ(read_file("alpt3"), "") << "the earlier runs' label is emptied, none written";
 }
 
+TEST_F(WeeklyRunTest, ATradeFromAGolferNoLongerOnFileShowsQuestionMarks) {
+    // Team 1's first slot held golfer 999, whom the golfer file does not
+    // know, last week.
+    store_open("golf.par");
+    db::OwnerRecord adams;
+    db::decode(owner_bytes(1).data(), &adams);
+    adams.roster[0][kFixtureWeek - 1] = 999;
+    ASSERT_EQ(db::rewrite_record(db::kOwnerFile, adams), 0);
+    store_close();
+    const WeeklyRunResult r = run_weekly_report(recorder, false);
+    ASSERT_EQ(r.outcome, WeeklyRun::kDone);
+    const std::string job = read_file(r.job_path);
+    const std::size_t trades = job.find("TEAM TRADES");
+    ASSERT_NE(trades, std::string::npos);
+    EXPECT_NE(job.find(std::string(9, ' ') + "1  ???????? for Abe" + std::string(10, ' ') + "1 ",
+                       trades),
+              std::string::npos)
+        << job.substr(trades, 600);
+}
+
 TEST_F(WeeklyRunTest, WeekZeroPrintsNoTradesPageAndDayZeroOfTheYear) {
     write_current_week(0, kFixtureSeason);
     load_current_week();

@@ -283,10 +283,8 @@ int main(int argc, char** argv) {
     std::vector<char*> args{argv[0]};
     char repetitions[] = "--benchmark_repetitions=5";
     char interleaving[] = "--benchmark_enable_random_interleaving=true";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
     args.push_back(repetitions);
     args.push_back(interleaving);
-    args.push_back(aggregates);
     for (int i = 1; i < argc; ++i)
         args.push_back(argv[i]);
     int n = static_cast<int>(args.size());

@@ -1,6 +1,7 @@
 // The lines, headings and pages of the tournament and roster listings.
 #include "reports/listings.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -45,23 +46,30 @@ std::uint32_t magnitude_of(std::int32_t value) {
     return value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
 }
 
-constexpr char kBlanks[] = "                                ";      // 32
-constexpr std::uint32_t kPowersOfTen[] = {1, 10, 100, 1000, 10000}; // by field width
-
-// "%<width>.<digits>d" at p (width at most 4): at least digits digits
-// (zero-filled), the sign before them, right-justified in width; a number
-// wider than width takes the places it needs. Returns the end. Up to 8 bytes
-// from p may be overwritten.
-char* put_number(char* p, int value, int width, int digits) {
-    if (value >= 0 && static_cast<std::uint32_t>(value) < kPowersOfTen[width]) {
-        // The golfer lines' usual case: the number fits its field.
-        std::memcpy(p, kBlanks, 8);
-        char* const end = p + width;
-        char* s = digits_before(end, static_cast<std::uint32_t>(value));
-        while (end - s < digits)
-            *--s = '0';
-        return end;
+// Bytes of a 16-byte name field up to its first NUL, looked for eight bytes
+// at a time: a byte of a word is zero where (w - 0x01..01) & ~w & 0x80..80
+// has its top bit set, the first such byte counting from the lowest.
+std::size_t name_length(const char (&field)[16]) {
+    if constexpr (std::endian::native == std::endian::little) {
+        for (std::size_t half = 0; half < 16; half += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, field + half, 8);
+            const std::uint64_t zero = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+            if (zero != 0)
+                return half + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+        }
+        return 16;
+    } else {
+        return strnlen(field, 16);
     }
+}
+
+constexpr char kBlanks[] = "                                "; // 32
+
+// "%<width>.<digits>d" at p: at least digits digits (zero-filled), the sign
+// before them, right-justified in width; a number wider than width takes the
+// places it needs. Returns the end.
+char* put_number_any(char* p, int value, int width, int digits) {
     char text[16];
     char* const end = text + sizeof text;
     char* s = digits_before(end, magnitude_of(value));
@@ -76,6 +84,29 @@ char* put_number(char* p, int value, int width, int digits) {
     }
     std::memcpy(p, s, static_cast<std::size_t>(n));
     return p + n;
+}
+
+// put_number_any for the fields of the golfer line, 2 to 4 places wide. A
+// number that fits its field, the usual case, has its places filled without
+// a branch on its digits: each place is a digit or, before the first digit
+// that counts, a blank.
+template <int kWidth, int kDigits> inline char* put_number(char* p, int value) {
+    static_assert(kWidth >= 2 && kWidth <= 4 && kDigits >= 1 && kDigits <= kWidth);
+    constexpr unsigned kLimit = kWidth == 2 ? 100 : kWidth == 3 ? 1000 : 10000;
+    const unsigned v = static_cast<unsigned>(value);
+    if (value < 0 || v >= kLimit)
+        return put_number_any(p, value, kWidth, kDigits);
+    const unsigned high = v / 100, low = v % 100; // places 4 3 and 2 1
+    char place[4];
+    std::memcpy(place, kDigitPairs + 2 * high, 2);
+    std::memcpy(place + 2, kDigitPairs + 2 * low, 2);
+    // A leading zero is a blank when it is outside the digits asked for.
+    const unsigned thresholds[4] = {1000, 100, 10, 1};
+    for (int i = 4 - kWidth; i < 4; ++i) {
+        const bool shown = v >= thresholds[i] || 4 - i <= kDigits;
+        p[i - (4 - kWidth)] = shown ? place[i] : ' ';
+    }
+    return p + kWidth;
 }
 
 // The text format_money gives for amount ("1,234,567") written backwards
@@ -175,8 +206,8 @@ void print_golfer_line(std::FILE* stream, const db::GolferRecord& g) {
     p[4] = ' ';
     p += 5;
     // "Last, First" cut or padded to 22.
-    const std::size_t last = field_length(g.last_name, sizeof g.last_name);
-    const std::size_t first = field_length(g.first_name, sizeof g.first_name);
+    const std::size_t last = name_length(g.last_name);
+    const std::size_t first = name_length(g.first_name);
     std::memcpy(p, g.last_name, sizeof g.last_name);
     p[last] = ',';
     p[last + 1] = ' ';
@@ -185,23 +216,23 @@ void print_golfer_line(std::FILE* stream, const db::GolferRecord& g) {
     if (joined < 22)
         std::memcpy(p + joined, kBlanks, 22);
     p += 22;
-    p = put_number(p, g.golfer_id, 4, 1);
+    p = put_number<4, 1>(p, g.golfer_id);
     p[0] = p[1] = ' ';
-    p = put_number(p + 2, g.age, 2, 2);
+    p = put_number<2, 2>(p + 2, g.age);
     *p++ = ' ';
     p = put_money(p, g.lifetime_money);
     p[0] = p[1] = p[2] = ' ';
-    p = put_number(p + 3, g.prev_events_entered, 3, 1);
+    p = put_number<3, 1>(p + 3, g.prev_events_entered);
     *p++ = ' ';
-    p = put_number(p, g.prev_events_finished, 3, 1);
+    p = put_number<3, 1>(p, g.prev_events_finished);
     *p++ = ' ';
     p = put_money(p, g.prev_money_won);
     *p++ = ' ';
-    p = put_number(p, g.prev_first_places, 3, 1);
+    p = put_number<3, 1>(p, g.prev_first_places);
     *p++ = ' ';
-    p = put_number(p, g.prev_second_places, 3, 1);
+    p = put_number<3, 1>(p, g.prev_second_places);
     *p++ = ' ';
-    p = put_number(p, g.prev_third_places, 3, 1);
+    p = put_number<3, 1>(p, g.prev_third_places);
     *p++ = '\n';
     std::fwrite(line, 1, static_cast<std::size_t>(p - line), stream);
 }

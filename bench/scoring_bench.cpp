@@ -24,7 +24,7 @@
 // measured alone).
 // At the end the ratios to one read of the golfer file are printed, and the
 // weekly run's time split into its parts; with --benchmark_repetitions=N
-// every figure is the best of its N runs.
+// every figure is the median of its N runs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -376,32 +376,6 @@ BENCHMARK(BM_ReadEveryGolferOpenClose)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreOpenClose)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WeeklyPages)->Unit(benchmark::kMillisecond);
 
-// The ratio reporter that keeps, with --benchmark_repetitions=N, the best of
-// the N runs of each benchmark: on a machine shared with other work, the
-// others' load only ever adds time (and the syncs of the storing vary most).
-class BestOfReporter : public RatioReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations <= 0 || r.error_occurred)
-                continue;
-            const double t = r.real_accumulated_time / static_cast<double>(r.iterations);
-            const auto [it, fresh] = best_.emplace(r.benchmark_name(), t);
-            if (!fresh)
-                it->second = std::min(it->second, t);
-        }
-        RatioReporter::ReportRuns(runs);
-    }
-    // Seconds, or 0 for a benchmark that did not run.
-    double best(const std::string& name) const {
-        const auto it = best_.find(name);
-        return it == best_.end() ? 0.0 : it->second;
-    }
-
-  private:
-    std::map<std::string, double> best_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -413,11 +387,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     data_set = &set;
-    BestOfReporter reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double run = reporter.best("BM_ScoringRun");
-    const double read = reporter.best("BM_ReadEveryGolfer");
-    const double read_cold = reporter.best("BM_ReadEveryGolferOpenClose");
+    const double run = reporter.mean("BM_ScoringRun");
+    const double read = reporter.mean("BM_ReadEveryGolfer");
+    const double read_cold = reporter.mean("BM_ReadEveryGolferOpenClose");
     if (run > 0 && read > 0) {
         std::printf("scoring run %.3f ms, golfer file read %.3f ms (store open), ratio %.2f\n",
                     run * 1e3, read * 1e3, run / read);
@@ -427,12 +401,12 @@ int main(int argc, char** argv) {
             "scoring run %.3f ms, golfer file read with open and close %.3f ms, ratio %.2f\n",
             run * 1e3, read_cold * 1e3, run / read_cold);
     }
-    const double weekly = reporter.best("BM_WeeklyReportRun");
-    const double job_write = reporter.best("BM_WeeklyJobWrite");
-    const double retrieval = reporter.best("BM_RetrieveWeekResults");
-    const double open_close = reporter.best("BM_StoreOpenClose");
-    const double pages = reporter.best("BM_WeeklyPages");
-    const double no_store = reporter.best("BM_WeeklyReportNoStore");
+    const double weekly = reporter.mean("BM_WeeklyReportRun");
+    const double job_write = reporter.mean("BM_WeeklyJobWrite");
+    const double retrieval = reporter.mean("BM_RetrieveWeekResults");
+    const double open_close = reporter.mean("BM_StoreOpenClose");
+    const double pages = reporter.mean("BM_WeeklyPages");
+    const double no_store = reporter.mean("BM_WeeklyReportNoStore");
     if (weekly > 0 && read > 0) {
         std::printf("weekly report run %.3f ms, golfer file read %.3f ms (store open), ratio %.2f"
                     " (goal 3)\n",

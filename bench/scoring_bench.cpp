@@ -18,10 +18,10 @@
 // (store_first / store_next on key 6), the store held open.
 // The parts of the weekly run, each alone: BM_StoreOpenClose (the store
 // opened and closed, nothing read), BM_WeeklyPages (the league loaded,
-// scored and every page printed into memory, on a store held open with the
-// results retrieved); the storing is what the run takes more than the run
-// without it (its syncs vary too much with what ran before them to be
-// measured alone).
+// scored and every page printed, into a stream that keeps nothing, on a
+// store held open with the results retrieved); the storing is what the run
+// takes more than the run without it (its syncs vary too much with what
+// ran before them to be measured alone).
 // At the end the ratios to one read of the golfer file are printed, and the
 // weekly run's time split into its parts; with --benchmark_repetitions=N
 // every figure is the median of its N runs.
@@ -265,6 +265,13 @@ bool read_reporting_team(db::OwnerRecord* reporting) {
 
 // The pages of the weekly run into memory: loading, scoring and printing,
 // with the store held open and the week's results retrieved once before.
+// A stream that only counts what is written to it: the pages' own cost,
+// without a print job's file (BM_WeeklyJobWrite is that).
+ssize_t count_bytes(void* count, const char* /*text*/, std::size_t size) {
+    *static_cast<std::int64_t*>(count) += static_cast<std::int64_t>(size);
+    return static_cast<ssize_t>(size);
+}
+
 void BM_WeeklyPages(benchmark::State& state) {
     if (data_set == nullptr || !data_set->ok()) {
         state.SkipWithError("data set not built");
@@ -282,22 +289,20 @@ void BM_WeeklyPages(benchmark::State& state) {
         return;
     }
     std::int64_t bytes = 0;
+    cookie_io_functions_t io{};
+    io.write = count_bytes;
     for (auto _ : state) {
-        PrintJob job;
+        bytes = 0;
+        std::FILE* out = fopencookie(&bytes, "w", io);
         start_league_week(&league_week, reporting, kWeek);
-        if (print_team_report(job.stream(), &league_week, week_results, quiet) !=
-            kTeamReportDone) {
+        const int printed = print_team_report(out, &league_week, week_results, quiet);
+        if (printed == kTeamReportDone)
+            print_league_summary(out, &league_week, week_results);
+        std::fclose(out);
+        if (printed != kTeamReportDone) {
             state.SkipWithError("the team report was not printed");
             break;
         }
-        print_league_summary(job.stream(), &league_week, week_results);
-        std::fflush(job.stream());
-        if (bytes == 0) {
-            state.PauseTiming();
-            bytes = static_cast<std::int64_t>(job.text().size());
-            state.ResumeTiming();
-        }
-        job.discard();
     }
     store_close();
     state.counters["text_bytes"] = static_cast<double>(bytes);
@@ -429,7 +434,7 @@ int main(int argc, char** argv) {
         part("the store opened and closed", open_close);
         part("every golfer record read through the store, cold", cold_read);
         part("the retrieval's own work (filing the golfers, sorting)", filing);
-        part("loading, scoring and printing the pages into memory", pages);
+        part("loading, scoring and printing the pages", pages);
         part("writing the job into print/", job_write);
         part("storing the points (one batch, committed, synced, closed)", store_points);
         part("the rest (label, streams, what the parts alone miss)", rest);

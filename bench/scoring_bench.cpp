@@ -15,7 +15,8 @@
 // BM_WeeklyReportNoStore: the same without the storing; BM_WeeklyJobWrite:
 // the run's job alone written as a print job (what print/ costs).
 // BM_ReadEveryGolfer: every golfer record read once through the store
-// (store_first / store_next on key 6), the store held open.
+// (store_first / store_next on key 6), the store held open; with the
+// opening and closing (...OpenClose), and so in key 7 order (...ByName...).
 // The parts of the weekly run, each alone: BM_StoreOpenClose (the store
 // opened and closed, nothing read), BM_WeeklyPages (the league loaded,
 // scored and every page printed, into a stream that keeps nothing, on a
@@ -239,6 +240,29 @@ void BM_ReadEveryGolferOpenClose(benchmark::State& state) {
     }
 }
 
+// The same read in the order of key 7 (tour, last name, first name), the
+// order the retrieval reads each tour's golfers in: the records come from
+// all over the file.
+void BM_ReadEveryGolferByNameOpenClose(benchmark::State& state) {
+    if (data_set == nullptr || !data_set->ok()) {
+        state.SkipWithError("data set not built");
+        return;
+    }
+    db::GolferBytes bytes{};
+    for (auto _ : state) {
+        if (store_open("golf.par") != 0) {
+            state.SkipWithError("store_open failed");
+            break;
+        }
+        int rc = store_first(db::kKeyGolferTourName, bytes.data());
+        while (rc == 0) {
+            benchmark::DoNotOptimize(bytes.data());
+            rc = store_next(db::kKeyGolferTourName, bytes.data());
+        }
+        store_close();
+    }
+}
+
 // The store opened and closed with nothing read: what every run that starts
 // from a closed store pays at least.
 void BM_StoreOpenClose(benchmark::State& state) {
@@ -378,6 +402,7 @@ BENCHMARK(BM_WeeklyJobWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RetrieveWeekResults)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEveryGolfer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEveryGolferOpenClose)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEveryGolferByNameOpenClose)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreOpenClose)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WeeklyPages)->Unit(benchmark::kMillisecond);
 
@@ -417,13 +442,15 @@ int main(int argc, char** argv) {
                     " (goal 3)\n",
                     weekly * 1e3, read * 1e3, weekly / read);
     }
-    if (weekly > 0 && open_close > 0 && read_cold > 0 && retrieval > 0 && pages > 0 &&
+    const double read_by_name = reporter.mean("BM_ReadEveryGolferByNameOpenClose");
+    if (weekly > 0 && open_close > 0 && read_by_name > 0 && retrieval > 0 && pages > 0 &&
         no_store > 0 && job_write > 0) {
         // Each part alone, less what another part already counts: the
         // store's opening and closing, which the run pays once, and the
-        // cold read of every golfer, which the retrieval is built on.
-        const double cold_read = read_cold - open_close;
-        const double filing = retrieval - read_cold;
+        // cold read of every golfer in key 7 order, which the retrieval is
+        // built on.
+        const double cold_read = read_by_name - open_close;
+        const double filing = retrieval - read_by_name;
         const double store_points = weekly - no_store;
         const double rest =
             weekly - open_close - cold_read - filing - pages - job_write - store_points;
@@ -432,7 +459,7 @@ int main(int argc, char** argv) {
         };
         std::printf("  of which:\n");
         part("the store opened and closed", open_close);
-        part("every golfer record read through the store, cold", cold_read);
+        part("every golfer record read through the store, cold, by name", cold_read);
         part("the retrieval's own work (filing the golfers, sorting)", filing);
         part("loading, scoring and printing the pages", pages);
         part("writing the job into print/", job_write);

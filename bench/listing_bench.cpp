@@ -120,8 +120,7 @@ void roster_listing_to_job(benchmark::State& state, bool open_close) {
         io.stream = job.stream();
         io.output = kOutputPrinter;
         io.stop_requested = [] { return key_ready() && key_read() == kKeyEsc; };
-        const int counter = print_listing_pages(io, *source.kind, source.print_line,
-                                                [&] { return source.read_next() == 0; });
+        const int counter = print_source_pages(io, source);
         print_listing_end(io.stream, io.output, counter);
         if (open_close) {
             store_close();
@@ -191,8 +190,7 @@ void BM_RosterListingUnwritten(benchmark::State& state) {
         io.stream = f;
         io.output = kOutputPrinter;
         io.stop_requested = [] { return key_ready() && key_read() == kKeyEsc; };
-        const int counter = print_listing_pages(io, *source.kind, source.print_line,
-                                                [&] { return source.read_next() == 0; });
+        const int counter = print_source_pages(io, source);
         print_listing_end(io.stream, io.output, counter);
         std::fclose(f);
     }
@@ -223,8 +221,7 @@ BENCHMARK(BM_RosterListingUnwritten)->Unit(benchmark::kMillisecond);
             io.stream = job.stream();
             io.output = kOutputPrinter;
             io.stop_requested = [] { return key_ready() && key_read() == kKeyEsc; };
-            const int counter = print_listing_pages(io, *source.kind, source.print_line,
-                                                    [&] { return source.read_next() == 0; });
+            const int counter = print_source_pages(io, source);
             print_listing_end(io.stream, io.output, counter);
             const PrintJobResult r = job.close();
             const double ns =
@@ -327,8 +324,7 @@ std::string roster_listing_text() {
         io.stream = job.stream();
         io.output = kOutputPrinter;
         io.stop_requested = [] { return false; };
-        const int counter = print_listing_pages(io, *source.kind, source.print_line,
-                                                [&] { return source.read_next() == 0; });
+        const int counter = print_source_pages(io, source);
         print_listing_end(io.stream, io.output, counter);
         text = job.text();
     }

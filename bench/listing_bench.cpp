@@ -7,13 +7,15 @@
 // Printer choice prints it, the store held open: the first golfer of the
 // tour on key 7, then page by page (heading, golfer lines, page ends, the
 // Esc check between lines) with store_next_in_set, the end note, and the
-// job written to print/ (removed again outside the timing).
-// BM_RosterListingUnwritten: the same pages to a stream that keeps nothing:
-// what the listing costs before its job is written.
+// job written to print/ (removed again outside the timing). No print job
+// hook is set: the PDF the program draws beside each job is not in these
+// times (bench/pdf_render_bench.cpp times the drawing).
 // BM_WalkGolfersByTourName: every golfer record read once in key-7 order
 // (store_first / store_next), the store held open.
 // The same two with the store opened and closed around each run, as the
 // menu item and a program that starts from a closed store pay it.
+// BM_RosterListingUnwritten: the listing's pages to a stream that keeps
+// nothing: what the listing costs before its job is written.
 // BM_RosterListingToJobOnTerminal: the listing to a job as the program runs
 // it, on a real terminal: the window kit on a pseudo-terminal of 80x25 in a
 // child process, the "Printing" window up, and the Esc check between lines

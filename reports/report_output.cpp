@@ -92,7 +92,9 @@ int tenths_digit(int tenths) {
 std::string points_suffix(int tenths) {
     if (tenths % 10 == 0)
         return "   pts";
-    return "." + std::to_string(tenths_digit(tenths)) + " pts";
+    std::string suffix = ".0 pts";
+    suffix[1] = static_cast<char>('0' + tenths_digit(tenths));
+    return suffix;
 }
 
 std::string points_text(int tenths, int width) {

@@ -99,8 +99,8 @@ char* put_money_text(char* p, std::int32_t money) {
     p = put_bytes(p, "  $", 3);
     char reversed[16];
     std::size_t n = 0;
-    std::uint32_t magnitude = money < 0 ? 0u - static_cast<std::uint32_t>(money)
-                                        : static_cast<std::uint32_t>(money);
+    std::uint32_t magnitude =
+        money < 0 ? 0u - static_cast<std::uint32_t>(money) : static_cast<std::uint32_t>(money);
     int digits = 0;
     do {
         if (digits > 0 && digits % 3 == 0)
@@ -149,10 +149,9 @@ std::size_t put_one_finishers_page(std::string* page, const WeekResults& results
     put_page_header(page, stamp);
     ::put_code(page, pp.bold_on);
     char heading[128];
-    const int h = std::snprintf(heading, sizeof heading,
-                                "\n       %.31s  TOURNAMENT RESULTS  %02d/%02d/%02d-%02d/%02d\n",
-                                t.name, t.start_year, t.start_month, t.start_day, t.end_month,
-                                t.end_day);
+    const int h = std::snprintf(
+        heading, sizeof heading, "\n       %.31s  TOURNAMENT RESULTS  %02d/%02d/%02d-%02d/%02d\n",
+        t.name, t.start_year, t.start_month, t.start_day, t.end_month, t.end_day);
     page->append(heading, static_cast<std::size_t>(std::clamp<int>(h, 0, sizeof heading - 1)));
     ::put_code(page, pp.bold_off);
     page->push_back('\n');

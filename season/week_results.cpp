@@ -30,8 +30,7 @@ void fill_cut_entry(const db::GolferRecord& golfer, int tour_index, CutEntry* e)
     e->tour_index = static_cast<std::int16_t>(tour_index);
 }
 
-void fill_finisher(const db::GolferRecord& golfer, int week, int tour_index,
-                   GolferWeekResult* r) {
+void fill_finisher(const db::GolferRecord& golfer, int week, int tour_index, GolferWeekResult* r) {
     r->golfer_id = golfer.golfer_id;
     copy_name(r->last_name, golfer.last_name);
     copy_name(r->first_name, golfer.first_name);

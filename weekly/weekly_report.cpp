@@ -172,7 +172,7 @@ void print_trades_page(std::FILE* out, LeagueWeek* lw) {
                     slot.number(j + 1, 2);
                     slot.put(" ");
                     slot.put(last_week_golfer_name(team.roster[j][w - 1], &left) ? left
-                                                                                  : "????????");
+                                                                                 : "????????");
                     slot.put(" for ");
                     slot.put(field(lw->results[i][j].last_name));
                     page.left(slot.text, 29, 26);

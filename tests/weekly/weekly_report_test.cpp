@@ -236,9 +236,9 @@ TEST_F(WeeklyRunTest, ATradeFromAGolferNoLongerOnFileShowsQuestionMarks) {
     const std::string job = read_file(r.job_path);
     const std::size_t trades = job.find("TEAM TRADES");
     ASSERT_NE(trades, std::string::npos);
-    EXPECT_NE(job.find(std::string(9, ' ') + "1  ???????? for Abe" + std::string(10, ' ') + "1 ",
-                       trades),
-              std::string::npos)
+    EXPECT_NE(
+        job.find(std::string(9, ' ') + "1  ???????? for Abe" + std::string(10, ' ') + "1 ", trades),
+        std::string::npos)
         << job.substr(trades, 600);
 }
 

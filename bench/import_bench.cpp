@@ -19,7 +19,12 @@
 // syncs it. Only those calls are timed.
 // BM_ReadEveryGolfer: every golfer record read once through the store
 // (store_first / store_next on key 6), the store held open.
-// At the end each one's mean time is printed with its ratio to the read's.
+// BM_OpenReadEveryGolferClose: the same read in a store opened for it and
+// closed after it, as a command that reads the golfers once does: the
+// least an import that opens the store and reads every golfer can take.
+// At the end each one's mean time is printed with its ratio to the read's,
+// and the import's own work: the full import less its commit and close
+// (those two measured apart above, on the same batch).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -208,11 +213,35 @@ void BM_ReadEveryGolfer(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(read), benchmark::Counter::kAvgIterations);
 }
 
+void BM_OpenReadEveryGolferClose(benchmark::State& state) {
+    if (data_set == nullptr || !data_set->ok()) {
+        state.SkipWithError("data set not built");
+        return;
+    }
+    db::GolferBytes bytes{};
+    for (auto _ : state) {
+        if (store_open("golf.par") != 0) {
+            state.SkipWithError("store_open failed");
+            break;
+        }
+        int rc = store_first(db::kKeyGolferId, bytes.data());
+        while (rc == 0) {
+            benchmark::DoNotOptimize(bytes.data());
+            rc = store_next(db::kKeyGolferId, bytes.data());
+        }
+        if (store_close() != 0 || rc != kStoreNoRecord) {
+            state.SkipWithError("reading the golfers failed");
+            break;
+        }
+    }
+}
+
 BENCHMARK(BM_ImportResultsByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportResultsByNameDryRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommitOfTheImport)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_CommitAndCloseOfTheImport)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ReadEveryGolfer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenReadEveryGolferClose)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -231,12 +260,20 @@ int main(int argc, char** argv) {
     const char* const rows[][2] = {{"check only (--dry-run)", "BM_ImportResultsByNameDryRun"},
                                    {"full import", "BM_ImportResultsByName"},
                                    {"its durable commit", "BM_CommitOfTheImport/manual_time"},
-                                   {"commit and close", "BM_CommitAndCloseOfTheImport/manual_time"}};
-    for (const auto& [what, name] : rows) {
-        const double t = reporter.mean(name);
+                                   {"commit and close", "BM_CommitAndCloseOfTheImport/manual_time"},
+                                   {"open, read, close", "BM_OpenReadEveryGolferClose"}};
+    const auto line = [read](const char* what, double t) {
         if (t > 0 && read > 0)
-            std::printf("%-24s %8.3f ms  ratio to the read %7.2f\n", what, t * 1e3, t / read);
-    }
+            std::printf("%-34s %8.3f ms  ratio to the read %7.2f\n", what, t * 1e3, t / read);
+    };
+    for (const auto& [what, name] : rows)
+        line(what, reporter.mean(name));
+    // The import's own work: reading and checking the file, finding the
+    // golfers, the rewrites into the batch, opening the store.
+    const double full = reporter.mean("BM_ImportResultsByName");
+    const double commit_close = reporter.mean("BM_CommitAndCloseOfTheImport/manual_time");
+    if (full > 0 && commit_close > 0)
+        line("full import less commit and close", full - commit_close);
     data_set = nullptr;
     benchmark::Shutdown();
     return 0;

@@ -24,9 +24,11 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <sstream>
 #include <tuple>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -51,47 +53,61 @@ constexpr const char* kParFile = "golf.par";
 // ---- CSV ------------------------------------------------------------------
 
 struct CsvRow {
-    int line = 0; // line of the file on which the row starts
-    std::vector<std::string> fields;
+    int line = 0;            // line of the file on which the row starts
+    std::uint32_t first = 0; // its first field in CsvFile::fields
+    std::uint32_t count = 0; // how many fields it has
 };
 
-// Splits text into rows. A row that is entirely empty is skipped. Returns
+// A file's text and its rows. A quoted field is unquoted in place (it only
+// gets shorter), so that every field is a view of the text; the text is held
+// here, never moved, while the views are in use.
+struct CsvFile {
+    std::string text;
+    std::vector<std::string_view> fields; // every row's, one row after the other
+    std::vector<CsvRow> rows;
+    CsvFile() = default;
+    CsvFile(const CsvFile&) = delete;
+    CsvFile& operator=(const CsvFile&) = delete;
+};
+
+// Splits f->text into rows. A row that is entirely empty is skipped. Returns
 // false with *line and *error at a quote that is never closed or a stray
 // quote inside an unquoted field.
-bool parse_csv(const std::string& text, std::vector<CsvRow>* rows, int* line, std::string* error) {
+bool parse_csv(CsvFile* f, int* line, std::string* error) {
+    char* const text = f->text.data();
+    const std::size_t n = f->text.size();
+    std::vector<std::string_view>& fields = f->fields;
     std::size_t i = 0;
     int cur_line = 1;
-    const std::size_t n = text.size();
-    std::size_t width = 0; // the previous row's, to size the next one
-    rows->reserve(rows->size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    f->rows.reserve(static_cast<std::size_t>(std::count(text, text + n, '\n')) + 1);
     while (i < n) {
         CsvRow row;
         row.line = cur_line;
-        row.fields.reserve(width);
-        std::string field;
-        bool row_done = false;
+        row.first = static_cast<std::uint32_t>(fields.size());
         bool any = false;
-        while (!row_done) {
-            field.clear();
+        for (;;) {
+            const std::size_t begin = i;
             if (i < n && text[i] == '"') {
                 const int start_line = cur_line;
+                std::size_t out = begin; // the field's characters go where its quote was
                 ++i;
                 bool closed = false;
                 while (i < n) {
-                    const char c = text[i];
-                    if (c == '"') {
-                        if (i + 1 < n && text[i + 1] == '"') {
-                            field += '"';
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        closed = true;
-                        break;
+                    const void* q = std::memchr(text + i, '"', n - i);
+                    const std::size_t stop = q ? static_cast<std::size_t>(static_cast<const char*>(q) - text) : n;
+                    cur_line += static_cast<int>(std::count(text + i, text + stop, '\n'));
+                    std::memmove(text + out, text + i, stop - i);
+                    out += stop - i;
+                    i = stop;
+                    if (i >= n) break;
+                    if (i + 1 < n && text[i + 1] == '"') {
+                        text[out++] = '"';
+                        i += 2;
+                        continue;
                     }
-                    if (c == '\n') ++cur_line;
-                    field += c;
                     ++i;
+                    closed = true;
+                    break;
                 }
                 if (!closed) {
                     *line = start_line;
@@ -104,33 +120,40 @@ bool parse_csv(const std::string& text, std::vector<CsvRow>* rows, int* line, st
                     return false;
                 }
                 any = true;
+                fields.emplace_back(text + begin, out - begin);
             } else {
-                while (i < n && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
-                    if (text[i] == '"') {
+                for (; i < n; ++i) {
+                    const char c = text[i];
+                    if (c == ',' || c == '\n' || c == '\r') break;
+                    if (c == '"') {
                         *line = cur_line;
                         *error = "a quote inside an unquoted field";
                         return false;
                     }
-                    field += text[i++];
                 }
-                if (!field.empty()) any = true;
+                if (i > begin) any = true;
+                fields.emplace_back(text + begin, i - begin);
             }
-            row.fields.push_back(std::move(field));
-            if (i >= n) {
-                row_done = true;
-            } else if (text[i] == ',') {
+            if (i >= n) break;
+            if (text[i] == ',') {
                 ++i;
                 any = true;
-            } else {
-                // Line end: LF or CR LF (a lone CR counts as one too).
-                if (text[i] == '\r') ++i;
-                if (i < n && text[i] == '\n') ++i;
-                ++cur_line;
-                row_done = true;
+                continue;
             }
+            // Line end: LF or CR LF (a lone CR counts as one too).
+            if (text[i] == '\r') ++i;
+            if (i < n && text[i] == '\n') ++i;
+            ++cur_line;
+            break;
         }
-        width = row.fields.size();
-        if (any) rows->push_back(std::move(row));
+        row.count = static_cast<std::uint32_t>(fields.size() - row.first);
+        if (!any) {
+            fields.resize(row.first);
+            continue;
+        }
+        if (f->rows.empty()) // the header: every row should be as wide
+            fields.reserve(static_cast<std::size_t>(row.count) * f->rows.capacity());
+        f->rows.push_back(row);
     }
     return true;
 }
@@ -164,16 +187,18 @@ struct Refusal {
 class Table {
 public:
     // columns: in export order; optional ones may be missing from the header.
-    bool init(std::vector<CsvRow>&& rows, const std::vector<std::string>& columns,
+    // The table reads the rows of f, which must outlive it.
+    bool init(const CsvFile& f, const std::vector<std::string>& columns,
               const std::set<std::string>& optional, Refusal* err) {
-        if (rows.empty()) {
+        if (f.rows.empty()) {
             err->line = 1;
             err->reason = "the file has no header row";
             return false;
         }
-        const CsvRow& head = rows[0];
-        for (std::size_t i = 0; i < head.fields.size(); ++i) {
-            const std::string& name = head.fields[i];
+        fields_ = f.fields.data();
+        const CsvRow& head = f.rows[0];
+        for (std::uint32_t i = 0; i < head.count; ++i) {
+            const std::string name(field(head, static_cast<int>(i)));
             if (std::find(columns.begin(), columns.end(), name) == columns.end()) {
                 err->line = head.line;
                 err->reason = "unknown column " + data_text::quoted(name);
@@ -193,20 +218,19 @@ public:
                 return false;
             }
         }
-        width_ = head.fields.size();
-        rows_ = std::move(rows);
-        rows_.erase(rows_.begin()); // the header
+        width_ = head.count;
+        rows_ = std::span<const CsvRow>(f.rows).subspan(1); // past the header
         for (const auto& r : rows_) {
-            if (r.fields.size() != width_) {
+            if (r.count != width_) {
                 err->line = r.line;
-                err->reason = "the row has " + std::to_string(r.fields.size()) +
+                err->reason = "the row has " + std::to_string(r.count) +
                               " fields, the header " + std::to_string(width_);
                 return false;
             }
         }
         return true;
     }
-    const std::vector<CsvRow>& rows() const { return rows_; }
+    std::span<const CsvRow> rows() const { return rows_; }
     bool has(const std::string& name) const { return column(name) >= 0; }
     // A column found once for every row of the file: its name (for the
     // reasons) and its place in the rows, -1 when an optional column is absent.
@@ -216,13 +240,13 @@ public:
     };
     Col col(const std::string& name) const { return {name, column(name)}; }
     // The field of a column, empty when an optional column is absent.
-    const std::string& get(const CsvRow& r, const Col& c) const {
-        static const std::string kAbsent;
-        return c.index < 0 ? kAbsent : r.fields[static_cast<std::size_t>(c.index)];
+    std::string_view get(const CsvRow& r, const Col& c) const {
+        return c.index < 0 ? std::string_view() : field(r, c.index);
     }
-    const std::string& get(const CsvRow& r, const std::string& column) const { return get(r, col(column)); }
+    std::string_view get(const CsvRow& r, const std::string& column) const { return get(r, col(column)); }
 
 private:
+    std::string_view field(const CsvRow& r, int i) const { return fields_[r.first + static_cast<std::uint32_t>(i)]; }
     // The field of a column in each row, or -1.
     int column(const std::string& name) const {
         for (const auto& [n, i] : index_)
@@ -231,7 +255,8 @@ private:
     }
     std::vector<std::pair<std::string, int>> index_; // a few columns: looked up in order
     std::size_t width_ = 0;
-    std::vector<CsvRow> rows_;
+    const std::string_view* fields_ = nullptr;
+    std::span<const CsvRow> rows_;
 };
 
 // Field readers: each returns false with the reason filled in.
@@ -241,10 +266,10 @@ public:
 
     using Col = Table::Col;
     bool integer(const Col& c, long lo, long hi, long* out) {
-        const std::string& s = t_.get(r_, c);
+        const std::string_view s = t_.get(r_, c);
         const std::string& col = c.name;
         long v = 0;
-        if (!parse_whole(s, &v)) return fail(col + " " + data_text::quoted(s) + " is not a whole number");
+        if (!parse_whole(s, &v)) return fail(col + " " + quoted(s) + " is not a whole number");
         if (v < lo || v > hi)
             return fail(col + " " + std::to_string(v) + " is outside " + std::to_string(lo) +
                         " to " + std::to_string(hi));
@@ -269,7 +294,7 @@ public:
     // code page 437 (NUL-filled).
     template <std::size_t N> bool text(const Col& c, std::size_t max_chars, char (&out)[N]) {
         static_assert(N > 0);
-        const std::string& s = t_.get(r_, c);
+        const std::string_view s = t_.get(r_, c);
         const std::string& col = c.name;
         // Printable ASCII is the same byte in code page 437.
         if (s.size() <= max_chars && s.size() < N &&
@@ -280,11 +305,11 @@ public:
         }
         std::string stored;
         data_text::TextError bad;
-        if (!data_text::utf8_to_cp437(s, &stored, &bad))
-            return fail(col + " " + data_text::quoted(s) + ", character " +
+        if (!data_text::utf8_to_cp437(std::string(s), &stored, &bad))
+            return fail(col + " " + quoted(s) + ", character " +
                         std::to_string(bad.character) + ": " + bad.reason);
         if (stored.size() > max_chars || stored.size() > N - 1)
-            return fail(col + " " + data_text::quoted(s) + " is longer than " +
+            return fail(col + " " + quoted(s) + " is longer than " +
                         std::to_string(max_chars) + " characters");
         std::memset(out, 0, N);
         std::memcpy(out, stored.data(), stored.size());
@@ -295,9 +320,9 @@ public:
     }
     // Empty, or exactly `digits` decimal digits.
     template <std::size_t N> bool digits(const std::string& col, std::size_t count, char (&out)[N]) {
-        const std::string& s = t_.get(r_, col);
+        const std::string_view s = t_.get(r_, col);
         if (!s.empty() && (s.size() != count || s.find_first_not_of("0123456789") != std::string::npos))
-            return fail(col + " " + data_text::quoted(s) + " is not " + std::to_string(count) + " digits");
+            return fail(col + " " + quoted(s) + " is not " + std::to_string(count) + " digits");
         return text(col, count, out);
     }
     bool fail(const std::string& reason) {
@@ -307,7 +332,8 @@ public:
     }
 
 private:
-    static bool parse_whole(const std::string& s, long* out) {
+    static std::string quoted(std::string_view s) { return data_text::quoted(std::string(s)); }
+    static bool parse_whole(std::string_view s, long* out) {
         std::size_t i = 0;
         bool neg = false;
         if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
@@ -961,8 +987,8 @@ public:
             return nullptr;
         const NameKey given_last = name_key(last), given_first = name_key(first);
         const auto shown = [&] {
-            return data_text::quoted(t.get(row, last_) +
-                                     (given_first.empty() ? "" : ", " + t.get(row, first_)));
+            return data_text::quoted(std::string(t.get(row, last_)) +
+                                     (given_first.empty() ? "" : ", " + std::string(t.get(row, first_))));
         };
         if (!rd.is_empty(id_)) {
             long id = 0;
@@ -1509,16 +1535,17 @@ int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE*
     }
     // A byte order mark, as spreadsheets write before UTF-8 text, is no column.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-    std::vector<CsvRow> rows;
+    CsvFile file;
+    file.text = std::move(text);
     Refusal err;
     const auto refuse = [&] {
         std::fprintf(stderr, "import: %s line %d: %s; nothing was imported\n", path, err.line,
                      err.reason.c_str());
         return 1;
     };
-    if (!parse_csv(text, &rows, &err.line, &err.reason)) return refuse();
+    if (!parse_csv(&file, &err.line, &err.reason)) return refuse();
     Table table;
-    if (!table.init(std::move(rows), kind->columns, kind->optional, &err)) return refuse();
+    if (!table.init(file, kind->columns, kind->optional, &err)) return refuse();
     OpenStore store;
     if (!store.ok("import")) return 1;
     g_read_error = 0;

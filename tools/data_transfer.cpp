@@ -27,6 +27,7 @@
 #include <span>
 #include <sstream>
 #include <tuple>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -439,8 +440,13 @@ int days_in_month(int year, int month) {
 // or changes (what --dry-run prints instead of writing).
 struct Plan {
     std::function<int()> write;
-    bool describe = false; // fill lines (--dry-run)
-    std::vector<std::string> lines;
+    bool describe = false; // say what the import would do (--dry-run)
+    std::string said;      // "would ...", one line each
+    void say(std::string_view line) {
+        said.append("would ");
+        said.append(line);
+        said.push_back('\n');
+    }
 };
 
 struct Kind {
@@ -455,7 +461,7 @@ struct Kind {
 void append_number(std::string* s, long v) {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    s->append(buf, r.ptr);
+    s->append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 void diff(std::string* s, const std::string& name, long before, long after) {
     if (before == after) return;
@@ -522,7 +528,7 @@ bool prepare_tournaments(const Table& t, Refusal* err, Plan* plan) {
         if (!rd.text("name", 31, r.name) || !rd.text("location", 31, r.location))
             return false;
         recs.push_back(r);
-        if (plan->describe) plan->lines.push_back("add tournament of tour " + str(r.tour) + " ending " +
+        if (plan->describe) plan->say("add tournament of tour " + str(r.tour) + " ending " +
                               date_of(r.end_year, r.end_month, r.end_day) + ": " + text_of(r.name));
     }
     plan->write = [recs] {
@@ -585,7 +591,7 @@ bool prepare_golfers(const Table& t, Refusal* err, Plan* plan) {
             return false;
         ids.insert(r.golfer_id);
         recs.push_back(r);
-        if (plan->describe) plan->lines.push_back("add golfer " + str(r.golfer_id) + " of tour " + str(r.tour) + ": " +
+        if (plan->describe) plan->say("add golfer " + str(r.golfer_id) + " of tour " + str(r.tour) + ": " +
                               text_of(r.last_name) + ", " + text_of(r.first_name));
     }
     plan->write = [recs] {
@@ -647,7 +653,7 @@ bool prepare_league(const Table& t, Refusal* err, Plan* plan) {
             if (!rd.integer_into(kLeagueColumns[6 + i], R::kFlag, flags[i])) return false;
         ids.insert(r.league_id);
         recs.push_back(r);
-        if (plan->describe) plan->lines.push_back("add league " + str(r.league_id) + ": " + text_of(r.league_name));
+        if (plan->describe) plan->say("add league " + str(r.league_id) + ": " + text_of(r.league_name));
     }
     plan->write = [recs] {
         int done = 0;
@@ -741,7 +747,7 @@ bool prepare_owners(const Table& t, Refusal* err, Plan* plan) {
         }
         ids.insert(r.owner_id);
         recs.push_back(r);
-        if (plan->describe) plan->lines.push_back("add team " + str(r.owner_id) + ": " + text_of(r.last_name) + ", " +
+        if (plan->describe) plan->say("add team " + str(r.owner_id) + ": " + text_of(r.last_name) + ", " +
                               text_of(r.first_name) + ", league " + str(r.league_id));
     }
     std::vector<db::LeagueRecord> league_updates;
@@ -755,7 +761,7 @@ bool prepare_owners(const Table& t, Refusal* err, Plan* plan) {
         if (std::memcmp(before.zip_code, after.zip_code, sizeof before.zip_code) != 0)
             d += (d.empty() ? " " : ", ") + std::string("zip_code ") + text_of(before.zip_code) +
                  " -> " + text_of(after.zip_code);
-        plan->lines.push_back("change league " + str(id) + ":" + d);
+        plan->say("change league " + str(id) + ":" + d);
     }
     plan->write = [recs, league_updates] {
         int done = 0;
@@ -821,7 +827,7 @@ void plan_grouped(int key, int datfile, const Grouped<Change>& g, const Lookup& 
             const std::string d = changes(before, r, c);
             any = any || !d.empty();
             if (plan->describe)
-                plan->lines.push_back("change " + who(r) + ", week " + str(c.week) + ":" +
+                plan->say("change " + who(r) + ", week " + str(c.week) + ":" +
                                       (d.empty() ? " unchanged" : d));
         }
         if (any) changed.push_back(r);
@@ -894,7 +900,7 @@ struct GolferIdent {
     std::int16_t tour = 0;
     char last_name[16] = {};
     char first_name[16] = {};
-    NameKey first_key; // name_key of first_name
+    NameKey last_key, first_key; // name_key of last_name, first_name
 };
 
 // Appends a stored text field as UTF-8.
@@ -963,18 +969,26 @@ public:
             g.tour = r.tour;
             std::memcpy(g.last_name, r.last_name, sizeof g.last_name);
             std::memcpy(g.first_name, r.first_name, sizeof g.first_name);
+            g.last_key = name_key(g.last_name);
             g.first_key = name_key(g.first_name);
-            golfers_.push_back(std::move(g));
+            golfers_.push_back(g);
         }
         if (rc != kStoreNoRecord && g_read_error == 0) {
             g_read_error = isam_err;
             g_read_fil = isam_fil;
         }
-        by_name_.reserve(golfers_.size());
-        for (std::size_t i = 0; i < golfers_.size(); ++i)
-            by_name_.push_back({golfers_[i].tour, name_key(golfers_[i].last_name),
-                                static_cast<std::uint32_t>(i)});
-        std::sort(by_name_.begin(), by_name_.end());
+        // The name table: at most half full. Built from the highest ID down,
+        // so that each chain runs in ID order.
+        std::size_t size = 16;
+        while (size < 2 * golfers_.size()) size *= 2;
+        mask_ = size - 1;
+        heads_.assign(size, 0);
+        next_.assign(golfers_.size(), 0);
+        for (std::size_t i = golfers_.size(); i-- > 0;) {
+            std::uint32_t& head = *slot(golfers_[i].tour, golfers_[i].last_key);
+            next_[i] = head;
+            head = static_cast<std::uint32_t>(i + 1);
+        }
     }
 
     const GolferIdent* find(const Table& t, const CsvRow& row, RowReader& rd) const {
@@ -999,7 +1013,7 @@ public:
                 return none(rd, "golfer_id " + str(id) + " is not on file");
             const GolferIdent& g = *it;
             const bool same = (tour == 0 || tour == g.tour) &&
-                              (given_last.empty() || given_last == name_key(g.last_name)) &&
+                              (given_last.empty() || given_last == g.last_key) &&
                               (given_first.empty() || given_first == g.first_key);
             if (named && !same)
                 return none(rd, "golfer_id " + str(id) + " is " + golfer_name(g) + ", not the " +
@@ -1012,10 +1026,8 @@ public:
         // The first few golfers of that name (named in the reason), and how many.
         const GolferIdent* found[5] = {};
         std::size_t count = 0;
-        const Named probe{tour, given_last, 0};
-        for (auto it = std::lower_bound(by_name_.begin(), by_name_.end(), probe);
-             it != by_name_.end() && it->same_name(probe); ++it) {
-            const GolferIdent& g = golfers_[it->index];
+        for (std::uint32_t at = *slot(tour, given_last); at != 0; at = next_[at - 1]) {
+            const GolferIdent& g = golfers_[at - 1];
             if (given_first.empty() || given_first == g.first_key) {
                 if (count < std::size(found)) found[count] = &g;
                 ++count;
@@ -1035,22 +1047,23 @@ public:
     }
 
 private:
-    // A golfer's tour and last name key, the name as two integers that sort
-    // as its bytes do (big-endian).
-    struct Named {
-        int tour = 0;
-        std::uint64_t hi = 0, lo = 0;
-        std::uint32_t index = 0;
-        Named(int t, const NameKey& last, std::uint32_t i) : tour(t), index(i) {
-            for (int k = 0; k < 8; ++k) hi = hi << 8 | static_cast<std::uint8_t>(last.c[k]);
-            for (int k = 8; k < 16; ++k) lo = lo << 8 | static_cast<std::uint8_t>(last.c[k]);
+    // The place in heads_ of a tour and last name: the one that holds its
+    // first golfer (1 up), or the empty one (0) where it goes.
+    std::uint32_t* slot(int tour, const NameKey& last) {
+        return const_cast<std::uint32_t*>(std::as_const(*this).slot(tour, last));
+    }
+    const std::uint32_t* slot(int tour, const NameKey& last) const {
+        std::uint64_t hi, lo;
+        std::memcpy(&hi, last.c, 8);
+        std::memcpy(&lo, last.c + 8, 8);
+        std::uint64_t h = (hi ^ (lo * 0x9E3779B97F4A7C15u) ^ static_cast<std::uint64_t>(tour)) * 0xBF58476D1CE4E5B9u;
+        for (std::size_t i = static_cast<std::size_t>(h >> 32) & mask_;; i = (i + 1) & mask_) {
+            const std::uint32_t at = heads_[i];
+            if (at == 0) return &heads_[i];
+            const GolferIdent& g = golfers_[at - 1];
+            if (g.tour == tour && g.last_key == last) return &heads_[i];
         }
-        bool same_name(const Named& o) const { return tour == o.tour && hi == o.hi && lo == o.lo; }
-        bool operator<(const Named& o) const {
-            if (tour != o.tour) return tour < o.tour;
-            return hi != o.hi ? hi < o.hi : lo != o.lo ? lo < o.lo : index < o.index;
-        }
-    };
+    }
     static const GolferIdent* none(RowReader& rd, const std::string& why) {
         rd.fail(why);
         return nullptr;
@@ -1059,13 +1072,16 @@ private:
                                     kFirstCol = "first_name", kIdCol = "golfer_id";
     Table::Col tour_, last_, first_, id_;
     std::vector<GolferIdent> golfers_; // in ID order
-    std::vector<Named> by_name_;       // by tour and last name
+    // Golfers by tour and last name: heads_ is an open-addressed table of
+    // each name's first golfer, next_ the next golfer of the same name
+    // (both 1 up into golfers_, 0 for none).
+    std::vector<std::uint32_t> heads_, next_;
+    std::size_t mask_ = 0;
 };
 
-// Appends to *line what a row changes of the golfer's week (nothing when it
-// changes nothing).
-void append_result_changes(std::string* line, const db::GolferRecord& before,
-                           const db::GolferRecord& after, const ResultChange& c) {
+// Appends to *line what a row changes of the golfer's week, from what the
+// golfer holds (nothing when it changes nothing).
+void append_result_changes(std::string* line, const db::GolferRecord& before, const ResultChange& c) {
     const int w = c.week;
     bool first = true;
     const auto change = [&](const char* name, long from, long to) {
@@ -1079,22 +1095,22 @@ void append_result_changes(std::string* line, const db::GolferRecord& before,
         append_number(line, to);
     };
     static const char* const kRound[5] = {"round1", "round2", "round3", "round4", "round5"};
-    for (int r = 0; r < 5; ++r) change(kRound[r], before.round_scores[r][w], after.round_scores[r][w]);
-    change("money", before.money_by_week[w], after.money_by_week[w]);
-    change("place", before.place_by_week[w], after.place_by_week[w]);
+    for (int r = 0; r < 5; ++r) change(kRound[r], before.round_scores[r][w], c.rounds[r]);
+    change("money", before.money_by_week[w], c.money);
+    change("place", before.place_by_week[w], c.place);
 }
 
 // Applies the rows to the golfers they name, in one walk of the golfer file
-// in ID order: with lines, says what each row changes; with write, rewrites
-// every golfer that changes (only the bytes of the rows' weeks differ; a
-// golfer the rows leave as it was is not written). Returns 0, or 1 when a
-// golfer cannot be read or written.
-int apply_results(const std::vector<std::pair<int, ResultChange>>& rows, std::vector<std::string>* lines,
-                  bool write) {
+// in ID order: with said, says what each row changes ("would change ...",
+// a line each); with write, rewrites every golfer that changes (only the
+// bytes of the rows' weeks differ; a golfer the rows leave as it was is not
+// written). Returns 0, or 1 when a golfer cannot be read or written.
+int apply_results(const std::vector<std::pair<int, ResultChange>>& rows, std::string* said, bool write) {
     db::GolferBytes b{};
-    db::GolferRecord r, before; // only the identity and the week's fields are used
+    db::GolferRecord r; // only the identity and the week's fields are used
     auto next = rows.begin();
     int done = 0;
+    if (said) said->reserve(said->size() + rows.size() * 160);
     int rc = store_first(db::kKeyGolferId, b.data());
     for (; rc == 0 && next != rows.end(); rc = store_next(db::kKeyGolferId, b.data())) {
         const int id = static_cast<std::int16_t>(b[0] | (b[1] << 8));
@@ -1106,20 +1122,16 @@ int apply_results(const std::vector<std::pair<int, ResultChange>>& rows, std::ve
             db::decode_week(b.data(), w, &r);
             bool same = r.money_by_week[w] == c.money && r.place_by_week[w] == c.place;
             for (int k = 0; k < 5; ++k) same = same && r.round_scores[k][w] == c.rounds[k];
-            if (lines) {
-                before = r;
-                apply_result(&r, c);
-                std::string line;
-                line.reserve(160);
-                line += "change golfer ";
-                append_golfer_who(&line, r);
-                line += ", week ";
-                append_number(&line, w);
-                line += ':';
-                const std::size_t at = line.size();
-                append_result_changes(&line, before, r, c);
-                if (line.size() == at) line += " unchanged";
-                lines->push_back(std::move(line));
+            if (said) {
+                said->append("would change golfer ");
+                append_golfer_who(said, r);
+                said->append(", week ");
+                append_number(said, w);
+                said->push_back(':');
+                const std::size_t at = said->size();
+                append_result_changes(said, r, c);
+                if (said->size() == at) said->append(" unchanged");
+                said->push_back('\n');
             }
             if (!same) {
                 apply_result(&r, c);
@@ -1213,7 +1225,7 @@ bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (plan->describe && apply_results(rows, &plan->lines, false) != 0) {
+    if (plan->describe && apply_results(rows, &plan->said, false) != 0) {
         g_read_error = isam_err != 0 ? isam_err : kStoreReadFailed;
         g_read_fil = isam_fil;
         return false;
@@ -1556,7 +1568,7 @@ int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE*
     if (!prepared) return refuse();
     if (dry_run) {
         if (report) {
-            for (const std::string& line : plan.lines) std::fprintf(report, "would %s\n", line.c_str());
+            std::fwrite(plan.said.data(), 1, plan.said.size(), report);
             std::fprintf(report, "import --dry-run: %zu rows of %s in %s checked; nothing was written\n",
                          table.rows().size(), kind_name, path);
         }

@@ -12,11 +12,13 @@
 // command runs it (read and check the file, open the store, find every
 // golfer, rewrite each one, close).
 // BM_ImportResultsByNameDryRun: the same with --dry-run (no writes).
-// BM_CommitOfTheImport: the durable commit alone of the batch such an
-// import leaves (every golfer's week rewritten, then store_commit, which
-// syncs the store's journal); BM_CommitAndCloseOfTheImport: that commit and
-// the store_close after it, which copies the batch into golfer.dat and
-// syncs it. Only those calls are timed.
+// BM_RewritesOfTheImport: the batch such an import leaves, made as the
+// import makes it (one walk of the golfer file, every golfer's week
+// rewritten with RWTREC); BM_CommitOfTheImport: the durable commit alone of
+// that batch (store_commit, which syncs the store's journal);
+// BM_CommitAndCloseOfTheImport: that commit and the store_close after it,
+// which copies the batch into golfer.dat and syncs it. Only those calls are
+// timed.
 // BM_ReadEveryGolfer: every golfer record read once through the store
 // (store_first / store_next on key 6), the store held open.
 // BM_OpenReadEveryGolferClose: the same read in a store opened for it and
@@ -24,7 +26,8 @@
 // least an import that opens the store and reads every golfer can take.
 // At the end each one's mean time is printed with its ratio to the read's,
 // and the import's own work: the full import less its commit and close
-// (those two measured apart above, on the same batch).
+// (those measured apart above, on the same batch), and less the rewrites
+// as well.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -144,8 +147,10 @@ void BM_ImportResultsByNameDryRun(benchmark::State& state) {
 // it (round 1 of the week turned between two values, so that every golfer
 // changes), in a store opened for it as the import opens one. Timed: the
 // commit alone, or the commit and the close after it (the store copies the
-// batch from its journal into the data file there, and syncs it).
-void commit_of_the_import(benchmark::State& state, bool and_close) {
+// batch from its journal into the data file there, and syncs it), or the
+// rewrites alone.
+enum class Timed { kRewrites, kCommit, kCommitAndClose };
+void batch_of_the_import(benchmark::State& state, Timed timed) {
     if (data_set == nullptr || !data_set->ok()) {
         state.SkipWithError("data set not built");
         return;
@@ -159,6 +164,7 @@ void commit_of_the_import(benchmark::State& state, bool and_close) {
             break;
         }
         const auto round1 = static_cast<std::int16_t>(60 + n++ % 2);
+        const auto rewrites = std::chrono::steady_clock::now();
         int rc = store_first(db::kKeyGolferId, bytes.data());
         for (; rc == 0; rc = store_next(db::kKeyGolferId, bytes.data())) {
             db::decode_week(bytes.data(), kWeek, &r);
@@ -173,11 +179,15 @@ void commit_of_the_import(benchmark::State& state, bool and_close) {
             state.SkipWithError("rewriting the golfers failed");
             break;
         }
-        const auto start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
+        auto end = start;
+        if (timed == Timed::kRewrites)
+            start = rewrites;
         rc = store_commit();
-        auto end = std::chrono::steady_clock::now();
+        if (timed == Timed::kCommit)
+            end = std::chrono::steady_clock::now();
         const int closed = store_close();
-        if (and_close)
+        if (timed == Timed::kCommitAndClose)
             end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         if (rc != 0 || closed != 0) {
@@ -186,11 +196,14 @@ void commit_of_the_import(benchmark::State& state, bool and_close) {
         }
     }
 }
+void BM_RewritesOfTheImport(benchmark::State& state) {
+    batch_of_the_import(state, Timed::kRewrites);
+}
 void BM_CommitOfTheImport(benchmark::State& state) {
-    commit_of_the_import(state, false);
+    batch_of_the_import(state, Timed::kCommit);
 }
 void BM_CommitAndCloseOfTheImport(benchmark::State& state) {
-    commit_of_the_import(state, true);
+    batch_of_the_import(state, Timed::kCommitAndClose);
 }
 
 void BM_ReadEveryGolfer(benchmark::State& state) {
@@ -238,6 +251,7 @@ void BM_OpenReadEveryGolferClose(benchmark::State& state) {
 
 BENCHMARK(BM_ImportResultsByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportResultsByNameDryRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RewritesOfTheImport)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_CommitOfTheImport)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_CommitAndCloseOfTheImport)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ReadEveryGolfer)->Unit(benchmark::kMillisecond);
@@ -259,6 +273,7 @@ int main(int argc, char** argv) {
     std::printf("golfer file read (store open): %.3f ms\n", read * 1e3);
     const char* const rows[][2] = {{"check only (--dry-run)", "BM_ImportResultsByNameDryRun"},
                                    {"full import", "BM_ImportResultsByName"},
+                                   {"its rewrites into the batch", "BM_RewritesOfTheImport/manual_time"},
                                    {"its durable commit", "BM_CommitOfTheImport/manual_time"},
                                    {"commit and close", "BM_CommitAndCloseOfTheImport/manual_time"},
                                    {"open, read, close", "BM_OpenReadEveryGolferClose"}};
@@ -272,8 +287,14 @@ int main(int argc, char** argv) {
     // golfers, the rewrites into the batch, opening the store.
     const double full = reporter.mean("BM_ImportResultsByName");
     const double commit_close = reporter.mean("BM_CommitAndCloseOfTheImport/manual_time");
-    if (full > 0 && commit_close > 0)
+    const double rewrites = reporter.mean("BM_RewritesOfTheImport/manual_time");
+    if (full > 0 && commit_close > 0) {
         line("full import less commit and close", full - commit_close);
+        // Less the store's own work on the rewrites too: what the import
+        // does above the store.
+        if (rewrites > 0)
+            line("  less the rewrites as well", full - commit_close - rewrites);
+    }
     data_set = nullptr;
     benchmark::Shutdown();
     return 0;

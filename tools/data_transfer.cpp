@@ -1566,14 +1566,19 @@ int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE*
     const bool prepared = kind->prepare(table, &err, &plan);
     if (read_failed("import")) return 1;
     if (!prepared) return refuse();
+    const std::size_t row_count = table.rows().size();
     if (dry_run) {
         if (report) {
             std::fwrite(plan.said.data(), 1, plan.said.size(), report);
             std::fprintf(report, "import --dry-run: %zu rows of %s in %s checked; nothing was written\n",
-                         table.rows().size(), kind_name, path);
+                         row_count, kind_name, path);
         }
         return store.close() ? 0 : 1;
     }
+    // The plan holds all the writes need: the file's text goes now, so that
+    // the store's batch can take its memory.
+    std::string().swap(file.text);
+    std::vector<std::string_view>().swap(file.fields);
     // One batch of the store: every row's write or none, even when the
     // program is killed or the disk fills on the way.
     if (store_begin() != 0) {
@@ -1602,11 +1607,11 @@ int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE*
         // open until qvlmend has seen them.
         std::fprintf(stderr, "import: %zu rows of %s imported from %s, but closing the data set "
                              "failed afterwards (isam_err=%d isam_fil=%d): run qvlmend\n",
-                     table.rows().size(), kind_name, path, isam_err, isam_fil);
+                     row_count, kind_name, path, isam_err, isam_fil);
         return 1;
     }
     if (report)
-        std::fprintf(report, "import: %zu rows of %s imported from %s\n", table.rows().size(),
+        std::fprintf(report, "import: %zu rows of %s imported from %s\n", row_count,
                      kind_name, path);
     return 0;
 }

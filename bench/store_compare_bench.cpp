@@ -37,11 +37,14 @@ namespace {
 using bench::EngineResult;
 using bench::Plan;
 
-// The store twice: each phase one batch (as each phase is one transaction of
-// the others), and every write a batch of its own. The floor is an in-memory
-// ordered map of copies of the records.
-enum Engine { kStore, kStoreSingle, kLmdb, kSqlite, kFloor, kEngines };
-constexpr const char* kEngineNames[kEngines] = {"store", "store 1by1", "LMDB", "SQLite", "floor"};
+// The store three times: each phase one batch (as each phase is one
+// transaction of the others), committed and synced; the same committed
+// without a sync ("st nosync", like LMDB here, opened with MDB_NOSYNC); and
+// every write a batch of its own. The floor is an in-memory ordered map of
+// copies of the records.
+enum Engine { kStore, kStoreUnsynced, kStoreSingle, kLmdb, kSqlite, kFloor, kEngines };
+constexpr const char* kEngineNames[kEngines] = {"store", "st nosync", "store 1by1", "LMDB", "SQLite",
+                                                "floor"};
 
 void set_error(EngineResult* r, const std::string& what) {
     std::snprintf(r->error, sizeof r->error, "%s", what.c_str());
@@ -52,13 +55,14 @@ void run_engine(Engine which, const Plan& plan, const char* dir, EngineResult* r
     const auto t0 = std::chrono::steady_clock::now();
     switch (which) {
     case kStore:
+    case kStoreUnsynced:
     case kStoreSingle: {
         // The store works on the data set of the current directory.
         if (chdir(dir) != 0)
             return set_error(r, "chdir: " + std::string(std::strerror(errno)));
         if (db::create_program_data_set() != 0)
             return set_error(r, "create_program_data_set failed");
-        bench::StoreEngine e(which == kStore);
+        bench::StoreEngine e(which != kStoreSingle, which == kStore);
         if (!e.open())
             return set_error(r, e.error);
         r->open_seconds = bench::seconds_since(t0);
@@ -289,7 +293,8 @@ int main(int argc, char** argv) {
     std::printf("\n%-16s", "ns per record");
     for (int e = 0; e < kEngines; ++e)
         std::printf(" %11s", kEngineNames[e]);
-    std::printf(" %11s %11s %11s %11s\n", "store/LMDB", "1by1/LMDB", "st/SQLite", "store/floor");
+    std::printf(" %11s %11s %11s %11s %11s\n", "store/LMDB", "nosync/LMDB", "1by1/LMDB", "st/SQLite",
+                "store/floor");
     for (int p = 0; p < bench::kPhases; ++p) {
         double ns[kEngines];
         for (int e = 0; e < kEngines; ++e)
@@ -299,6 +304,7 @@ int main(int argc, char** argv) {
             std::printf(" %11.0f", ns[e]);
         // The durable saves are written one by one in both store columns.
         print_ratio(ns[kStore], ns[kLmdb]);
+        print_ratio(ns[kStoreUnsynced], ns[kLmdb]);
         print_ratio(ns[kStoreSingle], ns[kLmdb]);
         print_ratio(ns[kStore], ns[kSqlite]);
         print_ratio(ns[kStore], p == bench::kDurable ? 0 : ns[kFloor]);

@@ -288,10 +288,14 @@ class LmdbEngine {
 // The program's own data set in the run's folder; the data file and keys
 // are the golfer file 5 with keys 6, 7 and 8. In batches, each phase is one
 // batch, as each phase is one transaction of the others; otherwise every
-// write is a batch of its own (committed, not synced).
+// write is a batch of its own (committed, not synced). Without sync on
+// either side (LMDB with MDB_NOSYNC, SQLite with synchronous=OFF), the
+// like-for-like store is a batch per phase committed unsynced.
 class StoreEngine {
   public:
-    explicit StoreEngine(bool batches) : batches_(batches) {}
+    // synced: each phase's batch committed with store_commit (synced), or
+    // with store_commit_unsynced, as the other engines commit without sync.
+    explicit StoreEngine(bool batches, bool synced = true) : batches_(batches), synced_(synced) {}
     const char* name() const { return "store"; }
 
     // The data set must already be in the current directory.
@@ -300,7 +304,9 @@ class StoreEngine {
         return !batches_ || p == kFind || p == kWalk || ok(store_begin(), "store_begin");
     }
     bool commit(Phase p) {
-        return !batches_ || p == kFind || p == kWalk || ok(store_commit(), "store_commit");
+        return !batches_ || p == kFind || p == kWalk ||
+               (synced_ ? ok(store_commit(), "store_commit")
+                        : ok(store_commit_unsynced(), "store_commit_unsynced"));
     }
 
     bool add(const std::uint8_t* rec) { return ok(ADDREC(kGolferFile, rec), "ADDREC"); }
@@ -327,6 +333,7 @@ class StoreEngine {
     static constexpr int kGolferFile = 5;
     static constexpr int kKeyId = 6;
     bool batches_;
+    bool synced_;
     bool ok(int rc, const char* what) {
         if (rc == 0)
             return true;

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,14 @@ public:
         return ::stat(path, &st) == 0;
     }
     int remove(const char* path) override { return ::unlink(path); }
+    const void* map(int handle, std::size_t n) override {
+        if (n == 0) return nullptr;
+        void* p = ::mmap(nullptr, n, PROT_READ, MAP_SHARED, handle, 0);
+        return p == MAP_FAILED ? nullptr : p;
+    }
+    void unmap(const void* view, std::size_t n) override {
+        if (view != nullptr) ::munmap(const_cast<void*>(view), n);
+    }
 };
 
 FileIO* g_store_io = nullptr;

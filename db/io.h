@@ -25,6 +25,19 @@ public:
     virtual int truncate(int handle, std::int64_t size) = 0;
     virtual int sync(int handle) = 0;
     virtual bool exists(const char* path) = 0;
+    // A read-only view of the file's first n bytes, sharing the file's pages
+    // (writes made through pwrite show in it at once); nullptr when this I/O
+    // maps no files, and the caller then reads through pread. The file must
+    // not be cut shorter than n while the view is in use.
+    virtual const void* map(int handle, std::size_t n) {
+        (void)handle;
+        (void)n;
+        return nullptr;
+    }
+    virtual void unmap(const void* view, std::size_t n) {
+        (void)view;
+        (void)n;
+    }
     virtual int remove(const char* path) = 0; // counts as a write
 };
 

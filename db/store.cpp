@@ -130,6 +130,14 @@ bool build_key(const Index& ix, const std::uint8_t* rec, std::int32_t pos, std::
     return null;
 }
 
+// Do two records hold the same bytes in every segment of ix's key (so the
+// same key, whatever the rules that build it)?
+bool same_segments(const Index& ix, const std::uint8_t* a, const std::uint8_t* b) {
+    for (const db::Segment& s : ix.spec.segments)
+        if (!equal_bytes(a + s.offset, b + s.offset, s.length)) return false;
+    return true;
+}
+
 bool same_key(const Index& ix, const std::uint8_t* a, const std::uint8_t* b) {
     return equal_bytes(a, b, ix.key_length);
 }
@@ -206,6 +214,10 @@ int rec_get(DataFile& d, std::int32_t pos, const std::uint8_t** out) {
         *out = d.chunks[c].get() + static_cast<std::size_t>(s % kChunk) * static_cast<std::size_t>(d.reclen);
         return 0;
     }
+    if (static_cast<std::int64_t>(pos) + d.reclen <= d.map_len) {
+        *out = d.map + pos;
+        return 0;
+    }
     if (s < d.cache_slots) {
         bool valid;
         std::uint8_t* p = cache_slot(d, s, &valid);
@@ -227,7 +239,9 @@ int slot_for_change(DataFile& d, std::int32_t pos, bool fresh, std::uint8_t** ou
     bool valid;
     std::uint8_t* p = cache_slot(d, s, &valid);
     if (!valid && !fresh) {
-        if (s < d.cache_slots) {
+        if (static_cast<std::int64_t>(pos) + d.reclen <= d.map_len) {
+            std::memcpy(p, d.map + pos, static_cast<std::size_t>(d.reclen));
+        } else if (s < d.cache_slots) {
             if (int rc = rec_fill(d, s, p)) return rc;
         } else {
             if (int rc = read_full(*d.io, d.handle, p, static_cast<std::size_t>(d.reclen), pos)) return rc;
@@ -301,6 +315,7 @@ void close_handles(bool remove_journals) {
     for (auto& x : g.index_files)
         if (x->handle >= 0) g.io->close(x->handle);
     for (auto& d : g.datas) {
+        if (d->map != nullptr) g.io->unmap(d->map, static_cast<std::size_t>(d->map_len));
         if (d->handle >= 0) g.io->close(d->handle);
         if (d->journal >= 0) {
             g.io->close(d->journal);
@@ -485,6 +500,10 @@ int open_data_file(const db::DataFileSpec& ds, int node_limit, int* fil) {
         if (write_full(*g.io, d.handle, d.header, L::kHeaderSize, 0) != 0) return kStoreWriteFailed;
     }
     d.cache_slots = static_cast<std::int64_t>(kRecordCacheBytes / static_cast<std::size_t>(d.reclen));
+    if (d.le >= d.first_slot) {
+        d.map = static_cast<const std::uint8_t*>(g.io->map(d.handle, static_cast<std::size_t>(size)));
+        if (d.map != nullptr) d.map_len = size;
+    }
     d.scratch.assign(static_cast<std::size_t>(d.reclen), 0);
     d.old.assign(static_cast<std::size_t>(d.reclen), 0);
     d.image.assign(static_cast<std::size_t>(d.reclen), 0);
@@ -637,6 +656,15 @@ void batch_join(DataFile& d) {
     g.batch_files.push_back(&d);
 }
 
+// Touched::at of a slot whose bytes before the batch are those of the map.
+constexpr std::size_t kInMap = ~std::size_t{0};
+
+// A touched slot's bytes before the batch.
+const std::uint8_t* before_image(const DataFile& d, const DataFile::Touched& t) {
+    if (t.at == kInMap) return d.map + t.pos;
+    return d.before[t.at / d.before_per_block].get() + (t.at % d.before_per_block) * static_cast<std::size_t>(d.reclen);
+}
+
 bool is_touched(DataFile& d, std::int32_t pos) {
     const auto s = static_cast<std::size_t>(slot_number(d, pos));
     return s < d.touch_epoch.size() && d.touch_epoch[s] == d.epoch;
@@ -648,9 +676,20 @@ int touch_slot(DataFile& d, std::int32_t pos, bool fresh, std::uint8_t** out) {
     if (int rc = slot_for_change(d, pos, fresh, out)) return rc;
     batch_join(d);
     if (is_touched(d, pos)) return 0;
-    DataFile::Touched t{pos, fresh, d.before.size()};
-    if (!fresh) d.before.insert(d.before.end(), *out, *out + d.reclen);
     const auto s = static_cast<std::size_t>(slot_number(d, pos));
+    // A slot the data file holds as it was before the batch (no committed
+    // change waiting for the checkpoint) keeps its before-image in the map.
+    const bool in_map = static_cast<std::int64_t>(pos) + d.reclen <= d.map_len &&
+                        (s >= d.pending_mark.size() || d.pending_mark[s] == 0);
+    DataFile::Touched t{pos, fresh, in_map ? kInMap : d.before_count};
+    if (!fresh && !in_map) {
+        const auto rl = static_cast<std::size_t>(d.reclen);
+        if (d.before_per_block == 0) d.before_per_block = std::max<std::size_t>(1, (std::size_t{1} << 20) / rl);
+        const std::size_t b = d.before_count / d.before_per_block;
+        if (b >= d.before.size()) d.before.emplace_back(new std::uint8_t[d.before_per_block * rl]);
+        std::memcpy(d.before[b].get() + (d.before_count % d.before_per_block) * rl, *out, rl);
+        ++d.before_count;
+    }
     if (s >= d.touch_epoch.size()) d.touch_epoch.resize(std::max(s + 1, d.touch_epoch.size() * 2), 0);
     d.touch_epoch[s] = d.epoch;
     d.touched.push_back(t);
@@ -667,8 +706,9 @@ int ix_change(Index& ix, const std::uint8_t* key, std::int32_t pos, bool insert)
 void batch_forget() {
     for (DataFile* d : g.batch_files) {
         d->in_batch = false;
+        d->direct_lo = d->direct_hi = -1;
         d->touched.clear();
-        d->before.clear();
+        d->before_count = 0;
         if (++d->epoch == 0) {
             std::fill(d->touch_epoch.begin(), d->touch_epoch.end(), 0);
             d->epoch = 1;
@@ -677,6 +717,8 @@ void batch_forget() {
     g.batch_files.clear();
     g.steps.clear();
 }
+
+int undo_direct(DataFile& d, std::int64_t lo);
 
 // Puts back everything the batch changed in memory (nothing of it reached
 // the data files). The index entries are put back by the inverse inserts
@@ -695,6 +737,8 @@ int batch_undo(bool keep_current) {
         }
     }
     for (DataFile* d : g.batch_files) {
+        // Records written past the end before a commit that then failed.
+        if (d->direct_lo >= 0 && undo_direct(*d, d->direct_lo) != 0 && rc == 0) rc = kStoreWriteFailed;
         for (IndexFile* f : d->index_files)
             if (rc == 0) rc = bt_compact(*f);
         for (const DataFile::Touched& t : d->touched) {
@@ -702,7 +746,7 @@ int batch_undo(bool keep_current) {
             std::uint8_t* p;
             bool valid;
             p = cache_slot(*d, slot_number(*d, t.pos), &valid);
-            std::memcpy(p, d->before.data() + t.at, static_cast<std::size_t>(d->reclen));
+            std::memcpy(p, before_image(*d, t), static_cast<std::size_t>(d->reclen));
             cache_mark(*d, slot_number(*d, t.pos));
         }
         if (d->grow_from >= 0) {
@@ -755,12 +799,23 @@ void diff_ranges(const std::uint8_t* was, const std::uint8_t* now, int n, Emit&&
     }
 }
 
+// Is t one of the slots write_direct wrote into the data file?
+bool in_direct(const DataFile& d, const DataFile::Touched& t) {
+    return t.fresh && t.pos >= d.direct_lo && t.pos < d.direct_hi;
+}
+
 // The journal entry of d's part in the batch, in d.jbuf: the journal
 // header's place (kRedoHeaderSize bytes), then the entry with its payload
 // of changed byte ranges (header fields filled in by entry_seal). Returns
 // the payload length (0: the batch changed nothing of d).
 std::size_t entry_build(DataFile& d) {
     const std::size_t hs = L::kRedoHeaderSize, eh = L::kRedoEntryHeaderSize;
+    // Room for the longest entry the batch can make, reserved at once: a
+    // large batch would otherwise copy its entry over and over as it grows.
+    // A changed slot gives at most one range per 9 bytes (ranges closer than
+    // 8 bytes are joined), each with its 8-byte place and length.
+    const auto rl = static_cast<std::size_t>(d.reclen);
+    d.jbuf.reserve(hs + eh + 4 + 8 + L::kHeaderSize + d.touched.size() * (rl + 8 * (rl / 9 + 1)));
     d.jbuf.resize(hs + eh);
     std::int64_t last_end = -1; // end of the last range, to join the next onto it
     std::size_t last_at = 0;    // its place in jbuf
@@ -783,12 +838,13 @@ std::size_t entry_build(DataFile& d) {
         std::sort(d.touched.begin(), d.touched.end(),
                   [](const DataFile::Touched& a, const DataFile::Touched& b) { return a.pos < b.pos; });
     for (const DataFile::Touched& t : d.touched) {
+        if (in_direct(d, t)) continue; // already in the data file
         bool valid;
         const std::uint8_t* now = cache_slot(d, slot_number(d, t.pos), &valid);
         if (t.fresh)
             emit(t.pos, now, d.reclen);
         else
-            diff_ranges(d.before.data() + t.at, now, d.reclen,
+            diff_ranges(before_image(d, t), now, d.reclen,
                         [&](int at, int len) { emit(t.pos + at, now + at, len); });
     }
     return d.jbuf.size() - hs - eh;
@@ -908,12 +964,96 @@ int checkpoint() {
 }
 
 int grow_data(DataFile& d, std::int64_t from, std::int64_t pe);
+int write_free_space(DataFile& d, std::int64_t from, std::int64_t pe);
+
+// A durable batch that adds at least this many records past the end of a
+// data file writes them into the file at its commit, synced before its
+// journal entry, instead of into the journal (see write_direct).
+constexpr std::int64_t kDirectSlots = 8;
+
+// The records a durable batch added past the end of d (the slots from the
+// logical end before the batch to the one now, all of them the batch's
+// fresh slots) written straight into the data file, with the space the file
+// grows by past them, and synced: the journal entry then leaves them out,
+// and the checkpoint has nothing more to write for them. Written before the
+// entry, so that a journal entry always finds its records on disk; a crash
+// before the entry leaves them past the logical end, where the rebuild
+// marks the slots free again. On failure the slots are given back as free
+// space (and the growth cut off) as far as the writes allow.
+int undo_direct(DataFile& d, std::int64_t lo);
+
+// The map made again over the whole file, once records were written past
+// its end: their bytes before later batches are then read from it too.
+void remap(DataFile& d) {
+    const std::int64_t size = d.io->size(d.handle);
+    if (size <= d.map_len) return;
+    const auto* m = static_cast<const std::uint8_t*>(d.io->map(d.handle, static_cast<std::size_t>(size)));
+    if (m == nullptr) return;
+    if (d.map != nullptr) d.io->unmap(d.map, static_cast<std::size_t>(d.map_len));
+    d.map = m;
+    d.map_len = size;
+}
+
+int write_direct(DataFile& d) {
+    const std::int64_t lo = static_cast<std::int64_t>(d.b_le) + 1, hi = static_cast<std::int64_t>(d.le) + 1;
+    const auto rl = static_cast<std::size_t>(d.reclen);
+    const std::size_t per = std::max<std::size_t>(1, (std::size_t{1} << 20) / rl);
+    int rc = 0;
+    if (d.flag_unsynced) {
+        if (d.io->sync(d.handle) != 0) return kStoreWriteFailed;
+        d.flag_unsynced = false;
+    }
+    for (std::int64_t at = lo; at < hi && rc == 0;) {
+        const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(per), (hi - at) / d.reclen);
+        d.grow.resize(static_cast<std::size_t>(n) * rl);
+        for (std::int64_t k = 0; k < n; ++k) {
+            bool valid;
+            const std::uint8_t* p = cache_slot(d, slot_number(d, static_cast<std::int32_t>(at + k * d.reclen)), &valid);
+            std::memcpy(d.grow.data() + static_cast<std::size_t>(k) * rl, p, rl);
+        }
+        rc = write_full(*d.io, d.handle, d.grow.data(), d.grow.size(), at);
+        at += n * d.reclen;
+    }
+    if (rc == 0 && d.grow_from >= 0 && std::max<std::int64_t>(d.grow_from, hi) <= d.pe)
+        rc = write_free_space(d, std::max<std::int64_t>(d.grow_from, hi), d.pe);
+    if (rc == 0 && d.io->sync(d.handle) != 0) rc = kStoreWriteFailed;
+    if (rc != 0) {
+        undo_direct(d, lo);
+        return rc;
+    }
+    d.grow_from = -1;
+    d.direct_lo = lo;
+    d.direct_hi = hi;
+    remap(d);
+    return 0;
+}
+
+// The slots write_direct wrote from lo on, given back as free space: those
+// inside the file before the batch written as such again, the growth cut
+// off. Non-zero when that could not be done (the file then holds records
+// past its logical end, which the rebuild frees).
+int undo_direct(DataFile& d, std::int64_t lo) {
+    const std::int64_t old_end = d.grow_from >= 0 ? d.grow_from : static_cast<std::int64_t>(d.pe) + 1;
+    int rc = 0;
+    if (lo < old_end) rc = write_free_space(d, lo, std::min<std::int64_t>(old_end, static_cast<std::int64_t>(d.le) + 1) - 1);
+    if (d.grow_from >= 0 && d.io->truncate(d.handle, d.grow_from) != 0) rc = kStoreWriteFailed;
+    d.direct_lo = d.direct_hi = -1;
+    return rc;
+}
 
 // Commits the batch: an entry in the journal of every data file it changed.
 // A failed write puts the batch back (nothing of it will be played back).
 int batch_commit(bool durable) {
-    for (DataFile* d : g.batch_files)
-        if (d->grow_from >= 0 && !d->damaged) {
+    for (DataFile* d : g.batch_files) {
+        if (d->damaged) continue;
+        if (durable && (static_cast<std::int64_t>(d->le) - d->b_le) / d->reclen >= kDirectSlots) {
+            if (int rc = write_direct(*d)) {
+                const int fil = d->number;
+                if (batch_undo(!g.batch_open) != 0) return fail(kStoreNeedsRebuild, fil);
+                return fail(rc, fil);
+            }
+        }
+        if (d->grow_from >= 0) {
             if (int rc = grow_data(*d, d->grow_from, d->pe)) {
                 const int fil = d->number;
                 if (batch_undo(!g.batch_open) != 0) return fail(kStoreNeedsRebuild, fil);
@@ -921,6 +1061,7 @@ int batch_commit(bool durable) {
             }
             d->grow_from = -1;
         }
+    }
     static thread_local std::vector<DataFile*> parts;
     parts.clear();
     for (DataFile* d : g.batch_files)
@@ -956,6 +1097,7 @@ int batch_commit(bool durable) {
     }
     for (DataFile* d : g.batch_files) {
         for (const DataFile::Touched& t : d->touched) {
+            if (in_direct(*d, t)) continue;
             const auto sl = static_cast<std::size_t>(slot_number(*d, t.pos));
             if (sl >= d->pending_mark.size()) d->pending_mark.resize(std::max(sl + 1, d->pending_mark.size() * 2), 0);
             if (d->pending_mark[sl] == 0) {
@@ -980,17 +1122,35 @@ int batch_commit(bool durable) {
 // each slot start. The state flag goes to the disk first, so a file found
 // longer than its header says is one the rebuild will see. A failed write
 // gives back what it added.
+int write_free_space(DataFile& d, std::int64_t from, std::int64_t pe);
+
 int grow_data(DataFile& d, std::int64_t from, std::int64_t pe) {
     if (d.flag_unsynced) {
         if (d.io->sync(d.handle) != 0) return kStoreWriteFailed;
         d.flag_unsynced = false;
     }
-    d.grow.assign(static_cast<std::size_t>(pe - from + 1), 0);
-    const std::int64_t first = d.first_slot + (std::max<std::int64_t>(from - d.first_slot, 0) + d.reclen - 1) / d.reclen * d.reclen;
-    for (std::int64_t q = first; q <= pe; q += d.reclen) d.grow[static_cast<std::size_t>(q - from)] = L::kDeletedMark;
-    if (int rc = write_full(*d.io, d.handle, d.grow.data(), d.grow.size(), from)) {
+    if (int rc = write_free_space(d, from, pe)) {
         d.io->truncate(d.handle, from);
         return rc;
+    }
+    return 0;
+}
+
+// Writes the bytes from `from` to pe as free space: zeros, with 0xFF at each
+// slot start.
+int write_free_space(DataFile& d, std::int64_t from, std::int64_t pe) {
+    // In pieces of about 1 MiB (whole slots) from one buffer, so that a
+    // large batch's growth costs no buffer of its size.
+    const std::int64_t first = d.first_slot + (std::max<std::int64_t>(from - d.first_slot, 0) + d.reclen - 1) / d.reclen * d.reclen;
+    const std::int64_t piece = std::max<std::int64_t>(1, (std::int64_t{1} << 20) / d.reclen) * d.reclen;
+    for (std::int64_t at = from; at <= pe;) {
+        // Pieces after the first start at a slot start.
+        const std::int64_t end = std::min<std::int64_t>(pe + 1, (at < first ? first : at) + piece);
+        d.grow.assign(static_cast<std::size_t>(end - at), 0);
+        for (std::int64_t q = at < first ? first : at; q < end; q += d.reclen)
+            d.grow[static_cast<std::size_t>(q - at)] = L::kDeletedMark;
+        if (int rc = write_full(*d.io, d.handle, d.grow.data(), d.grow.size(), at)) return rc;
+        at = end;
     }
     return 0;
 }
@@ -1079,6 +1239,10 @@ int rewrite_record(DataFile& d, const std::uint8_t* rec) {
     bool any_moved = false;
     for (std::size_t k = 0; k < nk; ++k) {
         Index& ix = *d.indexes[k];
+        if (same_segments(ix, cur, rec)) {
+            moved[k] = inserting[k] = false;
+            continue;
+        }
         had[k] = !build_key(ix, cur, pos, old_keys[k]);
         has[k] = !build_key(ix, rec, pos, new_keys[k]);
         moved[k] = had[k] != has[k] || (has[k] && !same_key(ix, old_keys[k], new_keys[k]));
@@ -1362,6 +1526,15 @@ int store_commit() {
         damage_all_changed();
         return fail(rc, 0);
     }
+    return ok();
+}
+
+int store_commit_unsynced() {
+    if (!g.open) return fail(kStoreNotOpen, 0);
+    if (!g.batch_open) return fail(kStoreNoBatch, 0);
+    g.batch_open = false;
+    if (int rc = batch_damaged()) return rc;
+    if (int rc = guarded([] { return batch_commit(false); }, 0)) return rc;
     return ok();
 }
 

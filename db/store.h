@@ -66,6 +66,11 @@ int store_key_value(int key, void* key_value);
 // store_commit or store_rollback outside one kStoreNoBatch.
 int store_begin();
 int store_commit();
+// As store_commit, but the batch is left unsynced, as a write outside any
+// batch is: kept whole or not at all, it survives a crash or kill of the
+// program, and a power cut keeps it or loses it (with any later ones) until
+// the next store_sync, store_commit or store_close.
+int store_commit_unsynced();
 int store_rollback();
 bool store_in_batch();
 int store_sync();

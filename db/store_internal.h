@@ -194,7 +194,12 @@ struct DataFile {
     bool damaged = false;
     std::vector<Index*> indexes;
     std::vector<IndexFile*> index_files;
-    // record cache
+    // The file as it was at open, mapped (nullptr when the I/O maps no
+    // files): records inside it that the store has not changed are read from
+    // here, without a copy into the cache.
+    const std::uint8_t* map = nullptr;
+    std::int64_t map_len = 0;
+    // record cache: the changed records, and (past the map) the records read
     std::int64_t cache_slots = 0;
     std::vector<std::unique_ptr<std::uint8_t[]>> chunks;
     std::vector<std::uint32_t> valid;
@@ -204,6 +209,9 @@ struct DataFile {
     // Inside an explicit batch the growth is written once, at the commit:
     // the first byte not yet written (-1: none waiting).
     std::int64_t grow_from = -1;
+    // The slots a durable batch's commit wrote straight into the file, from
+    // direct_lo up to direct_hi (bytes; -1: none), until the batch is done.
+    std::int64_t direct_lo = -1, direct_hi = -1;
     // current record
     std::int32_t cur_pos = 0;
     int cur_key = -1;
@@ -228,12 +236,15 @@ struct DataFile {
     struct Touched {
         std::int32_t pos;
         bool fresh;
-        std::size_t at; // into before
+        std::size_t at; // the before-image's number in before (or the map: see touch_slot)
     };
     std::vector<Touched> touched;
     std::vector<std::uint32_t> touch_epoch; // per slot: the batch (epoch) that touched it last
     std::uint32_t epoch = 1;
-    std::vector<std::uint8_t> before;
+    // The before-images, in blocks of about 1 MiB kept from batch to batch
+    // (a large batch's images are neither moved nor copied as they grow).
+    std::vector<std::unique_ptr<std::uint8_t[]>> before;
+    std::size_t before_count = 0, before_per_block = 0;
     // Committed changes the data file has not taken yet: they live in the
     // record cache (and in the journal) until the next checkpoint.
     std::vector<std::int32_t> pending;

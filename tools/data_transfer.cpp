@@ -504,6 +504,7 @@ bool read_date(RowReader& rd, const char* prefix, std::int16_t* y, std::int16_t*
 
 bool prepare_tournaments(const Table& t, Refusal* err, Plan* plan) {
     std::vector<db::TournamentRecord> recs;
+    recs.reserve(t.rows().size());
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
         db::TournamentRecord r;
@@ -531,7 +532,7 @@ bool prepare_tournaments(const Table& t, Refusal* err, Plan* plan) {
         if (plan->describe) plan->say("add tournament of tour " + str(r.tour) + " ending " +
                               date_of(r.end_year, r.end_month, r.end_day) + ": " + text_of(r.name));
     }
-    plan->write = [recs] {
+    plan->write = [recs = std::move(recs)] {
         int done = 0;
         for (const auto& r : recs) {
             if (db::add_record(db::kTournamentFile, r) != 0) return write_failed("ADDREC", done);
@@ -562,19 +563,27 @@ const std::vector<std::string> kGolferColumns = {
 constexpr long kMaxGolferId = R::kGolferId.high;
 
 bool prepare_golfers(const Table& t, Refusal* err, Plan* plan) {
-    std::set<int> ids;
-    for (const auto& g : read_all<db::GolferRecord>(db::kKeyGolferId)) ids.insert(g.golfer_id);
+    // The IDs in use, by ID (they run from 1 to kMaxGolferId), and the highest.
+    std::vector<char> in_use(kMaxGolferId + 1, 0);
+    int highest = 0;
+    auto use = [&](int id) {
+        if (id >= 0 && id <= kMaxGolferId) in_use[static_cast<std::size_t>(id)] = 1;
+        highest = std::max(highest, id);
+    };
+    auto used = [&](int id) { return id >= 0 && id <= kMaxGolferId && in_use[static_cast<std::size_t>(id)] != 0; };
+    for (const auto& g : read_all<db::GolferRecord>(db::kKeyGolferId)) use(g.golfer_id);
     std::vector<db::GolferRecord> recs;
+    recs.reserve(t.rows().size());
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
         db::GolferRecord r; // every per-week entry and reserved field zero
         if (rd.is_empty("golfer_id")) {
-            const int next = ids.empty() ? 1 : *ids.rbegin() + 1;
+            const int next = highest + 1;
             if (next > kMaxGolferId) return rd.fail("no golfer ID is left for a new golfer");
             r.golfer_id = static_cast<std::int16_t>(next);
         } else {
             if (!rd.integer_into("golfer_id", R::kGolferId, &r.golfer_id)) return false;
-            if (ids.count(r.golfer_id))
+            if (used(r.golfer_id))
                 return rd.fail("golfer_id " + str(r.golfer_id) + " is already in use");
         }
         if (!rd.integer_into("tour", R::kTour, &r.tour)) return false;
@@ -589,12 +598,12 @@ bool prepare_golfers(const Table& t, Refusal* err, Plan* plan) {
             !rd.integer_into("prev_money_won", R::kMoney, &r.prev_money_won) ||
             !rd.integer_into("lifetime_money", R::kMoney, &r.lifetime_money))
             return false;
-        ids.insert(r.golfer_id);
+        use(r.golfer_id);
         recs.push_back(r);
         if (plan->describe) plan->say("add golfer " + str(r.golfer_id) + " of tour " + str(r.tour) + ": " +
                               text_of(r.last_name) + ", " + text_of(r.first_name));
     }
-    plan->write = [recs] {
+    plan->write = [recs = std::move(recs)] {
         int done = 0;
         for (const auto& r : recs) {
             if (db::add_record(db::kGolferFile, r) != 0) return write_failed("ADDREC", done);
@@ -627,6 +636,7 @@ bool prepare_league(const Table& t, Refusal* err, Plan* plan) {
     std::set<int> ids;
     for (const auto& l : read_all<db::LeagueRecord>(db::kKeyLeagueId)) ids.insert(l.league_id);
     std::vector<db::LeagueRecord> recs;
+    recs.reserve(t.rows().size());
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
         db::LeagueRecord r; // no teams, no commissioner, reserved bytes zero
@@ -655,7 +665,7 @@ bool prepare_league(const Table& t, Refusal* err, Plan* plan) {
         recs.push_back(r);
         if (plan->describe) plan->say("add league " + str(r.league_id) + ": " + text_of(r.league_name));
     }
-    plan->write = [recs] {
+    plan->write = [recs = std::move(recs)] {
         int done = 0;
         for (const auto& r : recs) {
             if (db::add_record(db::kLeagueFile, r) != 0) return write_failed("ADDREC", done);
@@ -694,6 +704,7 @@ bool prepare_owners(const Table& t, Refusal* err, Plan* plan) {
     const std::map<int, db::LeagueRecord> stored_leagues = leagues;
     std::set<int> changed_leagues;
     std::vector<db::OwnerRecord> recs;
+    recs.reserve(t.rows().size());
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
         db::OwnerRecord r; // season figures, points and every roster entry zero
@@ -763,7 +774,7 @@ bool prepare_owners(const Table& t, Refusal* err, Plan* plan) {
                  " -> " + text_of(after.zip_code);
         plan->say("change league " + str(id) + ":" + d);
     }
-    plan->write = [recs, league_updates] {
+    plan->write = [recs = std::move(recs), league_updates = std::move(league_updates)] {
         int done = 0;
         for (const auto& r : recs) {
             if (db::add_record(db::kOwnerFile, r) != 0) return write_failed("ADDREC", done);

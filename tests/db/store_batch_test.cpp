@@ -1,10 +1,10 @@
 // Batches of writes, and what survives the machine failing under them.
 //
 // A session of units runs over two data files (golfers and leagues): single
-// writes (synced or not), batches committed, a batch rolled back, an import
-// of many golfers as one batch, and the close. It is run once undisturbed
-// (the model: the data after each unit), and then for every write k of the
-// session with the machine failing at k (tests/db/cut_io.h):
+// writes (synced or not), batches committed (synced or not), a batch rolled
+// back, an import of many golfers as one batch, and the close. It is run once
+// undisturbed (the model: the data after each unit), and then for every write
+// k of the session with the machine failing at k (tests/db/cut_io.h):
 //   - killed after write k, or in the middle of it: every unit that had
 //     returned is there, the one in flight whole or not at all;
 //   - power cut after write k, losing every unsynced write, or a random
@@ -94,7 +94,7 @@ struct Change {
 };
 
 struct Unit {
-    enum Kind { Single, SingleSynced, Batch, Rollback } kind;
+    enum Kind { Single, SingleSynced, Batch, BatchUnsynced, Rollback } kind;
     std::vector<Change> changes;
     bool durable() const { return kind == SingleSynced || kind == Batch; }
 };
@@ -112,6 +112,15 @@ int find(int file, int id) {
     store_key_value(key_of(file), k);
     Bytes buf(static_cast<std::size_t>(store_record_length(file)));
     return store_find_equal(key_of(file), k, buf.data());
+}
+
+// The record of that id as the open store reads it (empty when not found).
+Bytes read_record(int file, int id) {
+    std::uint8_t k[4] = {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8), 0, 0};
+    store_key_value(key_of(file), k);
+    Bytes buf(static_cast<std::size_t>(store_record_length(file)));
+    if (store_find_equal(key_of(file), k, buf.data()) != 0) buf.clear();
+    return buf;
 }
 
 int apply_change(const Change& c, const Model& m) {
@@ -132,7 +141,7 @@ void model_apply(const Change& c, Model* m) {
 // Runs a unit; 0 or the first failing code. *m follows the changes made.
 int run(const Unit& u, Model* m) {
     Model work = *m;
-    const bool batch = u.kind == Unit::Batch || u.kind == Unit::Rollback;
+    const bool batch = u.kind == Unit::Batch || u.kind == Unit::BatchUnsynced || u.kind == Unit::Rollback;
     if (batch)
         if (int rc = store_begin()) return rc;
     for (const Change& c : u.changes) {
@@ -149,6 +158,9 @@ int run(const Unit& u, Model* m) {
         break;
     case Unit::Batch:
         if (int rc = store_commit()) return rc;
+        break;
+    case Unit::BatchUnsynced:
+        if (int rc = store_commit_unsynced()) return rc;
         break;
     case Unit::Rollback: return store_rollback();
     }
@@ -170,6 +182,9 @@ std::vector<Unit> session() {
                   {kLeagues, 1, true, {}},
                   {kGolfers, 7, false, golfer(7, "Renamed", 5)}}});
     w.push_back({Unit::Single, {{kGolfers, 8, true, {}}}});
+    // Committed but not synced: whole or absent after a power cut.
+    w.push_back({Unit::BatchUnsynced,
+                 {{kGolfers, 9, false, golfer(9, "Lazy", 9)}, {kLeagues, 4, false, league(4, 0x44)}, {kGolfers, 12, true, {}}}});
     Unit import{Unit::Batch, {}};
     for (int id = 200; id < 236; ++id) import.changes.push_back({kGolfers, id, false, golfer(id, "Imported", id)});
     w.push_back(import);
@@ -377,7 +392,8 @@ TEST_F(StoreBatch, CommitKeepsAndRollbackUndoesEveryFile) {
     EXPECT_FALSE(store_in_batch());
     EXPECT_EQ(store_current_position(kGolfers), 0) << "no current record after a rollback";
     EXPECT_EQ(find(kGolfers, 40), kStoreNoRecord);
-    EXPECT_EQ(find(kGolfers, 1), 0);
+    EXPECT_EQ(read_record(kGolfers, 1), g1_before) << "the deleted record read back whole in the session";
+    EXPECT_EQ(read_record(kLeagues, 3), base.at({kLeagues, 3})) << "the rewrite undone in the session";
     // The slot the rolled-back add took is taken again by the next add.
     ASSERT_EQ(store_begin(), 0);
     ASSERT_EQ(ADDREC(kGolfers, g40.data()), 0);
@@ -415,7 +431,6 @@ TEST_F(StoreBatch, CommitKeepsAndRollbackUndoesEveryFile) {
     got = read_all(&why);
     ASSERT_TRUE(got) << why;
     EXPECT_EQ(describe(want, *got), "");
-    (void)g1_before;
 
     // A batch left open at the close is not kept.
     ASSERT_EQ(store_open("golf.par"), 0);

@@ -142,6 +142,19 @@ int workload(std::map<int, Rec>* model) {
         if (int rc = ADDREC(1, r.data())) return rc;
         (*model)[id] = r;
     }
+    // A durable batch adding records past the end of the file.
+    if (int rc = store_begin()) return rc;
+    std::map<int, Rec> added;
+    for (int id = 53; id <= 64; ++id) {
+        const Rec r = make(id, 2, "BATCH");
+        if (int rc = ADDREC(1, r.data())) {
+            store_rollback();
+            return rc;
+        }
+        added[id] = r;
+    }
+    if (int rc = store_commit()) return rc;
+    model->insert(added.begin(), added.end());
     return store_close();
 }
 

@@ -15,6 +15,7 @@
 // disk on the way leaves the data set as it was. --dry-run stops after the
 // checks and says what the import would add or change.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cerrno>
 #include <cstdint>
@@ -71,6 +72,13 @@ struct CsvFile {
     CsvFile& operator=(const CsvFile&) = delete;
 };
 
+// The bytes that end an unquoted field, or may not be in one.
+constexpr auto kCsvSpecial = [] {
+    std::array<bool, 256> t{};
+    t[','] = t['\n'] = t['\r'] = t['"'] = true;
+    return t;
+}();
+
 // Splits f->text into rows. A row that is entirely empty is skipped. Returns
 // false with *line and *error at a quote that is never closed or a stray
 // quote inside an unquoted field.
@@ -123,14 +131,11 @@ bool parse_csv(CsvFile* f, int* line, std::string* error) {
                 any = true;
                 fields.emplace_back(text + begin, out - begin);
             } else {
-                for (; i < n; ++i) {
-                    const char c = text[i];
-                    if (c == ',' || c == '\n' || c == '\r') break;
-                    if (c == '"') {
-                        *line = cur_line;
-                        *error = "a quote inside an unquoted field";
-                        return false;
-                    }
+                while (i < n && !kCsvSpecial[static_cast<unsigned char>(text[i])]) ++i;
+                if (i < n && text[i] == '"') {
+                    *line = cur_line;
+                    *error = "a quote inside an unquoted field";
+                    return false;
                 }
                 if (i > begin) any = true;
                 fields.emplace_back(text + begin, i - begin);
@@ -892,7 +897,8 @@ struct NameKey {
     bool operator==(const NameKey& o) const { return compare(o) == 0; }
 };
 NameKey name_key(const char* cp437, std::size_t n) {
-    std::size_t b = 0, e = strnlen(cp437, n);
+    std::size_t b = 0, e = 0;
+    while (e < n && cp437[e] != 0) ++e;
     while (b < e && cp437[b] == ' ') ++b;
     while (e > b && cp437[e - 1] == ' ') --e;
     NameKey k;
@@ -914,25 +920,43 @@ struct GolferIdent {
     NameKey last_key, first_key; // name_key of last_name, first_name
 };
 
-// Appends a stored text field as UTF-8.
-template <std::size_t N> void append_text(std::string* out, const char (&s)[N]) {
-    const std::size_t n = strnlen(s, N);
-    if (printable_ascii(s, n))
-        out->append(s, n);
-    else
-        out->append(data_text::cp437_to_utf8(std::string(s, n)));
-}
-// "7 Smith, John (tour 1)", appended.
-template <class G> void append_golfer_who(std::string* out, const G& g) {
-    append_number(out, g.golfer_id);
-    out->push_back(' ');
-    append_text(out, g.last_name);
-    out->append(", ");
-    append_text(out, g.first_name);
-    out->append(" (tour ");
-    append_number(out, g.tour);
-    out->push_back(')');
-}
+// One line of what an import would do, built in place: long enough for
+// any results line (two names of 15 characters of up to 3 bytes each in
+// UTF-8, seven changes of two numbers each).
+class LineBuilder {
+public:
+    LineBuilder& put(std::string_view s) {
+        std::memcpy(p_, s.data(), s.size());
+        p_ += s.size();
+        return *this;
+    }
+    LineBuilder& put(char c) {
+        *p_++ = c;
+        return *this;
+    }
+    LineBuilder& number(long v) {
+        p_ = std::to_chars(p_, end_, v).ptr;
+        return *this;
+    }
+    // A stored text field, as UTF-8.
+    template <std::size_t N> LineBuilder& text(const char (&s)[N]) {
+        const std::size_t n = strnlen(s, N);
+        if (printable_ascii(s, n)) return put(std::string_view(s, n));
+        return put(data_text::cp437_to_utf8(std::string(s, n)));
+    }
+    // "7 Smith, John (tour 1)"
+    template <class G> LineBuilder& golfer_who(const G& g) {
+        return number(g.golfer_id).put(' ').text(g.last_name).put(", ").text(g.first_name).put(" (tour ").number(g.tour).put(')');
+    }
+    std::size_t size() const { return static_cast<std::size_t>(p_ - buf_); }
+    std::string_view view() const { return {buf_, size()}; }
+
+private:
+    char buf_[512];
+    char* p_ = buf_;
+    char* const end_ = buf_ + sizeof buf_;
+};
+
 template <class G> std::string golfer_name(const G& g) {
     return text_of(g.last_name) + ", " + text_of(g.first_name) + " (tour " + str(g.tour) + ")";
 }
@@ -1090,22 +1114,17 @@ private:
     std::size_t mask_ = 0;
 };
 
-// Appends to *line what a row changes of the golfer's week, from what the
-// golfer holds (nothing when it changes nothing).
-void append_result_changes(std::string* line, const db::GolferRecord& before, const ResultChange& c) {
+// Puts what a row changes of the golfer's week, from what the golfer
+// holds (nothing when it changes nothing).
+void put_result_changes(LineBuilder& line, const db::GolferRecord& before, const ResultChange& c) {
     const int w = c.week;
     bool first = true;
-    const auto change = [&](const char* name, long from, long to) {
+    const auto change = [&](std::string_view name, long from, long to) {
         if (from == to) return;
-        line->append(first ? " " : ", ");
+        line.put(first ? " " : ", ").put(name).put(' ').number(from).put(" -> ").number(to);
         first = false;
-        line->append(name);
-        line->push_back(' ');
-        append_number(line, from);
-        line->append(" -> ");
-        append_number(line, to);
     };
-    static const char* const kRound[5] = {"round1", "round2", "round3", "round4", "round5"};
+    static constexpr std::string_view kRound[5] = {"round1", "round2", "round3", "round4", "round5"};
     for (int r = 0; r < 5; ++r) change(kRound[r], before.round_scores[r][w], c.rounds[r]);
     change("money", before.money_by_week[w], c.money);
     change("place", before.place_by_week[w], c.place);
@@ -1134,15 +1153,12 @@ int apply_results(const std::vector<std::pair<int, ResultChange>>& rows, std::st
             bool same = r.money_by_week[w] == c.money && r.place_by_week[w] == c.place;
             for (int k = 0; k < 5; ++k) same = same && r.round_scores[k][w] == c.rounds[k];
             if (said) {
-                said->append("would change golfer ");
-                append_golfer_who(said, r);
-                said->append(", week ");
-                append_number(said, w);
-                said->push_back(':');
-                const std::size_t at = said->size();
-                append_result_changes(said, r, c);
-                if (said->size() == at) said->append(" unchanged");
-                said->push_back('\n');
+                LineBuilder line;
+                line.put("would change golfer ").golfer_who(r).put(", week ").number(w).put(':');
+                const std::size_t at = line.size();
+                put_result_changes(line, r, c);
+                if (line.size() == at) line.put(" unchanged");
+                said->append(line.put('\n').view());
             }
             if (!same) {
                 apply_result(&r, c);
@@ -1234,8 +1250,9 @@ bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
             return false;
         rows.push_back({id, c});
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A file in ID order, as export writes one, is sorted already.
+    const auto by_id = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(rows.begin(), rows.end(), by_id)) std::stable_sort(rows.begin(), rows.end(), by_id);
     if (plan->describe && apply_results(rows, &plan->said, false) != 0) {
         g_read_error = isam_err != 0 ? isam_err : kStoreReadFailed;
         g_read_fil = isam_fil;

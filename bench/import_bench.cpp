@@ -12,6 +12,9 @@
 // command runs it (read and check the file, open the store, find every
 // golfer, rewrite each one, close).
 // BM_ImportResultsByNameDryRun: the same with --dry-run (no writes).
+// BM_ImportResultsByNameUntilCommit: the same import, timed until its batch
+// is written and the store's durable commit of it begins: the import's own
+// work (the commit and close run, untimed).
 // BM_RewritesOfTheImport: the batch such an import leaves, made as the
 // import makes it (one walk of the golfer file, every golfer's week
 // rewritten with RWTREC); BM_CommitOfTheImport: the durable commit alone of
@@ -25,9 +28,7 @@
 // closed after it, as a command that reads the golfers once does: the
 // least an import that opens the store and reads every golfer can take.
 // At the end each one's mean time is printed with its ratio to the read's,
-// and the import's own work: the full import less its commit and close
-// (those measured apart above, on the same batch), and less the rewrites
-// as well.
+// and the import's own work less the rewrites (measured apart above).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -122,17 +123,22 @@ bool build() {
 
 BenchDataSet* data_set = nullptr;
 
-void import_by_name(benchmark::State& state, bool dry_run) {
+void import_by_name(benchmark::State& state, bool dry_run, bool until_commit = false) {
     if (data_set == nullptr || !data_set->ok()) {
         state.SkipWithError("data set not built");
         return;
     }
     int n = 0;
     for (auto _ : state) {
-        if (import_csv("results", n++ % 2 ? "week_b.csv" : "week_a.csv", dry_run, nullptr) != 0) {
+        const auto start = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::time_point written{};
+        if (import_csv("results", n++ % 2 ? "week_b.csv" : "week_a.csv", dry_run, nullptr,
+                       &written) != 0) {
             state.SkipWithError("the import was refused or failed");
             break;
         }
+        if (until_commit)
+            state.SetIterationTime(std::chrono::duration<double>(written - start).count());
     }
     state.counters["rows"] = 3 * kGolfersPerTour;
 }
@@ -141,6 +147,9 @@ void BM_ImportResultsByName(benchmark::State& state) {
 }
 void BM_ImportResultsByNameDryRun(benchmark::State& state) {
     import_by_name(state, true);
+}
+void BM_ImportResultsByNameUntilCommit(benchmark::State& state) {
+    import_by_name(state, false, true);
 }
 
 // The batch of one import, written through the store as the import writes
@@ -251,6 +260,7 @@ void BM_OpenReadEveryGolferClose(benchmark::State& state) {
 
 BENCHMARK(BM_ImportResultsByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportResultsByNameDryRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportResultsByNameUntilCommit)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_RewritesOfTheImport)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_CommitOfTheImport)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_CommitAndCloseOfTheImport)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -283,18 +293,14 @@ int main(int argc, char** argv) {
     };
     for (const auto& [what, name] : rows)
         line(what, reporter.mean(name));
-    // The import's own work: reading and checking the file, finding the
-    // golfers, the rewrites into the batch, opening the store.
-    const double full = reporter.mean("BM_ImportResultsByName");
-    const double commit_close = reporter.mean("BM_CommitAndCloseOfTheImport/manual_time");
+    // The import's own work: opening the store, reading and checking the
+    // file, finding the golfers, the rewrites into the batch; and without
+    // the store's own work on the rewrites, what the import does above it.
+    const double own = reporter.mean("BM_ImportResultsByNameUntilCommit/manual_time");
     const double rewrites = reporter.mean("BM_RewritesOfTheImport/manual_time");
-    if (full > 0 && commit_close > 0) {
-        line("full import less commit and close", full - commit_close);
-        // Less the store's own work on the rewrites too: what the import
-        // does above the store.
-        if (rewrites > 0)
-            line("  less the rewrites as well", full - commit_close - rewrites);
-    }
+    line("import until its commit", own);
+    if (own > 0 && rewrites > 0)
+        line("  less the rewrites", own - rewrites);
     data_set = nullptr;
     benchmark::Shutdown();
     return 0;

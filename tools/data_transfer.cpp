@@ -902,10 +902,10 @@ NameKey name_key(const char* cp437, std::size_t n) {
     while (b < e && cp437[b] == ' ') ++b;
     while (e > b && cp437[e - 1] == ' ') --e;
     NameKey k;
-    for (std::size_t i = 0; b < e && i < sizeof k.c - 1; ++b, ++i) {
-        const char c = cp437[b];
-        k.c[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    }
+    std::memcpy(k.c, cp437 + b, std::min(e - b, sizeof k.c - 1));
+    for (char& c : k.c) // all 16 bytes at once
+        c = static_cast<char>(static_cast<unsigned char>(c) -
+                              (static_cast<unsigned char>(c - 'a') < 26 ? 'a' - 'A' : 0));
     return k;
 }
 template <std::size_t N> NameKey name_key(const char (&s)[N]) { return name_key(s, N); }
@@ -935,8 +935,15 @@ public:
         return *this;
     }
     LineBuilder& number(long v) {
-        p_ = std::to_chars(p_, end_, v).ptr;
-        return *this;
+        char digits[20];
+        char* d = digits + sizeof digits;
+        unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+        do {
+            *--d = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (v < 0) *p_++ = '-';
+        return put(std::string_view(d, static_cast<std::size_t>(digits + sizeof digits - d)));
     }
     // A stored text field, as UTF-8.
     template <std::size_t N> LineBuilder& text(const char (&s)[N]) {
@@ -954,7 +961,6 @@ public:
 private:
     char buf_[512];
     char* p_ = buf_;
-    char* const end_ = buf_ + sizeof buf_;
 };
 
 template <class G> std::string golfer_name(const G& g) {
@@ -1091,8 +1097,12 @@ private:
         std::uint64_t hi, lo;
         std::memcpy(&hi, last.c, 8);
         std::memcpy(&lo, last.c + 8, 8);
-        std::uint64_t h = (hi ^ (lo * 0x9E3779B97F4A7C15u) ^ static_cast<std::uint64_t>(tour)) * 0xBF58476D1CE4E5B9u;
-        for (std::size_t i = static_cast<std::size_t>(h >> 32) & mask_;; i = (i + 1) & mask_) {
+        // Every byte of the name counts in the place (the mix of splitmix64).
+        std::uint64_t h = hi ^ (lo * 0x9E3779B97F4A7C15u) ^ static_cast<std::uint64_t>(tour);
+        h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9u;
+        h = (h ^ (h >> 27)) * 0x94D049BB133111EBu;
+        h ^= h >> 31;
+        for (std::size_t i = static_cast<std::size_t>(h) & mask_;; i = (i + 1) & mask_) {
             const std::uint32_t at = heads_[i];
             if (at == 0) return &heads_[i];
             const GolferIdent& g = golfers_[at - 1];
@@ -1565,7 +1575,8 @@ bool read_whole_file(const char* path, std::string* out) {
 
 } // namespace
 
-int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE* report) {
+int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE* report,
+               std::chrono::steady_clock::time_point* written) {
     const Kind* kind = find_kind(kind_name);
     if (kind == nullptr) return 2;
     std::string text;
@@ -1623,6 +1634,7 @@ int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE*
             std::fprintf(stderr, "import: nothing was imported\n");
         return 1;
     }
+    if (written) *written = std::chrono::steady_clock::now();
     if (store_commit() != 0) {
         std::fprintf(stderr, "import: saving the import failed (isam_err=%d isam_fil=%d); nothing "
                              "was imported%s\n", isam_err, isam_fil,

@@ -8,13 +8,21 @@
 // tour on key 7, then page by page (heading, golfer lines, page ends, the
 // Esc check between lines) with store_next_in_set, the end note, and the
 // job written to print/ (removed again outside the timing).
-// BM_RosterListingToMemory: the same pages to a stream in memory, without a
-// job file: what the listing costs before the job is written.
+// BM_RosterListingUnwritten: the same pages to a stream that keeps nothing:
+// what the listing costs before its job is written.
 // BM_WalkGolfersByTourName: every golfer record read once in key-7 order
 // (store_first / store_next), the store held open.
 // The same two with the store opened and closed around each run, as the
 // menu item and a program that starts from a closed store pay it.
-// At the end the ratios of the mean times are printed.
+// BM_RosterListingReads: the listing's reads alone (first golfer of the tour,
+// then store_next_in_set, each record decoded), nothing printed.
+// BM_RosterJobWrite: the listing's finished text (made once, outside the
+// timing) written to a print job and the job closed: the job write alone.
+// Each runs 5 times, the benchmarks' runs in a random order, so that a busy
+// spell of the machine does not fall on one side of a ratio; the median of
+// the runs counts. At the end the ratios are printed, and the listing to a
+// job broken down into its reads, its pages (unwritten, less the reads) and
+// its job write. (--benchmark_repetitions=N overrides the 5.)
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -153,15 +161,20 @@ void BM_WalkGolfersByTourName(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(read), benchmark::Counter::kAvgIterations);
 }
 
-void BM_RosterListingToMemory(benchmark::State& state) {
+// A stream that takes every byte and keeps none.
+std::FILE* open_dropping_stream() {
+    cookie_io_functions_t io{};
+    io.write = [](void*, const char*, std::size_t size) { return static_cast<ssize_t>(size); };
+    return fopencookie(nullptr, "w", io);
+}
+
+void BM_RosterListingUnwritten(benchmark::State& state) {
     if (data_set == nullptr || !data_set->ok() || store_open("golf.par") != 0) {
         state.SkipWithError("data set not built");
         return;
     }
     for (auto _ : state) {
-        char* buf = nullptr;
-        std::size_t size = 0;
-        std::FILE* f = open_memstream(&buf, &size);
+        std::FILE* f = open_dropping_stream();
         ListingSource source = roster_source(db::kPga);
         source.read_first();
         ListingIo io;
@@ -172,11 +185,70 @@ void BM_RosterListingToMemory(benchmark::State& state) {
                                                 [&] { return source.read_next() == 0; });
         print_listing_end(io.stream, io.output, counter);
         std::fclose(f);
-        std::free(buf);
     }
     store_close();
 }
-BENCHMARK(BM_RosterListingToMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RosterListingUnwritten)->Unit(benchmark::kMillisecond);
+
+void BM_RosterListingReads(benchmark::State& state) {
+    if (data_set == nullptr || !data_set->ok() || store_open("golf.par") != 0) {
+        state.SkipWithError("data set not built");
+        return;
+    }
+    for (auto _ : state) {
+        ListingSource source = roster_source(db::kPga);
+        int rc = source.read_first();
+        while (rc == 0)
+            rc = source.read_next();
+    }
+    store_close();
+}
+BENCHMARK(BM_RosterListingReads)->Unit(benchmark::kMillisecond);
+
+// The text of the PGA roster listing as the Printer choice writes it.
+std::string roster_listing_text() {
+    std::string text;
+    if (store_open("golf.par") != 0)
+        return text;
+    PrintJob job;
+    ListingSource source = roster_source(db::kPga);
+    if (job.is_open() && source.read_first() == 0) {
+        ListingIo io;
+        io.stream = job.stream();
+        io.output = kOutputPrinter;
+        io.stop_requested = [] { return false; };
+        const int counter = print_listing_pages(io, *source.kind, source.print_line,
+                                                [&] { return source.read_next() == 0; });
+        print_listing_end(io.stream, io.output, counter);
+        text = job.text();
+    }
+    job.discard();
+    store_close();
+    return text;
+}
+
+void BM_RosterJobWrite(benchmark::State& state) {
+    const std::string text =
+        data_set != nullptr && data_set->ok() ? roster_listing_text() : std::string();
+    if (text.empty()) {
+        state.SkipWithError("no listing text");
+        return;
+    }
+    for (auto _ : state) {
+        PrintJob job;
+        std::fwrite(text.data(), 1, text.size(), job.stream());
+        PrintJobResult r = job.close();
+        state.PauseTiming();
+        if (!r.ok) {
+            state.SkipWithError(r.message.c_str());
+            break;
+        }
+        std::error_code ec;
+        std::filesystem::remove(r.path, ec);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RosterJobWrite)->Unit(benchmark::kMillisecond);
 // The walk with the store's opening and closing around it.
 void BM_WalkGolfersByTourNameOpenClose(benchmark::State& state) {
     if (data_set == nullptr || !data_set->ok()) {
@@ -206,7 +278,18 @@ BENCHMARK(BM_WalkGolfersByTourNameOpenClose)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // The defaults go first: flags given on the command line come after
+    // them and win.
+    std::vector<char*> args{argv[0]};
+    char repetitions[] = "--benchmark_repetitions=5";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    args.push_back(repetitions);
+    args.push_back(interleaving);
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    int n = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&n, args.data());
     ui::kit_init_memory();
     BenchDataSet set("fq_listing_bench", build_data_set);
     if (!set.ok()) {
@@ -227,6 +310,14 @@ int main(int argc, char** argv) {
     if (listing_oc > 0 && walk_oc > 0) {
         std::printf("with the store opened and closed: listing %.3f ms, walk %.3f ms, ratio %.2f\n",
                     listing_oc * 1e3, walk_oc * 1e3, listing_oc / walk_oc);
+    }
+    const double unwritten = reporter.mean("BM_RosterListingUnwritten");
+    const double reads = reporter.mean("BM_RosterListingReads");
+    const double job_write = reporter.mean("BM_RosterJobWrite");
+    if (listing > 0 && unwritten > 0 && reads > 0 && job_write > 0) {
+        std::printf("listing to a job %.3f ms: reads %.3f ms, lines and pages %.3f ms, "
+                    "job write %.3f ms\n",
+                    listing * 1e3, reads * 1e3, (unwritten - reads) * 1e3, job_write * 1e3);
     }
     data_set = nullptr;
     benchmark::Shutdown();

@@ -1,5 +1,6 @@
-// CRC32C of the journals, by slicing: eight table lookups per eight bytes
-// instead of one per byte.
+// CRC32C of the journals: the processor's CRC32C instruction where there is
+// one, else by slicing (eight table lookups per eight bytes instead of one
+// per byte). Both give the same values.
 #include "db/layout.h"
 
 #include <array>
@@ -26,9 +27,7 @@ const Tables& tables() {
     return k;
 }
 
-} // namespace
-
-std::uint32_t crc32c(const std::uint8_t* p, std::size_t n, std::uint32_t crc) {
+std::uint32_t crc32c_table(const std::uint8_t* p, std::size_t n, std::uint32_t crc) {
     const auto& t = tables().t;
     crc = ~crc;
     while (n >= 8) {
@@ -42,6 +41,44 @@ std::uint32_t crc32c(const std::uint8_t* p, std::size_t n, std::uint32_t crc) {
     }
     while (n-- > 0) crc = (crc >> 8) ^ t[0][(crc ^ *p++) & 0xFFu];
     return ~crc;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define FQ_HW_CRC32C 1
+// SSE 4.2's CRC32 instruction, eight bytes at a time.
+__attribute__((target("sse4.2"))) std::uint32_t crc32c_hw(const std::uint8_t* p, std::size_t n,
+                                                          std::uint32_t crc) {
+    std::uint64_t c = ~crc;
+    while (n >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        c = __builtin_ia32_crc32di(c, w);
+        p += 8;
+        n -= 8;
+    }
+    auto c32 = static_cast<std::uint32_t>(c);
+    while (n-- > 0) c32 = __builtin_ia32_crc32qi(c32, *p++);
+    return ~c32;
+}
+
+bool have_hw_crc() {
+    static const bool yes = __builtin_cpu_supports("sse4.2");
+    return yes;
+}
+#endif
+
+} // namespace
+
+std::uint32_t crc32c(const std::uint8_t* p, std::size_t n, std::uint32_t crc) {
+#ifdef FQ_HW_CRC32C
+    if (have_hw_crc()) return crc32c_hw(p, n, crc);
+#endif
+    return crc32c_table(p, n, crc);
+}
+
+// The table form, for the test that holds both to the same values.
+std::uint32_t crc32c_portable(const std::uint8_t* p, std::size_t n, std::uint32_t crc) {
+    return crc32c_table(p, n, crc);
 }
 
 } // namespace db::layout

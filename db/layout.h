@@ -206,7 +206,10 @@ inline std::uint32_t fnv1a32(const std::uint8_t* p, std::size_t n) {
     return h;
 }
 
-// CRC32C (Castagnoli, reflected 0x82F63B78), eight bytes a step.
+// CRC32C (Castagnoli, reflected 0x82F63B78), eight bytes a step; crc
+// carries on from the CRC of the bytes before.
 std::uint32_t crc32c(const std::uint8_t* p, std::size_t n, std::uint32_t crc = 0);
+// The same by tables alone, whatever the processor has.
+std::uint32_t crc32c_portable(const std::uint8_t* p, std::size_t n, std::uint32_t crc = 0);
 
 } // namespace db::layout

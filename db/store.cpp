@@ -656,6 +656,29 @@ void batch_join(DataFile& d) {
     g.batch_files.push_back(&d);
 }
 
+// The changed byte ranges of a slot against its bytes before: runs of
+// changed bytes, with gaps of fewer than 8 unchanged bytes taken along.
+template <class Emit>
+void diff_ranges(const std::uint8_t* was, const std::uint8_t* now, int n, Emit&& emit) {
+    int i = 0;
+    while (i < n) {
+        while (i + 8 <= n) {
+            std::uint64_t x, y;
+            std::memcpy(&x, was + i, 8);
+            std::memcpy(&y, now + i, 8);
+            if (x != y) break;
+            i += 8;
+        }
+        while (i < n && was[i] == now[i]) ++i;
+        if (i >= n) break;
+        int end = i + 1;
+        for (int j = i + 1; j < n && j - end < 8; ++j)
+            if (was[j] != now[j]) end = j + 1;
+        emit(i, end - i);
+        i = end;
+    }
+}
+
 // Touched::at of a slot whose bytes before the batch are those of the map.
 constexpr std::size_t kInMap = ~std::size_t{0};
 
@@ -672,11 +695,18 @@ bool is_touched(DataFile& d, std::int32_t pos) {
 
 // The slot at pos, to be changed by the batch: its bytes before the batch
 // are kept at its first change. The slot's cache place comes back in *out.
-int touch_slot(DataFile& d, std::int32_t pos, bool fresh, std::uint8_t** out) {
+// *first is the slot's place in d.touched when this is the batch's first
+// change to it (so the caller may note the ranges it changes), else npos.
+int touch_slot(DataFile& d, std::int32_t pos, bool fresh, std::uint8_t** out, std::size_t* first) {
+    *first = std::string::npos;
     if (int rc = slot_for_change(d, pos, fresh, out)) return rc;
     batch_join(d);
-    if (is_touched(d, pos)) return 0;
     const auto s = static_cast<std::size_t>(slot_number(d, pos));
+    if (is_touched(d, pos)) {
+        // A second change: the commit compares the slot with its image.
+        d.touched[d.touch_at[s]].r_n = DataFile::kRangesUnknown;
+        return 0;
+    }
     // A slot the data file holds as it was before the batch (no committed
     // change waiting for the checkpoint) keeps its before-image in the map.
     const bool in_map = static_cast<std::int64_t>(pos) + d.reclen <= d.map_len &&
@@ -690,10 +720,29 @@ int touch_slot(DataFile& d, std::int32_t pos, bool fresh, std::uint8_t** out) {
         std::memcpy(d.before[b].get() + (d.before_count % d.before_per_block) * rl, *out, rl);
         ++d.before_count;
     }
-    if (s >= d.touch_epoch.size()) d.touch_epoch.resize(std::max(s + 1, d.touch_epoch.size() * 2), 0);
+    if (s >= d.touch_epoch.size()) {
+        d.touch_epoch.resize(std::max(s + 1, d.touch_epoch.size() * 2), 0);
+        d.touch_at.resize(d.touch_epoch.size(), 0);
+    }
     d.touch_epoch[s] = d.epoch;
+    d.touch_at[s] = static_cast<std::uint32_t>(d.touched.size());
+    *first = d.touched.size();
     d.touched.push_back(t);
     return 0;
+}
+
+// Notes the ranges in which the slot's first write of the batch changes it
+// (was: the slot's bytes, now: what the write puts there), while both are
+// at hand: the commit then journals them without comparing the slot with
+// its before-image again.
+void note_ranges(DataFile& d, std::size_t first, const std::uint8_t* was, const std::uint8_t* now) {
+    if (first == std::string::npos) return;
+    DataFile::Touched& t = d.touched[first];
+    t.r_at = static_cast<std::uint32_t>(d.ranges.size());
+    diff_ranges(was, now, d.reclen, [&](int at, int len) {
+        d.ranges.push_back(static_cast<std::uint32_t>(at) << 16 | static_cast<std::uint32_t>(len));
+    });
+    t.r_n = static_cast<std::uint32_t>(d.ranges.size()) - t.r_at;
 }
 
 int ix_change(Index& ix, const std::uint8_t* key, std::int32_t pos, bool insert) {
@@ -708,6 +757,7 @@ void batch_forget() {
         d->in_batch = false;
         d->direct_lo = d->direct_hi = -1;
         d->touched.clear();
+        d->ranges.clear();
         d->before_count = 0;
         if (++d->epoch == 0) {
             std::fill(d->touch_epoch.begin(), d->touch_epoch.end(), 0);
@@ -776,29 +826,6 @@ int batch_undo(bool keep_current) {
     return rc;
 }
 
-// The changed byte ranges of a slot against its bytes before: runs of
-// changed bytes, with gaps of fewer than 8 unchanged bytes taken along.
-template <class Emit>
-void diff_ranges(const std::uint8_t* was, const std::uint8_t* now, int n, Emit&& emit) {
-    int i = 0;
-    while (i < n) {
-        while (i + 8 <= n) {
-            std::uint64_t x, y;
-            std::memcpy(&x, was + i, 8);
-            std::memcpy(&y, now + i, 8);
-            if (x != y) break;
-            i += 8;
-        }
-        while (i < n && was[i] == now[i]) ++i;
-        if (i >= n) break;
-        int end = i + 1;
-        for (int j = i + 1; j < n && j - end < 8; ++j)
-            if (was[j] != now[j]) end = j + 1;
-        emit(i, end - i);
-        i = end;
-    }
-}
-
 // Is t one of the slots write_direct wrote into the data file?
 bool in_direct(const DataFile& d, const DataFile::Touched& t) {
     return t.fresh && t.pos >= d.direct_lo && t.pos < d.direct_hi;
@@ -834,18 +861,28 @@ std::size_t entry_build(DataFile& d) {
     };
     diff_ranges(d.batch_header, d.header, L::kHeaderSize,
                 [&](int at, int len) { emit(at, d.header + at, len); });
-    if (d.touched.size() > 1)
+    // In slot order, so that the records added side by side join into one
+    // range (the order means nothing else to the playback).
+    if (d.touched.size() > 1 &&
+        std::any_of(d.touched.begin(), d.touched.end(), [](const DataFile::Touched& t) { return t.fresh; }))
         std::sort(d.touched.begin(), d.touched.end(),
                   [](const DataFile::Touched& a, const DataFile::Touched& b) { return a.pos < b.pos; });
     for (const DataFile::Touched& t : d.touched) {
         if (in_direct(d, t)) continue; // already in the data file
         bool valid;
         const std::uint8_t* now = cache_slot(d, slot_number(d, t.pos), &valid);
-        if (t.fresh)
+        if (t.fresh) {
             emit(t.pos, now, d.reclen);
-        else
+        } else if (t.r_n != DataFile::kRangesUnknown) {
+            for (std::uint32_t k = 0; k < t.r_n; ++k) {
+                const std::uint32_t r = d.ranges[t.r_at + k];
+                const int at = static_cast<int>(r >> 16), len = static_cast<int>(r & 0xFFFFu);
+                emit(t.pos + at, now + at, len);
+            }
+        } else {
             diff_ranges(before_image(d, t), now, d.reclen,
                         [&](int at, int len) { emit(t.pos + at, now + at, len); });
+        }
     }
     return d.jbuf.size() - hs - eh;
 }
@@ -1206,12 +1243,14 @@ int add_record(DataFile& d, const std::uint8_t* rec) {
         L::put_i32(d.header + L::kHdrPhysicalEnd, d.pe);
     }
     std::uint8_t* slot;
-    if (int rc = touch_slot(d, pos, !reuse, &slot)) return fail(rc, fn);
+    std::size_t first;
+    if (int rc = touch_slot(d, pos, !reuse, &slot, &first)) return fail(rc, fn);
     for (std::size_t k = 0; k < nk; ++k)
         if (inserting[k])
             if (int rc = ix_change(*d.indexes[k], keys[k], pos, true))
                 return damage(d, rc, d.indexes[k]->key_number);
     if (int rc = settle_indexes(d)) return damage(d, rc, fn);
+    if (reuse) note_ranges(d, first, slot, rec);
     std::memcpy(slot, rec, static_cast<std::size_t>(d.reclen));
     d.active += 1;
     if (reuse) d.first_deleted = next_head;
@@ -1260,7 +1299,8 @@ int rewrite_record(DataFile& d, const std::uint8_t* rec) {
         if (int rc = reserve_nodes(d, inserting)) return fail(rc, fn);
     }
     std::uint8_t* slot;
-    if (int rc = touch_slot(d, pos, false, &slot)) return fail(rc, fn);
+    std::size_t first;
+    if (int rc = touch_slot(d, pos, false, &slot, &first)) return fail(rc, fn);
     for (std::size_t k = 0; k < nk; ++k) {
         if (!moved[k]) continue;
         Index& ix = *d.indexes[k];
@@ -1283,6 +1323,7 @@ int rewrite_record(DataFile& d, const std::uint8_t* rec) {
     }
     if (any_moved)
         if (int rc = settle_indexes(d)) return damage(d, rc, fn);
+    note_ranges(d, first, slot, rec);
     std::memcpy(slot, rec, static_cast<std::size_t>(d.reclen));
     return ok();
 }
@@ -1295,8 +1336,9 @@ int delete_record(DataFile& d) {
     const std::size_t nk = d.indexes.size();
     if (nk > kMaxKeysPerFile) return fail(kStoreHeaderMismatch, fn);
     std::uint8_t* slot;
+    std::size_t first;
     if (int rc = mark_all_changed(d)) return fail(rc, fn);
-    if (int rc = touch_slot(d, pos, false, &slot)) return fail(rc, fn);
+    if (int rc = touch_slot(d, pos, false, &slot, &first)) return fail(rc, fn);
     std::uint8_t keys[kMaxKeysPerFile][kMaxKeyBytes];
     bool had[kMaxKeysPerFile];
     for (std::size_t k = 0; k < nk; ++k) had[k] = !build_key(*d.indexes[k], slot, pos, keys[k]);
@@ -1307,6 +1349,7 @@ int delete_record(DataFile& d) {
     std::memcpy(d.image.data(), slot, static_cast<std::size_t>(d.reclen));
     slot[0] = L::kDeletedMark;
     L::put_i32(slot + 1, d.first_deleted);
+    note_ranges(d, first, d.image.data(), slot);
     d.active -= 1;
     d.first_deleted = pos;
     put_data_header(d, d.header, d.active, d.first_deleted, d.le, d.pe);

@@ -237,9 +237,17 @@ struct DataFile {
         std::int32_t pos;
         bool fresh;
         std::size_t at; // the before-image's number in before (or the map: see touch_slot)
+        // The byte ranges the batch changed, when one write made every
+        // change to the slot: ranges[r_at] on, r_n of them; r_n is
+        // kRangesUnknown when the commit must compare the slot with its
+        // before-image.
+        std::uint32_t r_at = 0, r_n = kRangesUnknown;
     };
+    static constexpr std::uint32_t kRangesUnknown = ~std::uint32_t{0};
     std::vector<Touched> touched;
+    std::vector<std::uint32_t> ranges; // offset << 16 | length, in the slot
     std::vector<std::uint32_t> touch_epoch; // per slot: the batch (epoch) that touched it last
+    std::vector<std::uint32_t> touch_at;    // per slot: its place in touched, for that batch
     std::uint32_t epoch = 1;
     // The before-images, in blocks of about 1 MiB kept from batch to batch
     // (a large batch's images are neither moved nor copied as they grow).

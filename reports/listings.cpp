@@ -1,6 +1,7 @@
 // The lines, headings and pages of the tournament and roster listings.
 #include "reports/listings.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -18,75 +19,131 @@ std::size_t field_length(const char* field, std::size_t size) {
     return strnlen(field, size);
 }
 
-// One printed line put together piece by piece, as printf's %s and %d
-// conversions with their widths and precisions would give it.
-struct LineBuffer {
-    char bytes[160];
-    std::size_t length = 0;
+// "00" to "99": the decimal digits of the golfer lines go in two at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233"
+    "34353637383940414243444546474849505152535455565758596061626364656667"
+    "6869707172737475767778798081828384858687888990919293949596979899";
 
-    // The first n characters of text, padded with blanks to width on the
-    // right (left-justified) or on the left.
-    void text(const char* s, std::size_t n, std::size_t width, bool left) {
-        const std::size_t pad = n < width ? width - n : 0;
-        if (!left) {
-            blanks(pad);
-        }
-        std::memcpy(bytes + length, s, n);
-        length += n;
-        if (left) {
-            blanks(pad);
-        }
+// The decimal digits of v written backwards from end; returns where they
+// start.
+char* digits_before(char* end, std::uint32_t v) {
+    while (v >= 100) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs + 2 * (v % 100), 2);
+        v /= 100;
     }
-    // "%<width>.<digits>d": at least digits digits (zero-filled), the sign
-    // before them, right-justified in width.
-    void number(int value, std::size_t width, std::size_t digits) {
-        char d[12];
-        std::size_t n = 0;
-        unsigned magnitude =
-            value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-        do {
-            d[n++] = static_cast<char>('0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude != 0);
-        while (n < digits) {
-            d[n++] = '0';
-        }
-        if (value < 0) {
-            d[n++] = '-';
-        }
-        blanks(n < width ? width - n : 0);
-        while (n > 0) {
-            bytes[length++] = d[--n];
-        }
+    if (v >= 10) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs + 2 * v, 2);
+    } else {
+        *--end = static_cast<char>('0' + v);
     }
-    void blanks(std::size_t n) {
-        std::memset(bytes + length, ' ', n);
-        length += n;
-    }
-};
+    return end;
+}
 
-// The text format_money gives for amount ("1,234,567"), written into out
-// (16 bytes are enough for any amount); returns its length. Digits are put
-// in from the right, with a comma before every group of three but the first.
-std::size_t money_text(std::int32_t amount, char* out) {
-    char reversed[16];
-    std::size_t n = 0;
-    std::uint32_t magnitude = amount < 0 ? 0u - static_cast<std::uint32_t>(amount)
-                                         : static_cast<std::uint32_t>(amount);
-    int digits = 0;
-    do {
-        if (digits > 0 && digits % 3 == 0)
-            reversed[n++] = ',';
-        reversed[n++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-        ++digits;
-    } while (magnitude != 0);
-    std::size_t length = 0;
+std::uint32_t magnitude_of(std::int32_t value) {
+    return value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+}
+
+// Bytes of a 16-byte name field up to its first NUL, looked for eight bytes
+// at a time: a byte of a word is zero where (w - 0x01..01) & ~w & 0x80..80
+// has its top bit set, the first such byte counting from the lowest.
+std::size_t name_length(const char (&field)[16]) {
+    if constexpr (std::endian::native == std::endian::little) {
+        for (std::size_t half = 0; half < 16; half += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, field + half, 8);
+            const std::uint64_t zero = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+            if (zero != 0)
+                return half + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+        }
+        return 16;
+    } else {
+        return strnlen(field, 16);
+    }
+}
+
+constexpr char kBlanks[] = "                                "; // 32
+
+// "%<width>.<digits>d" at p: at least digits digits (zero-filled), the sign
+// before them, right-justified in width; a number wider than width takes the
+// places it needs. Returns the end.
+char* put_number_any(char* p, int value, int width, int digits) {
+    char text[16];
+    char* const end = text + sizeof text;
+    char* s = digits_before(end, magnitude_of(value));
+    while (end - s < digits)
+        *--s = '0';
+    if (value < 0)
+        *--s = '-';
+    const int n = static_cast<int>(end - s);
+    if (n < width) {
+        std::memset(p, ' ', static_cast<std::size_t>(width - n));
+        p += width - n;
+    }
+    std::memcpy(p, s, static_cast<std::size_t>(n));
+    return p + n;
+}
+
+// put_number_any for the fields of the golfer line, 2 to 4 places wide. A
+// number that fits its field, the usual case, has its places filled without
+// a branch on its digits: each place is a digit or, before the first digit
+// that counts, a blank.
+template <int kWidth, int kDigits> inline char* put_number(char* p, int value) {
+    static_assert(kWidth >= 2 && kWidth <= 4 && kDigits >= 1 && kDigits <= kWidth);
+    constexpr unsigned kLimit = kWidth == 2 ? 100 : kWidth == 3 ? 1000 : 10000;
+    const unsigned v = static_cast<unsigned>(value);
+    if (value < 0 || v >= kLimit)
+        return put_number_any(p, value, kWidth, kDigits);
+    const unsigned high = v / 100, low = v % 100; // places 4 3 and 2 1
+    char place[4];
+    std::memcpy(place, kDigitPairs + 2 * high, 2);
+    std::memcpy(place + 2, kDigitPairs + 2 * low, 2);
+    // A leading zero is a blank when it is outside the digits asked for.
+    const unsigned thresholds[4] = {1000, 100, 10, 1};
+    for (int i = 4 - kWidth; i < 4; ++i) {
+        const bool shown = v >= thresholds[i] || 4 - i <= kDigits;
+        p[i - (4 - kWidth)] = shown ? place[i] : ' ';
+    }
+    return p + kWidth;
+}
+
+// The text format_money gives for amount ("1,234,567") written backwards
+// from end: digits from the right, a comma before every group of three but
+// the first, the sign in front. Returns where it starts.
+char* money_before(char* end, std::int32_t amount) {
+    std::uint32_t v = magnitude_of(amount);
+    while (v >= 1000) {
+        const std::uint32_t group = v % 1000;
+        v /= 1000;
+        end -= 3;
+        end[0] = static_cast<char>('0' + group / 100);
+        std::memcpy(end + 1, kDigitPairs + 2 * (group % 100), 2);
+        *--end = ',';
+    }
+    end = digits_before(end, v);
     if (amount < 0)
-        out[length++] = '-';
-    while (n > 0)
-        out[length++] = reversed[--n];
-    return length;
+        *--end = '-';
+    return end;
+}
+
+// "%10.10s" of the text format_money gives for amount ("1,234,567") at p:
+// right-justified in 10 places, only its first 10 characters when longer.
+// Returns the end.
+char* put_money(char* p, std::int32_t amount) {
+    const std::uint32_t v = magnitude_of(amount);
+    // The usual amounts fit the field: 0 to 99,999,999 and -9,999,999 on.
+    if (v < (amount < 0 ? 10000000u : 100000000u)) {
+        std::memcpy(p, kBlanks, 10);
+        money_before(p + 10, amount);
+        return p + 10;
+    }
+    // A longer text, at most "-2,147,483,648": its first 10 characters.
+    char text[16];
+    const char* s = money_before(text + sizeof text, amount);
+    std::memcpy(p, s, 10);
+    return p + 10;
 }
 
 } // namespace
@@ -141,38 +198,43 @@ void print_golfer_line(std::FILE* stream, const db::GolferRecord& g) {
     // The listing of a big tour prints thousands of these lines: they are
     // built by hand with the widths of "%-5s%-22.22s%4d  %2.2d ",
     // "%10.10s   %3d %3d " and "%10.10s %3d %3d %3d\n", and written at once.
-    LineBuffer line;
-    line.text(listing_tour_label(g.tour), 4, 5, true);
-    char name[16 + 2 + 16];
-    const std::size_t last = field_length(g.last_name, sizeof g.last_name);
-    const std::size_t first = field_length(g.first_name, sizeof g.first_name);
-    std::memcpy(name, g.last_name, last);
-    std::memcpy(name + last, ", ", 2);
-    std::memcpy(name + last + 2, g.first_name, first);
+    // Fields are put in left to right; a field may scribble past its end,
+    // the next one writes over that.
+    char line[160];
+    char* p = line;
+    std::memcpy(p, listing_tour_label(g.tour), 4);
+    p[4] = ' ';
+    p += 5;
+    // "Last, First" cut or padded to 22.
+    const std::size_t last = name_length(g.last_name);
+    const std::size_t first = name_length(g.first_name);
+    std::memcpy(p, g.last_name, sizeof g.last_name);
+    p[last] = ',';
+    p[last + 1] = ' ';
+    std::memcpy(p + last + 2, g.first_name, sizeof g.first_name);
     const std::size_t joined = last + 2 + first;
-    line.text(name, joined < 22 ? joined : 22, 22, true);
-    line.number(g.golfer_id, 4, 1);
-    line.text("  ", 2, 0, true);
-    line.number(g.age, 2, 2);
-    line.text(" ", 1, 0, true);
-    char money[16];
-    std::size_t money_length = money_text(g.lifetime_money, money);
-    line.text(money, money_length < 10 ? money_length : 10, 10, false);
-    line.text("   ", 3, 0, true);
-    line.number(g.prev_events_entered, 3, 1);
-    line.text(" ", 1, 0, true);
-    line.number(g.prev_events_finished, 3, 1);
-    line.text(" ", 1, 0, true);
-    money_length = money_text(g.prev_money_won, money);
-    line.text(money, money_length < 10 ? money_length : 10, 10, false);
-    line.text(" ", 1, 0, true);
-    line.number(g.prev_first_places, 3, 1);
-    line.text(" ", 1, 0, true);
-    line.number(g.prev_second_places, 3, 1);
-    line.text(" ", 1, 0, true);
-    line.number(g.prev_third_places, 3, 1);
-    line.text("\n", 1, 0, true);
-    std::fwrite(line.bytes, 1, line.length, stream);
+    if (joined < 22)
+        std::memcpy(p + joined, kBlanks, 22);
+    p += 22;
+    p = put_number<4, 1>(p, g.golfer_id);
+    p[0] = p[1] = ' ';
+    p = put_number<2, 2>(p + 2, g.age);
+    *p++ = ' ';
+    p = put_money(p, g.lifetime_money);
+    p[0] = p[1] = p[2] = ' ';
+    p = put_number<3, 1>(p + 3, g.prev_events_entered);
+    *p++ = ' ';
+    p = put_number<3, 1>(p, g.prev_events_finished);
+    *p++ = ' ';
+    p = put_money(p, g.prev_money_won);
+    *p++ = ' ';
+    p = put_number<3, 1>(p, g.prev_first_places);
+    *p++ = ' ';
+    p = put_number<3, 1>(p, g.prev_second_places);
+    *p++ = ' ';
+    p = put_number<3, 1>(p, g.prev_third_places);
+    *p++ = '\n';
+    std::fwrite(line, 1, static_cast<std::size_t>(p - line), stream);
 }
 
 const ListingKind kTournamentListing = {print_tournament_heading,

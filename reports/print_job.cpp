@@ -1,11 +1,12 @@
-// Print jobs kept in memory while the report writes, then written whole as
-// one file of print/.
+// Print jobs written as the report writes them into an unnamed file of
+// print/, named once they are whole.
 #include "reports/print_job.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <utility>
 
 #include <fcntl.h>
@@ -39,12 +40,12 @@ PrintJobResult failure(const std::string& what, const std::string& reason) {
     return r;
 }
 
-// Writes all of bytes, or gives the errno of the failure (ENOSPC for a
-// write that stopped short without one).
-int write_all(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = do_write(fd, bytes.data() + done, bytes.size() - done);
+// Writes size bytes of data, counting them in *done, or gives the errno of
+// the failure (ENOSPC for a write that stopped short without one).
+int write_all(int fd, const char* data, std::size_t size, std::size_t* done) {
+    *done = 0;
+    while (*done < size) {
+        const ssize_t n = do_write(fd, data + *done, size - *done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -52,7 +53,7 @@ int write_all(int fd, const std::string& bytes) {
         }
         if (n == 0)
             return ENOSPC;
-        done += static_cast<std::size_t>(n);
+        *done += static_cast<std::size_t>(n);
     }
     return 0;
 }
@@ -67,18 +68,14 @@ std::string stamp_of(long long seconds) {
     return text;
 }
 
-} // namespace
-
-namespace {
-
 std::string job_bytes(const char* text, std::size_t size) {
     std::string out;
     out.reserve(size + size / 32);
-    // Copied a line at a time: a listing's job holds thousands of lines.
     const char* p = text;
     const char* const end = p + size;
     while (p < end) {
-        const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* nl =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
         if (nl == nullptr) {
             out.append(p, static_cast<std::size_t>(end - p));
             break;
@@ -88,6 +85,160 @@ std::string job_bytes(const char* text, std::size_t size) {
         p = nl + 1;
     }
     return out;
+}
+
+// The text a report wrote for the bytes of its job: every line feed comes
+// after a carriage return the job put in, which goes again.
+std::string job_text(const std::string& bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
+            text += bytes[i];
+    return text;
+}
+
+// An unnamed file is named through its /proc/self/fd link; without /proc
+// the job is made under a hidden name instead.
+bool proc_fd_links() {
+    static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
+    return usable;
+}
+
+// Job bytes go to the file in blocks of this size.
+constexpr std::size_t kBlockBytes = 64 * 1024;
+
+} // namespace
+
+// The job's file and the block of job bytes on the way to it. A failure
+// (the folder or the file cannot be made, a write fails) is kept for the
+// close; the job bytes from then on stay in memory, so that text() still
+// has them all.
+struct PrintJob::Sink {
+    int fd = -1;
+    bool unnamed = false; // made with O_TMPFILE, named by linking it in
+    std::string temp;     // else the hidden name it was made under
+    std::string what;     // what could not be done ...
+    int err = 0;          // ... and why, once something failed
+    bool discarding = false;
+    std::size_t on_disk = 0; // job bytes in the file
+    std::string kept;        // job bytes that did not go to the file
+    std::size_t block_size = 0;
+    char block[kBlockBytes];
+
+    void fail(const char* failed, int e) {
+        if (err == 0) {
+            what = failed;
+            err = e;
+        }
+    }
+
+    // The folder and the job's file. The file is written under no name a
+    // reader takes for a job: unnamed where the file system allows it (a
+    // job cut short by a crash then leaves nothing behind), else hidden.
+    void open_file() {
+        if (::mkdir(kPrintFolder, 0777) != 0 && errno != EEXIST) {
+            fail("Can't create the folder print", errno);
+            return;
+        }
+        if (proc_fd_links()) {
+            fd = ::open(kPrintFolder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                unnamed = true;
+            } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+                fail("Can't write in the folder print", errno);
+                return;
+            }
+        }
+        if (fd < 0) {
+            temp = std::string(kPrintFolder) + "/.job-XXXXXX";
+            fd = ::mkostemp(temp.data(), O_CLOEXEC);
+            if (fd < 0) {
+                temp.clear();
+                fail("Can't write in the folder print", errno);
+                return;
+            }
+        }
+        ::fchmod(fd, 0644);
+    }
+
+    // The block to the file (or, after a failure, to memory).
+    void flush() {
+        std::size_t done = 0;
+        if (fd >= 0 && err == 0) {
+            const int e = write_all(fd, block, block_size, &done);
+            on_disk += done;
+            if (e != 0)
+                fail("The print job was not written whole", e);
+        }
+        if (done < block_size && !discarding)
+            kept.append(block + done, block_size - done);
+        block_size = 0;
+    }
+
+    // The report's text, each line feed as carriage return and line feed.
+    void put(const char* data, std::size_t size) {
+        if (discarding)
+            return;
+        const char* p = data;
+        const char* const end = data + size;
+        while (p < end) {
+            const char* nl =
+                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const char* const stop = nl != nullptr ? nl : end;
+            while (p < stop) {
+                if (block_size == kBlockBytes)
+                    flush();
+                const std::size_t n =
+                    std::min(static_cast<std::size_t>(stop - p), kBlockBytes - block_size);
+                std::memcpy(block + block_size, p, n);
+                block_size += n;
+                p += n;
+            }
+            if (nl != nullptr) {
+                if (kBlockBytes - block_size < 2)
+                    flush();
+                block[block_size++] = '\r';
+                block[block_size++] = '\n';
+                p = nl + 1;
+            }
+        }
+    }
+
+    // The job bytes so far: the file's, then those still in memory.
+    std::string bytes() const {
+        std::string out(on_disk, '\0');
+        std::size_t got = 0;
+        while (got < on_disk) {
+            const ssize_t n = ::pread(fd, out.data() + got, on_disk - got, static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        out.resize(got);
+        out += kept;
+        out.append(block, block_size);
+        return out;
+    }
+
+    // The file goes again, unless it was given its name.
+    void release() {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+        if (!temp.empty())
+            ::unlink(temp.c_str());
+        temp.clear();
+    }
+};
+
+namespace {
+
+ssize_t sink_write(void* cookie, const char* data, std::size_t size) {
+    static_cast<PrintJob::Sink*>(cookie)->put(data, size);
+    return static_cast<ssize_t>(size);
 }
 
 } // namespace
@@ -109,84 +260,114 @@ std::FILE* open_null_device() {
 }
 
 PrintJob::PrintJob() {
-    stream_ = open_memstream(&buffer_, &size_);
+    sink_ = new (std::nothrow) Sink;
+    if (sink_ == nullptr)
+        return;
+    cookie_io_functions_t io{};
+    io.write = sink_write;
+    stream_ = fopencookie(sink_, "w", io);
+    if (stream_ == nullptr) {
+        delete sink_;
+        sink_ = nullptr;
+        return;
+    }
     opened_at_ = static_cast<long long>(std::time(nullptr));
+    sink_->open_file();
 }
 
 PrintJob::~PrintJob() {
     if (stream_ != nullptr)
         close();
-    std::free(buffer_);
+    if (sink_ != nullptr) {
+        sink_->release();
+        delete sink_;
+    }
 }
 
 std::string PrintJob::text() const {
-    if (stream_ != nullptr)
-        std::fflush(stream_);
-    return buffer_ != nullptr ? std::string(buffer_, size_) : std::string();
+    if (stream_ == nullptr || sink_ == nullptr)
+        return std::string();
+    std::fflush(stream_);
+    return job_text(sink_->bytes());
 }
 
 PrintJobResult PrintJob::close() {
     if (stream_ == nullptr)
         return failure("The print job was not written", "it was never opened");
     const bool stream_ok = std::ferror(stream_) == 0;
-    std::fclose(stream_);
+    std::fclose(stream_); // the stream's last bytes go into the block
     stream_ = nullptr;
-    if (!stream_ok)
-        return failure("The print job was not written", "out of memory");
-    const std::string bytes = buffer_ != nullptr ? job_bytes(buffer_, size_) : std::string();
-
-    if (::mkdir(kPrintFolder, 0777) != 0 && errno != EEXIST) {
-        return failure(std::string("Can't create the folder ") + kPrintFolder, errno);
-    }
-    // The job is written under a name no reader takes for a job, and gets
-    // its own name only once it is all on disk.
-    std::string temp = std::string(kPrintFolder) + "/.job-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        return failure(std::string("Can't write in the folder ") + kPrintFolder, errno);
-    }
-    ::fchmod(fd, 0644);
-    // Every write and the close are checked, so a full disk or a failing
-    // device is seen here. The job is not synced: it is no save of league
-    // data, and a job lost in a power cut is printed again, byte for byte,
-    // by running its report again. A sync would cost more than all the
-    // rest of writing the job.
-    int err = write_all(fd, bytes);
-    if (::close(fd) != 0 && err == 0)
-        err = errno;
-    if (err != 0) {
-        ::unlink(temp.c_str());
+    Sink& s = *sink_;
+    s.flush();
+    PrintJobResult result = [&] {
+        if (!stream_ok)
+            return failure("The print job was not written", "out of memory");
+        if (s.err != 0)
+            return failure(s.what, s.err);
+        // Every write and the close are checked, so a full disk or a failing
+        // device is seen here. The job is not synced: it is no save of league
+        // data, and a job lost in a power cut is printed again, byte for
+        // byte, by running its report again. A sync would cost more than all
+        // the rest of writing the job.
+        if (!s.unnamed) {
+            const int fd = s.fd;
+            s.fd = -1;
+            if (::close(fd) != 0)
+                return failure("The print job was not written whole", errno);
+        }
+        // The sequence number keeps jobs of one second in order; a link never
+        // replaces a file, so no job overwrites another.
+        char from[32];
+        if (s.unnamed)
+            std::snprintf(from, sizeof from, "/proc/self/fd/%d", s.fd);
+        const std::string prefix = std::string(kPrintFolder) + "/" + stamp_of(opened_at_) + "-";
+        int err = EEXIST;
+        for (int seq = 1; seq <= 9999; ++seq) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%04d.prn", seq);
+            const std::string path = prefix + name;
+            const int linked =
+                s.unnamed ? ::linkat(AT_FDCWD, from, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW)
+                          : ::link(s.temp.c_str(), path.c_str());
+            if (linked == 0) {
+                if (s.unnamed) {
+                    const int fd = s.fd;
+                    s.fd = -1;
+                    if (::close(fd) != 0) {
+                        const int close_err = errno;
+                        ::unlink(path.c_str());
+                        return failure("The print job was not written whole", close_err);
+                    }
+                }
+                PrintJobResult r;
+                r.ok = true;
+                r.path = path;
+                return r;
+            }
+            if (errno != EEXIST) {
+                err = errno;
+                break;
+            }
+        }
         return failure("The print job was not written whole", err);
-    }
-
-    // The sequence number keeps jobs of one second in order; link() never
-    // replaces a file, so no job overwrites another.
-    const std::string prefix = std::string(kPrintFolder) + "/" + stamp_of(opened_at_) + "-";
-    for (int seq = 1; seq <= 9999; ++seq) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%04d.prn", seq);
-        const std::string path = prefix + name;
-        if (::link(temp.c_str(), path.c_str()) == 0) {
-            ::unlink(temp.c_str());
-            PrintJobResult result;
-            result.ok = true;
-            result.path = path;
-            if (job_hook())
-                job_hook()(path);
-            return result;
-        }
-        if (errno != EEXIST) {
-            err = errno;
-            break;
-        }
-        err = EEXIST;
-    }
-    ::unlink(temp.c_str());
-    return failure("The print job was not written whole", err);
+    }();
+    s.release();
+    delete sink_;
+    sink_ = nullptr;
+    if (result.ok && job_hook())
+        job_hook()(result.path);
+    return result;
 }
 
 void PrintJob::discard() {
-    if (stream_ != nullptr)
+    if (stream_ != nullptr) {
+        sink_->discarding = true;
         std::fclose(stream_);
-    stream_ = nullptr;
+        stream_ = nullptr;
+    }
+    if (sink_ != nullptr) {
+        sink_->release();
+        delete sink_;
+        sink_ = nullptr;
+    }
 }

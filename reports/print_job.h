@@ -1,15 +1,18 @@
 // Print jobs: what the program sends to the printer "PRN".
 //
-// Opening a job gives a stream; everything written to it is kept in memory.
-// Closing the job writes it whole, as one file print/DATE-TIME-SEQ.prn of the
-// current directory (the folder is created when needed), with the bytes a
-// DOS text-mode stream sends: every line feed as carriage return and line
-// feed, nothing else changed (a form feed stays a form feed, control codes
-// stay as they are). The names sort in the order the jobs were opened, and
-// no job overwrites another.
+// Opening a job gives a stream. What is written to it goes, as the report
+// writes it, into an unnamed file of print/ in the current directory (the
+// folder is created when needed), with the bytes a DOS text-mode stream
+// sends: every line feed as carriage return and line feed, nothing else
+// changed (a form feed stays a form feed, control codes stay as they are).
+// Closing the job gives it its name, print/DATE-TIME-SEQ.prn: only then
+// does it show in the folder, whole. The names sort in the order the jobs
+// were opened, and no job overwrites another.
 //
 // A job that cannot be written whole leaves no .prn file behind: the result
-// says why, and the caller tells the user that nothing was printed.
+// says why, and the caller tells the user that nothing was printed. A
+// failure while the report writes (the folder cannot be made, the disk is
+// full) is told by the close, after the report has written all it had.
 //
 //     PrintJob job;                      // "PRN" opened
 //     std::fprintf(job.stream(), ...);   // the report writes its text
@@ -58,10 +61,12 @@ public:
     // Ends the job without writing it: nothing was printed.
     void discard();
 
+    // Where the stream's bytes go: the job's file (inner to print_job.cpp).
+    struct Sink;
+
 private:
     std::FILE* stream_ = nullptr;
-    char* buffer_ = nullptr;
-    std::size_t size_ = 0;
+    Sink* sink_ = nullptr;
     long long opened_at_ = 0; // seconds since the epoch, local time names the file
 };
 

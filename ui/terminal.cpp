@@ -188,6 +188,13 @@ class TerminalBackend final : public Backend {
     void present(const ScreenCells& cells, const CursorState& cursor) override {
         if (!active_)
             return;
+        // The same screen shown again (every key_ready() shows the screen,
+        // and a printed listing asks after each of its lines whether Esc was
+        // pressed): nothing to send, and no update round of the terminal.
+        if (have_last_ && !full_ && !too_small_ && cursor.visible == last_cursor_.visible &&
+            cursor.row == last_cursor_.row && cursor.col == last_cursor_.col &&
+            std::memcmp(&cells, &last_, sizeof cells) == 0)
+            return;
         last_ = cells;
         last_cursor_ = cursor;
         have_last_ = true;

@@ -176,7 +176,10 @@ std::vector<Unit> session() {
                  {{kGolfers, 101, false, golfer(101, "Ko")},
                   {kLeagues, 2, false, league(2, 0x22)},
                   {kGolfers, 5, true, {}},
-                  {kLeagues, 9, false, league(9, 0x99)}}});
+                  {kLeagues, 9, false, league(9, 0x99)},
+                  // One record written twice: its money, then its name.
+                  {kGolfers, 4, false, golfer(4, "Even", 777)},
+                  {kGolfers, 4, false, golfer(4, "Four", 777)}}});
     w.push_back({Unit::Rollback,
                  {{kGolfers, 102, false, golfer(102, "Never")},
                   {kLeagues, 1, true, {}},

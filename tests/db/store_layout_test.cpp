@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "db/create.h"
+#include "db/layout.h"
 #include "db/params.h"
 #include "db/store.h"
 #include "db/store_internal.h" // store_checkpoint: the data files brought up to date in mid-session
@@ -401,3 +402,24 @@ TEST(StoreLayoutReserved, ReservedHeaderBytesAreWrittenAsZero) {
 }
 
 } // namespace
+
+// The journals' CRC32C: the standard check value, the processor's
+// instruction and the tables giving the same values at every length and
+// alignment, and a CRC carried on over pieces equal to the whole.
+TEST(StoreLayoutCrc, Crc32cFormsAgree) {
+    const char* check = "123456789";
+    const auto* c = reinterpret_cast<const std::uint8_t*>(check);
+    EXPECT_EQ(db::layout::crc32c(c, 9), 0xE3069283u);
+    EXPECT_EQ(db::layout::crc32c_portable(c, 9), 0xE3069283u);
+    std::vector<std::uint8_t> bytes(300);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 131 + 7);
+    for (std::size_t at = 0; at < 9; ++at)
+        for (std::size_t n = 0; at + n <= bytes.size(); n += 13) {
+            const std::uint32_t whole = db::layout::crc32c(bytes.data() + at, n);
+            ASSERT_EQ(whole, db::layout::crc32c_portable(bytes.data() + at, n)) << at << " " << n;
+            const std::size_t half = n / 2;
+            ASSERT_EQ(db::layout::crc32c(bytes.data() + at + half, n - half,
+                                         db::layout::crc32c(bytes.data() + at, half)),
+                      whole);
+        }
+}

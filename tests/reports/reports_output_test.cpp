@@ -1,5 +1,6 @@
 // Print jobs, the page header, the Console/Printer choice, money and points.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -115,6 +116,43 @@ TEST(PrintJob, AJobThatCannotBeWrittenWholeLeavesNoJobAndSaysWhy) {
 
     set_print_job_hook(nullptr);
     EXPECT_EQ(hooked, 0) << "a job not written is never passed on as printed";
+}
+
+// A disk that takes the first 100 bytes of a job and then is full.
+ssize_t disk_full_after_100_written(int fd, const void* data, std::size_t size) {
+    static std::size_t written = 0;
+    if (written >= 100) {
+        written = 0;
+        errno = ENOSPC;
+        return -1;
+    }
+    const ssize_t n = ::write(fd, data, std::min<std::size_t>(size, 100 - written));
+    if (n > 0)
+        written += static_cast<std::size_t>(n);
+    return n;
+}
+
+// A job goes to its file in blocks while the report writes; what the report
+// wrote so far is still there to read whole, also once the disk is full, and
+// a job given up leaves nothing.
+TEST(PrintJob, TextSoFarIsTheReportsTextAndADiscardedJobLeavesNothing) {
+    std::string text;
+    for (int i = 0; text.size() < 200000; ++i) // more than a few blocks
+        text += "line " + std::to_string(i) + (i % 7 == 0 ? "\r\n" : "\n") + (i % 60 ? "" : "\f");
+    for (const bool disk_full : {false, true}) {
+        ScratchDir dir;
+        set_print_job_write(disk_full ? disk_full_after_100_written : nullptr);
+        PrintJob job;
+        std::fwrite(text.data(), 1, text.size() / 2, job.stream());
+        EXPECT_TRUE(job.text() == text.substr(0, text.size() / 2)) << disk_full;
+        std::fwrite(text.data() + text.size() / 2, 1, text.size() - text.size() / 2, job.stream());
+        EXPECT_TRUE(job.text() == text) << disk_full;
+        EXPECT_TRUE(print_folder_files().empty()) << "nothing shows before the close";
+        job.discard();
+        set_print_job_write(nullptr);
+        EXPECT_TRUE(print_folder_files().empty()) << disk_full;
+        EXPECT_FALSE(job.close().ok);
+    }
 }
 
 TEST(PrintJob, TheNullDeviceCreatesNoFile) {

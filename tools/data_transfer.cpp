@@ -273,12 +273,11 @@ public:
     using Col = Table::Col;
     bool integer(const Col& c, long lo, long hi, long* out) {
         const std::string_view s = t_.get(r_, c);
-        const std::string& col = c.name;
         long v = 0;
-        if (!parse_whole(s, &v)) return fail(col + " " + quoted(s) + " is not a whole number");
-        if (v < lo || v > hi)
-            return fail(col + " " + std::to_string(v) + " is outside " + std::to_string(lo) +
-                        " to " + std::to_string(hi));
+        if (!parse_whole(s, &v)) [[unlikely]]
+            return not_whole(c, s);
+        if (v < lo || v > hi) [[unlikely]]
+            return outside(c, v, lo, hi);
         *out = v;
         return true;
     }
@@ -301,7 +300,6 @@ public:
     template <std::size_t N> bool text(const Col& c, std::size_t max_chars, char (&out)[N]) {
         static_assert(N > 0);
         const std::string_view s = t_.get(r_, c);
-        const std::string& col = c.name;
         // Printable ASCII is the same byte in code page 437.
         if (s.size() <= max_chars && s.size() < N &&
             std::all_of(s.begin(), s.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; })) {
@@ -309,17 +307,7 @@ public:
             std::memcpy(out, s.data(), s.size());
             return true;
         }
-        std::string stored;
-        data_text::TextError bad;
-        if (!data_text::utf8_to_cp437(std::string(s), &stored, &bad))
-            return fail(col + " " + quoted(s) + ", character " +
-                        std::to_string(bad.character) + ": " + bad.reason);
-        if (stored.size() > max_chars || stored.size() > N - 1)
-            return fail(col + " " + quoted(s) + " is longer than " +
-                        std::to_string(max_chars) + " characters");
-        std::memset(out, 0, N);
-        std::memcpy(out, stored.data(), stored.size());
-        return true;
+        return converted_text(c, s, max_chars, out);
     }
     template <std::size_t N> bool text(const std::string& col, std::size_t max_chars, char (&out)[N]) {
         return text(t_.col(col), max_chars, out);
@@ -338,6 +326,29 @@ public:
     }
 
 private:
+    // The refusals, apart from the checks that every row passes.
+    [[gnu::noinline, gnu::cold]] bool not_whole(const Col& c, std::string_view s) {
+        return fail(c.name + " " + quoted(s) + " is not a whole number");
+    }
+    [[gnu::noinline, gnu::cold]] bool outside(const Col& c, long v, long lo, long hi) {
+        return fail(c.name + " " + std::to_string(v) + " is outside " + std::to_string(lo) + " to " +
+                    std::to_string(hi));
+    }
+    template <std::size_t N>
+    [[gnu::noinline]] bool converted_text(const Col& c, std::string_view s, std::size_t max_chars, char (&out)[N]) {
+        const std::string& col = c.name;
+        std::string stored;
+        data_text::TextError bad;
+        if (!data_text::utf8_to_cp437(std::string(s), &stored, &bad))
+            return fail(col + " " + quoted(s) + ", character " +
+                        std::to_string(bad.character) + ": " + bad.reason);
+        if (stored.size() > max_chars || stored.size() > N - 1)
+            return fail(col + " " + quoted(s) + " is longer than " +
+                        std::to_string(max_chars) + " characters");
+        std::memset(out, 0, N);
+        std::memcpy(out, stored.data(), stored.size());
+        return true;
+    }
     static std::string quoted(std::string_view s) { return data_text::quoted(std::string(s)); }
     static bool parse_whole(std::string_view s, long* out) {
         std::size_t i = 0;

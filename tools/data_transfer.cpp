@@ -941,20 +941,27 @@ public:
         p_ += s.size();
         return *this;
     }
+    template <std::size_t N> LineBuilder& put(const char (&s)[N]) { // a literal: its size known
+        std::memcpy(p_, s, N - 1);
+        p_ += N - 1;
+        return *this;
+    }
     LineBuilder& put(char c) {
         *p_++ = c;
         return *this;
     }
     LineBuilder& number(long v) {
-        char digits[20];
-        char* d = digits + sizeof digits;
         unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+        if (v < 0) *p_++ = '-';
+        int n = 1;
+        for (unsigned long t = u; t >= 10; t /= 10) ++n;
+        p_ += n;
+        char* d = p_;
         do {
             *--d = static_cast<char>('0' + u % 10);
             u /= 10;
         } while (u != 0);
-        if (v < 0) *p_++ = '-';
-        return put(std::string_view(d, static_cast<std::size_t>(digits + sizeof digits - d)));
+        return *this;
     }
     // A stored text field, as UTF-8.
     template <std::size_t N> LineBuilder& text(const char (&s)[N]) {

@@ -245,9 +245,10 @@ public:
         int index;
     };
     Col col(const std::string& name) const { return {name, column(name)}; }
-    // The field of a column, empty when an optional column is absent.
+    // The field of a column, empty when an optional column is absent (a
+    // view of "", never of no text: it may be copied from).
     std::string_view get(const CsvRow& r, const Col& c) const {
-        return c.index < 0 ? std::string_view() : field(r, c.index);
+        return c.index < 0 ? std::string_view("", 0) : field(r, c.index);
     }
     std::string_view get(const CsvRow& r, const std::string& column) const { return get(r, col(column)); }
 

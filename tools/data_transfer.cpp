@@ -60,12 +60,16 @@ struct CsvRow {
     std::uint32_t count = 0; // how many fields it has
 };
 
+// Where a field's characters are in the file's text.
+struct CsvSpan {
+    std::uint32_t at = 0, size = 0;
+};
+
 // A file's text and its rows. A quoted field is unquoted in place (it only
-// gets shorter), so that every field is a view of the text; the text is held
-// here, never moved, while the views are in use.
+// gets shorter), so that every field is a span of the text.
 struct CsvFile {
     std::string text;
-    std::vector<std::string_view> fields; // every row's, one row after the other
+    std::vector<CsvSpan> fields; // every row's, one row after the other
     std::vector<CsvRow> rows;
     CsvFile() = default;
     CsvFile(const CsvFile&) = delete;
@@ -85,7 +89,15 @@ constexpr auto kCsvSpecial = [] {
 bool parse_csv(CsvFile* f, int* line, std::string* error) {
     char* const text = f->text.data();
     const std::size_t n = f->text.size();
-    std::vector<std::string_view>& fields = f->fields;
+    if (n > UINT32_MAX) { // the spans hold 32-bit places
+        *line = 1;
+        *error = "the file is larger than 4 GiB";
+        return false;
+    }
+    std::vector<CsvSpan>& fields = f->fields;
+    const auto span = [](std::size_t at, std::size_t size) {
+        return CsvSpan{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(size)};
+    };
     std::size_t i = 0;
     int cur_line = 1;
     f->rows.reserve(static_cast<std::size_t>(std::count(text, text + n, '\n')) + 1);
@@ -129,7 +141,7 @@ bool parse_csv(CsvFile* f, int* line, std::string* error) {
                     return false;
                 }
                 any = true;
-                fields.emplace_back(text + begin, out - begin);
+                fields.push_back(span(begin, out - begin));
             } else {
                 while (i < n && !kCsvSpecial[static_cast<unsigned char>(text[i])]) ++i;
                 if (i < n && text[i] == '"') {
@@ -138,7 +150,7 @@ bool parse_csv(CsvFile* f, int* line, std::string* error) {
                     return false;
                 }
                 if (i > begin) any = true;
-                fields.emplace_back(text + begin, i - begin);
+                fields.push_back(span(begin, i - begin));
             }
             if (i >= n) break;
             if (text[i] == ',') {
@@ -201,6 +213,7 @@ public:
             err->reason = "the file has no header row";
             return false;
         }
+        text_ = f.text.data();
         fields_ = f.fields.data();
         const CsvRow& head = f.rows[0];
         for (std::uint32_t i = 0; i < head.count; ++i) {
@@ -253,7 +266,10 @@ public:
     std::string_view get(const CsvRow& r, const std::string& column) const { return get(r, col(column)); }
 
 private:
-    std::string_view field(const CsvRow& r, int i) const { return fields_[r.first + static_cast<std::uint32_t>(i)]; }
+    std::string_view field(const CsvRow& r, int i) const {
+        const CsvSpan& f = fields_[r.first + static_cast<std::uint32_t>(i)];
+        return {text_ + f.at, f.size};
+    }
     // The field of a column in each row, or -1.
     int column(const std::string& name) const {
         for (const auto& [n, i] : index_)
@@ -262,7 +278,8 @@ private:
     }
     std::vector<std::pair<std::string, int>> index_; // a few columns: looked up in order
     std::size_t width_ = 0;
-    const std::string_view* fields_ = nullptr;
+    const char* text_ = nullptr;
+    const CsvSpan* fields_ = nullptr;
     std::span<const CsvRow> rows_;
 };
 
@@ -1636,7 +1653,7 @@ int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE*
     // The plan holds all the writes need: the file's text goes now, so that
     // the store's batch can take its memory.
     std::string().swap(file.text);
-    std::vector<std::string_view>().swap(file.fields);
+    std::vector<CsvSpan>().swap(file.fields);
     // One batch of the store: every row's write or none, even when the
     // program is killed or the disk fills on the way.
     if (store_begin() != 0) {

@@ -289,7 +289,7 @@ public:
     RowReader(const Table& t, const CsvRow& r, Refusal* err) : t_(t), r_(r), err_(err) {}
 
     using Col = Table::Col;
-    bool integer(const Col& c, long lo, long hi, long* out) {
+    [[gnu::always_inline]] bool integer(const Col& c, long lo, long hi, long* out) {
         const std::string_view s = t_.get(r_, c);
         long v = 0;
         if (!parse_whole(s, &v)) [[unlikely]]

@@ -7,13 +7,20 @@
 // Printer choice prints it, the store held open: the first golfer of the
 // tour on key 7, then page by page (heading, golfer lines, page ends, the
 // Esc check between lines) with store_next_in_set, the end note, and the
-// job written to print/ (removed again outside the timing).
-// BM_RosterListingUnwritten: the same pages to a stream that keeps nothing:
-// what the listing costs before its job is written.
+// job written to print/ (removed again outside the timing). No print job
+// hook is set: the PDF the program draws beside each job is not in these
+// times (bench/pdf_render_bench.cpp times the drawing).
 // BM_WalkGolfersByTourName: every golfer record read once in key-7 order
 // (store_first / store_next), the store held open.
 // The same two with the store opened and closed around each run, as the
 // menu item and a program that starts from a closed store pay it.
+// BM_RosterListingUnwritten: the listing's pages to a stream that keeps
+// nothing: what the listing costs before its job is written.
+// BM_RosterListingToJobOnTerminal: the listing to a job as the program runs
+// it, on a real terminal: the window kit on a pseudo-terminal of 80x25 in a
+// child process, the "Printing" window up, and the Esc check between lines
+// looking at the terminal (it shows the screen and polls the keyboard). The
+// child times each listing; the job files are removed outside the timing.
 // BM_RosterListingReads: the listing's reads alone (first golfer of the tour,
 // then store_next_in_set, each record decoded), nothing printed.
 // BM_RosterJobWrite: the listing's finished text (made once, outside the
@@ -25,6 +32,11 @@
 // its job write. (--benchmark_repetitions=N overrides the 5.)
 #include <benchmark/benchmark.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -110,8 +122,7 @@ void roster_listing_to_job(benchmark::State& state, bool open_close) {
         io.stream = job.stream();
         io.output = kOutputPrinter;
         io.stop_requested = [] { return key_ready() && key_read() == kKeyEsc; };
-        const int counter = print_listing_pages(io, *source.kind, source.print_line,
-                                                [&] { return source.read_next() == 0; });
+        const int counter = print_source_pages(io, source);
         print_listing_end(io.stream, io.output, counter);
         if (open_close) {
             store_close();
@@ -181,14 +192,112 @@ void BM_RosterListingUnwritten(benchmark::State& state) {
         io.stream = f;
         io.output = kOutputPrinter;
         io.stop_requested = [] { return key_ready() && key_read() == kKeyEsc; };
-        const int counter = print_listing_pages(io, *source.kind, source.print_line,
-                                                [&] { return source.read_next() == 0; });
+        const int counter = print_source_pages(io, source);
         print_listing_end(io.stream, io.output, counter);
         std::fclose(f);
     }
     store_close();
 }
 BENCHMARK(BM_RosterListingUnwritten)->Unit(benchmark::kMillisecond);
+
+// The child's side of BM_RosterListingToJobOnTerminal: a listing for each
+// byte read from go, its time in nanoseconds written to done.
+[[noreturn]] void terminal_listings(int go, int done) {
+    setenv("TERM", "xterm-256color", 1);
+    ui::kit_init_terminal();
+    const int win = win_create(2, 42, 7, true);
+    win_move(win, 10, 20);
+    win_set_border(win, 7, kWindowBox);
+    win_show(win, true, true);
+    win_puts(win, 0, 2, 1, "Printing:     Please Wait ...........");
+    win_puts(win, 1, 2, 1, "( Press <Esc> key to abort printing )");
+    char c;
+    if (store_open("golf.par") == 0) {
+        while (::read(go, &c, 1) == 1) {
+            const auto start = std::chrono::steady_clock::now();
+            PrintJob job;
+            ListingSource source = roster_source(db::kPga);
+            if (source.read_first() != 0)
+                break;
+            ListingIo io;
+            io.stream = job.stream();
+            io.output = kOutputPrinter;
+            io.stop_requested = [] { return key_ready() && key_read() == kKeyEsc; };
+            const int counter = print_source_pages(io, source);
+            print_listing_end(io.stream, io.output, counter);
+            const PrintJobResult r = job.close();
+            const double ns =
+                std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+                    .count();
+            if (!r.ok)
+                break;
+            std::error_code ec;
+            std::filesystem::remove(r.path, ec);
+            if (::write(done, &ns, sizeof ns) != static_cast<ssize_t>(sizeof ns))
+                break;
+        }
+        store_close();
+    }
+    ui::kit_reset();
+    _exit(0);
+}
+
+void BM_RosterListingToJobOnTerminal(benchmark::State& state) {
+    int go[2], done[2];
+    if (data_set == nullptr || !data_set->ok() || ::pipe(go) != 0 || ::pipe(done) != 0) {
+        state.SkipWithError("data set not built");
+        return;
+    }
+    struct winsize ws {};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, &ws);
+    if (pid == 0) {
+        ::close(go[1]);
+        ::close(done[0]);
+        terminal_listings(go[0], done[1]);
+    }
+    ::close(go[0]);
+    ::close(done[1]);
+    if (pid < 0) {
+        state.SkipWithError("forkpty failed");
+        ::close(go[1]);
+        ::close(done[0]);
+        return;
+    }
+    // What the child shows on its terminal is read and dropped while it
+    // lists, so that its writes never wait.
+    auto wait_for = [&](double* ns) {
+        char buf[4096];
+        for (;;) {
+            struct pollfd p[2] = {{done[0], POLLIN, 0}, {terminal, POLLIN, 0}};
+            if (::poll(p, 2, 10000) <= 0)
+                return false;
+            if ((p[1].revents & POLLIN) != 0 && ::read(terminal, buf, sizeof buf) <= 0)
+                return false;
+            if ((p[0].revents & (POLLIN | POLLHUP)) != 0)
+                return ::read(done[0], ns, sizeof *ns) == static_cast<ssize_t>(sizeof *ns);
+        }
+    };
+    for (auto _ : state) {
+        double ns = 0;
+        if (::write(go[1], "g", 1) != 1 || !wait_for(&ns)) {
+            state.SkipWithError("the listing on the terminal failed");
+            break;
+        }
+        state.SetIterationTime(ns * 1e-9);
+    }
+    ::close(go[1]);
+    char buf[4096];
+    while (::read(terminal, buf, sizeof buf) > 0) {
+    }
+    ::close(terminal);
+    ::close(done[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+BENCHMARK(BM_RosterListingToJobOnTerminal)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_RosterListingReads(benchmark::State& state) {
     if (data_set == nullptr || !data_set->ok() || store_open("golf.par") != 0) {
@@ -217,8 +326,7 @@ std::string roster_listing_text() {
         io.stream = job.stream();
         io.output = kOutputPrinter;
         io.stop_requested = [] { return false; };
-        const int counter = print_listing_pages(io, *source.kind, source.print_line,
-                                                [&] { return source.read_next() == 0; });
+        const int counter = print_source_pages(io, source);
         print_listing_end(io.stream, io.output, counter);
         text = job.text();
     }
@@ -310,6 +418,11 @@ int main(int argc, char** argv) {
     if (listing_oc > 0 && walk_oc > 0) {
         std::printf("with the store opened and closed: listing %.3f ms, walk %.3f ms, ratio %.2f\n",
                     listing_oc * 1e3, walk_oc * 1e3, listing_oc / walk_oc);
+    }
+    const double on_terminal = reporter.mean("BM_RosterListingToJobOnTerminal/manual_time");
+    if (on_terminal > 0 && walk > 0) {
+        std::printf("on a terminal: listing to a job %.3f ms, ratio to the walk %.2f\n",
+                    on_terminal * 1e3, on_terminal / walk);
     }
     const double unwritten = reporter.mean("BM_RosterListingUnwritten");
     const double reads = reporter.mean("BM_RosterListingReads");

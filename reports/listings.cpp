@@ -194,14 +194,13 @@ void print_roster_heading(std::FILE* stream, int output) {
     std::fputs("\n", stream);
 }
 
-void print_golfer_line(std::FILE* stream, const db::GolferRecord& g) {
+char* format_golfer_line(char* out, const db::GolferRecord& g) {
     // The listing of a big tour prints thousands of these lines: they are
     // built by hand with the widths of "%-5s%-22.22s%4d  %2.2d ",
-    // "%10.10s   %3d %3d " and "%10.10s %3d %3d %3d\n", and written at once.
-    // Fields are put in left to right; a field may scribble past its end,
-    // the next one writes over that.
-    char line[160];
-    char* p = line;
+    // "%10.10s   %3d %3d " and "%10.10s %3d %3d %3d\n". Fields are put in
+    // left to right; a field may scribble past its end (never past
+    // kListingLineBytes), the next one writes over that.
+    char* p = out;
     std::memcpy(p, listing_tour_label(g.tour), 4);
     p[4] = ' ';
     p += 5;
@@ -234,7 +233,13 @@ void print_golfer_line(std::FILE* stream, const db::GolferRecord& g) {
     *p++ = ' ';
     p = put_number<3, 1>(p, g.prev_third_places);
     *p++ = '\n';
-    std::fwrite(line, 1, static_cast<std::size_t>(p - line), stream);
+    return p;
+}
+
+void print_golfer_line(std::FILE* stream, const db::GolferRecord& g) {
+    char line[kListingLineBytes];
+    const char* const end = format_golfer_line(line, g);
+    std::fwrite(line, 1, static_cast<std::size_t>(end - line), stream);
 }
 
 const ListingKind kTournamentListing = {print_tournament_heading,
@@ -242,9 +247,13 @@ const ListingKind kTournamentListing = {print_tournament_heading,
 const ListingKind kRosterListing = {print_roster_heading,
                                     "\nListing continues on next page .... \n"};
 
-int print_listing_pages(const ListingIo& io, const ListingKind& kind,
-                        const std::function<void(std::FILE*)>& print_line,
-                        const std::function<bool()>& read_next) {
+namespace {
+
+// The page loop: put_line puts the current record's line out, flush sends
+// what put_line may be holding back before anything else is written.
+template <class PutLine, class Flush>
+int listing_pages(const ListingIo& io, const ListingKind& kind, PutLine put_line, Flush flush,
+                  const std::function<bool()>& read_next) {
     const int page = listing_page_length(io.output);
     int counter = page;
     bool more = true;
@@ -253,9 +262,10 @@ int print_listing_pages(const ListingIo& io, const ListingKind& kind,
             kind.print_heading(io.stream, io.output);
             counter = kHeadingLines;
         }
-        print_line(io.stream);
+        put_line();
         ++counter;
         if (counter == page) {
+            flush();
             if (io.output == kOutputConsole) {
                 std::fputs("\nPress any key to continue or \"Q\" to Quit ", io.stream);
                 std::fflush(io.stream);
@@ -273,7 +283,46 @@ int print_listing_pages(const ListingIo& io, const ListingKind& kind,
             break;
         }
     }
+    flush();
     return counter;
+}
+
+} // namespace
+
+int print_listing_pages(const ListingIo& io, const ListingKind& kind,
+                        const std::function<void(std::FILE*)>& print_line,
+                        const std::function<bool()>& read_next) {
+    return listing_pages(
+        io, kind, [&] { print_line(io.stream); }, [] {}, read_next);
+}
+
+int print_listing_pages(const ListingIo& io, const ListingKind& kind,
+                        const std::function<char*(char*)>& format_line,
+                        const std::function<bool()>& read_next) {
+    // A page's lines are gathered here and written at once.
+    char lines[kPrinterPageLines * kListingLineBytes];
+    char* end = lines;
+    return listing_pages(
+        io, kind,
+        [&] {
+            if (static_cast<std::size_t>(lines + sizeof lines - end) < kListingLineBytes) {
+                std::fwrite(lines, 1, static_cast<std::size_t>(end - lines), io.stream);
+                end = lines;
+            }
+            end = format_line(end);
+        },
+        [&] {
+            std::fwrite(lines, 1, static_cast<std::size_t>(end - lines), io.stream);
+            end = lines;
+        },
+        read_next);
+}
+
+int print_source_pages(const ListingIo& io, const ListingSource& source) {
+    const auto read_next = [&] { return source.read_next() == 0; };
+    if (source.format_line)
+        return print_listing_pages(io, *source.kind, source.format_line, read_next);
+    return print_listing_pages(io, *source.kind, source.print_line, read_next);
 }
 
 void print_listing_end(std::FILE* stream, int output, int counter) {

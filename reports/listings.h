@@ -28,6 +28,11 @@ void print_tournament_heading(std::FILE* stream, int output);
 void print_tournament_line(std::FILE* stream, const db::TournamentRecord& t);
 void print_roster_heading(std::FILE* stream, int output);
 void print_golfer_line(std::FILE* stream, const db::GolferRecord& g);
+// Room enough for any golfer line (and for what its making scribbles past
+// its end).
+inline constexpr std::size_t kListingLineBytes = 160;
+// The golfer line written into out; returns its end.
+char* format_golfer_line(char* out, const db::GolferRecord& g);
 
 // What tells the two listings apart in the page loop.
 struct ListingKind {
@@ -53,6 +58,12 @@ struct ListingIo {
 int print_listing_pages(const ListingIo& io, const ListingKind& kind,
                         const std::function<void(std::FILE*)>& print_line,
                         const std::function<bool()>& read_next);
+// The same pages from lines that format_line writes into memory (at most
+// kListingLineBytes from where it is given, returning the line's end): the
+// lines are written a page at a time, not each on its own.
+int print_listing_pages(const ListingIo& io, const ListingKind& kind,
+                        const std::function<char*(char*)>& format_line,
+                        const std::function<bool()>& read_next);
 
 // The listing's last words when the counter shows a part-filled page: the
 // console's "Return to menu" prompt (the key is read by the caller) or the
@@ -61,15 +72,21 @@ void print_listing_end(std::FILE* stream, int output, int counter);
 
 // What one listing reads and prints: the first and next record of its
 // selection on the open store (0 or the store's error code) and the line of
-// the record read last.
+// the record read last, printed to a stream or, where the listing can,
+// written into memory (format_line may be empty).
 struct ListingSource {
     const ListingKind* kind = nullptr;
     std::function<int()> read_first;
     std::function<int()> read_next;
     std::function<void(std::FILE*)> print_line;
+    std::function<char*(char*)> format_line;
 };
 ListingSource tournament_source(int selection);
 ListingSource roster_source(int tour);
+
+// The pages of a source whose first record has been read, its lines
+// written into memory where it can: print_listing_pages with either.
+int print_source_pages(const ListingIo& io, const ListingSource& source);
 
 // The whole listing as the menu runs it: asks Console or Printer, opens the
 // store, prints, closes everything and redraws the screen.

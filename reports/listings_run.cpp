@@ -117,6 +117,7 @@ ListingSource roster_source(int tour) {
         return rc;
     };
     s.print_line = [=](std::FILE* f) { print_golfer_line(f, *record); };
+    s.format_line = [=](char* out) { return format_golfer_line(out, *record); };
     return s;
 }
 
@@ -176,8 +177,7 @@ void run_listing(const ListingSource& source) {
     io.read_key = [] { return key_read(); };
     io.clear_screen = clear_console;
     io.stop_requested = [] { return key_ready() && key_read() == kKeyEsc; };
-    const int counter = print_listing_pages(io, *source.kind, source.print_line,
-                                            [&] { return source.read_next() == 0; });
+    const int counter = print_source_pages(io, source);
 
     if (printing_window != 0) {
         win_destroy(printing_window, before);

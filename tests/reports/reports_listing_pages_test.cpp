@@ -142,7 +142,10 @@ TEST(ListingHeadings, PrinterStartsWithFormFeedConsoleDoesNot) {
 
 // A run of the page loop over `records` numbered lines, with the keys the
 // user presses at the console page ends and the record after which Esc is
-// waiting on the printer (0: never).
+// waiting on the printer (0: never); in_memory: the lines are written into
+// memory and the loop writes them out.
+int line_padding = 0; // blanks after each line's number, for the page loop's own lines
+
 struct PageRun {
     std::string bytes;
     int counter = 0;
@@ -151,7 +154,7 @@ struct PageRun {
 };
 
 PageRun run_pages(int output, const ListingKind& kind, int records, std::vector<int> keys = {},
-                  int esc_after = 0) {
+                  int esc_after = 0, bool in_memory = false) {
     PageRun run;
     int current = 1;
     run.bytes = capture([&](std::FILE* f) {
@@ -168,9 +171,23 @@ PageRun run_pages(int output, const ListingKind& kind, int records, std::vector<
             std::fputs("<clear>", f);
         };
         io.stop_requested = [&] { return esc_after != 0 && current > esc_after; };
-        run.counter = print_listing_pages(
-            io, kind, [&](std::FILE* s) { std::fprintf(s, "L%02d\n", current); },
-            [&] { return ++current <= records; });
+        const auto read_next = [&] { return ++current <= records; };
+        if (in_memory) {
+            run.counter = print_listing_pages(
+                io, kind,
+                [&](char* out) {
+                    // A line as long as lines can be, to fill the page's memory.
+                    const int n = std::snprintf(out, kListingLineBytes, "L%02d%*s\n", current,
+                                                static_cast<int>(kListingLineBytes) - 8, "");
+                    return out + n;
+                },
+                read_next);
+        } else {
+            run.counter = print_listing_pages(
+                io, kind,
+                [&](std::FILE* s) { std::fprintf(s, "L%02d%*s\n", current, line_padding, ""); },
+                read_next);
+        }
         print_listing_end(f, output, run.counter);
     });
     return run;
@@ -246,6 +263,34 @@ TEST(ListingPages, PrinterEscStopsAfterTheCurrentLine) {
     EXPECT_BYTES("\f" + kTournamentHeading + lines(1, 57) +
                      "\nListing continues on next page ...\n",
                  run.bytes);
+}
+
+// Lines written into memory a page at a time give the same pages, page ends,
+// stops and keys as lines printed one by one.
+TEST(ListingPages, LinesWrittenIntoMemoryGiveTheSamePages) {
+    struct Case {
+        int output, records;
+        std::vector<int> keys;
+        int esc_after;
+    };
+    const std::vector<Case> cases = {
+        {kOutputPrinter, 3, {}, 0},          {kOutputPrinter, 57, {}, 0},
+        {kOutputPrinter, 58, {}, 0},         {kOutputPrinter, 200, {}, 0},
+        {kOutputPrinter, 100, {}, 5},        {kOutputPrinter, 100, {}, 57},
+        {kOutputConsole, 3, {}, 0},          {kOutputConsole, 20, {}, 0},
+        {kOutputConsole, 45, {' ', 'Q'}, 0}, {kOutputConsole, 45, {' ', ' '}, 0}};
+    line_padding = static_cast<int>(kListingLineBytes) - 8;
+    for (const Case& c : cases) {
+        const PageRun one_by_one =
+            run_pages(c.output, kRosterListing, c.records, c.keys, c.esc_after);
+        const PageRun in_memory =
+            run_pages(c.output, kRosterListing, c.records, c.keys, c.esc_after, true);
+        EXPECT_BYTES(one_by_one.bytes, in_memory.bytes) << c.output << " " << c.records;
+        EXPECT_EQ(one_by_one.counter, in_memory.counter);
+        EXPECT_EQ(one_by_one.keys_read, in_memory.keys_read);
+        EXPECT_EQ(one_by_one.clears, in_memory.clears);
+    }
+    line_padding = 0;
 }
 
 } // namespace

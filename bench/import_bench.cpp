@@ -294,8 +294,10 @@ int main(int argc, char** argv) {
     for (const auto& [what, name] : rows)
         line(what, reporter.mean(name));
     // The import's own work: opening the store, reading and checking the
-    // file, finding the golfers, the rewrites into the batch; and without
-    // the store's own work on the rewrites, what the import does above it.
+    // file, finding the golfers, the rewrites into the batch. Less the
+    // rewrites as measured above (a walk of the freshly opened file and the
+    // RWTRECs), what is left is what the import does above the store, with
+    // store_open and its second, warm walk.
     const double own = reporter.mean("BM_ImportResultsByNameUntilCommit/manual_time");
     const double rewrites = reporter.mean("BM_RewritesOfTheImport/manual_time");
     line("import until its commit", own);

@@ -12,14 +12,23 @@
 // command runs it (read and check the file, open the store, find every
 // golfer, rewrite each one, close).
 // BM_ImportResultsByNameDryRun: the same with --dry-run (no writes).
-// BM_CommitOfTheImport: the durable commit alone of the batch such an
-// import leaves (every golfer's week rewritten, then store_commit, which
-// syncs the store's journal); BM_CommitAndCloseOfTheImport: that commit and
-// the store_close after it, which copies the batch into golfer.dat and
-// syncs it. Only those calls are timed.
+// BM_ImportResultsByNameUntilCommit: the same import, timed until its batch
+// is written and the store's durable commit of it begins: the import's own
+// work (the commit and close run, untimed).
+// BM_RewritesOfTheImport: the batch such an import leaves, made as the
+// import makes it (one walk of the golfer file, every golfer's week
+// rewritten with RWTREC); BM_CommitOfTheImport: the durable commit alone of
+// that batch (store_commit, which syncs the store's journal);
+// BM_CommitAndCloseOfTheImport: that commit and the store_close after it,
+// which copies the batch into golfer.dat and syncs it. Only those calls are
+// timed.
 // BM_ReadEveryGolfer: every golfer record read once through the store
 // (store_first / store_next on key 6), the store held open.
-// At the end each one's mean time is printed with its ratio to the read's.
+// BM_OpenReadEveryGolferClose: the same read in a store opened for it and
+// closed after it, as a command that reads the golfers once does: the
+// least an import that opens the store and reads every golfer can take.
+// At the end each one's mean time is printed with its ratio to the read's,
+// and the import's own work less the rewrites (measured apart above).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -114,17 +123,22 @@ bool build() {
 
 BenchDataSet* data_set = nullptr;
 
-void import_by_name(benchmark::State& state, bool dry_run) {
+void import_by_name(benchmark::State& state, bool dry_run, bool until_commit = false) {
     if (data_set == nullptr || !data_set->ok()) {
         state.SkipWithError("data set not built");
         return;
     }
     int n = 0;
     for (auto _ : state) {
-        if (import_csv("results", n++ % 2 ? "week_b.csv" : "week_a.csv", dry_run, nullptr) != 0) {
+        const auto start = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::time_point written{};
+        if (import_csv("results", n++ % 2 ? "week_b.csv" : "week_a.csv", dry_run, nullptr,
+                       &written) != 0) {
             state.SkipWithError("the import was refused or failed");
             break;
         }
+        if (until_commit)
+            state.SetIterationTime(std::chrono::duration<double>(written - start).count());
     }
     state.counters["rows"] = 3 * kGolfersPerTour;
 }
@@ -134,13 +148,18 @@ void BM_ImportResultsByName(benchmark::State& state) {
 void BM_ImportResultsByNameDryRun(benchmark::State& state) {
     import_by_name(state, true);
 }
+void BM_ImportResultsByNameUntilCommit(benchmark::State& state) {
+    import_by_name(state, false, true);
+}
 
 // The batch of one import, written through the store as the import writes
 // it (round 1 of the week turned between two values, so that every golfer
 // changes), in a store opened for it as the import opens one. Timed: the
 // commit alone, or the commit and the close after it (the store copies the
-// batch from its journal into the data file there, and syncs it).
-void commit_of_the_import(benchmark::State& state, bool and_close) {
+// batch from its journal into the data file there, and syncs it), or the
+// rewrites alone.
+enum class Timed { kRewrites, kCommit, kCommitAndClose };
+void batch_of_the_import(benchmark::State& state, Timed timed) {
     if (data_set == nullptr || !data_set->ok()) {
         state.SkipWithError("data set not built");
         return;
@@ -154,6 +173,7 @@ void commit_of_the_import(benchmark::State& state, bool and_close) {
             break;
         }
         const auto round1 = static_cast<std::int16_t>(60 + n++ % 2);
+        const auto rewrites = std::chrono::steady_clock::now();
         int rc = store_first(db::kKeyGolferId, bytes.data());
         for (; rc == 0; rc = store_next(db::kKeyGolferId, bytes.data())) {
             db::decode_week(bytes.data(), kWeek, &r);
@@ -168,11 +188,15 @@ void commit_of_the_import(benchmark::State& state, bool and_close) {
             state.SkipWithError("rewriting the golfers failed");
             break;
         }
-        const auto start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
+        auto end = start;
+        if (timed == Timed::kRewrites)
+            start = rewrites;
         rc = store_commit();
-        auto end = std::chrono::steady_clock::now();
+        if (timed == Timed::kCommit)
+            end = std::chrono::steady_clock::now();
         const int closed = store_close();
-        if (and_close)
+        if (timed == Timed::kCommitAndClose)
             end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         if (rc != 0 || closed != 0) {
@@ -181,11 +205,14 @@ void commit_of_the_import(benchmark::State& state, bool and_close) {
         }
     }
 }
+void BM_RewritesOfTheImport(benchmark::State& state) {
+    batch_of_the_import(state, Timed::kRewrites);
+}
 void BM_CommitOfTheImport(benchmark::State& state) {
-    commit_of_the_import(state, false);
+    batch_of_the_import(state, Timed::kCommit);
 }
 void BM_CommitAndCloseOfTheImport(benchmark::State& state) {
-    commit_of_the_import(state, true);
+    batch_of_the_import(state, Timed::kCommitAndClose);
 }
 
 void BM_ReadEveryGolfer(benchmark::State& state) {
@@ -208,11 +235,37 @@ void BM_ReadEveryGolfer(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(read), benchmark::Counter::kAvgIterations);
 }
 
+void BM_OpenReadEveryGolferClose(benchmark::State& state) {
+    if (data_set == nullptr || !data_set->ok()) {
+        state.SkipWithError("data set not built");
+        return;
+    }
+    db::GolferBytes bytes{};
+    for (auto _ : state) {
+        if (store_open("golf.par") != 0) {
+            state.SkipWithError("store_open failed");
+            break;
+        }
+        int rc = store_first(db::kKeyGolferId, bytes.data());
+        while (rc == 0) {
+            benchmark::DoNotOptimize(bytes.data());
+            rc = store_next(db::kKeyGolferId, bytes.data());
+        }
+        if (store_close() != 0 || rc != kStoreNoRecord) {
+            state.SkipWithError("reading the golfers failed");
+            break;
+        }
+    }
+}
+
 BENCHMARK(BM_ImportResultsByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportResultsByNameDryRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportResultsByNameUntilCommit)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_RewritesOfTheImport)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_CommitOfTheImport)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_CommitAndCloseOfTheImport)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ReadEveryGolfer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenReadEveryGolferClose)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -230,13 +283,26 @@ int main(int argc, char** argv) {
     std::printf("golfer file read (store open): %.3f ms\n", read * 1e3);
     const char* const rows[][2] = {{"check only (--dry-run)", "BM_ImportResultsByNameDryRun"},
                                    {"full import", "BM_ImportResultsByName"},
+                                   {"its rewrites into the batch", "BM_RewritesOfTheImport/manual_time"},
                                    {"its durable commit", "BM_CommitOfTheImport/manual_time"},
-                                   {"commit and close", "BM_CommitAndCloseOfTheImport/manual_time"}};
-    for (const auto& [what, name] : rows) {
-        const double t = reporter.mean(name);
+                                   {"commit and close", "BM_CommitAndCloseOfTheImport/manual_time"},
+                                   {"open, read, close", "BM_OpenReadEveryGolferClose"}};
+    const auto line = [read](const char* what, double t) {
         if (t > 0 && read > 0)
-            std::printf("%-24s %8.3f ms  ratio to the read %7.2f\n", what, t * 1e3, t / read);
-    }
+            std::printf("%-34s %8.3f ms  ratio to the read %7.2f\n", what, t * 1e3, t / read);
+    };
+    for (const auto& [what, name] : rows)
+        line(what, reporter.mean(name));
+    // The import's own work: opening the store, reading and checking the
+    // file, finding the golfers, the rewrites into the batch. Less the
+    // rewrites as measured above (a walk of the freshly opened file and the
+    // RWTRECs), what is left is what the import does above the store, with
+    // store_open and its second, warm walk.
+    const double own = reporter.mean("BM_ImportResultsByNameUntilCommit/manual_time");
+    const double rewrites = reporter.mean("BM_RewritesOfTheImport/manual_time");
+    line("import until its commit", own);
+    if (own > 0 && rewrites > 0)
+        line("  less the rewrites", own - rewrites);
     data_set = nullptr;
     benchmark::Shutdown();
     return 0;

@@ -15,6 +15,7 @@
 // disk on the way leaves the data set as it was. --dry-run stops after the
 // checks and says what the import would add or change.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cerrno>
 #include <cstdint>
@@ -24,9 +25,12 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <sstream>
 #include <tuple>
+#include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -51,47 +55,80 @@ constexpr const char* kParFile = "golf.par";
 // ---- CSV ------------------------------------------------------------------
 
 struct CsvRow {
-    int line = 0; // line of the file on which the row starts
-    std::vector<std::string> fields;
+    int line = 0;            // line of the file on which the row starts
+    std::uint32_t first = 0; // its first field in CsvFile::fields
+    std::uint32_t count = 0; // how many fields it has
 };
 
-// Splits text into rows. A row that is entirely empty is skipped. Returns
+// Where a field's characters are in the file's text.
+struct CsvSpan {
+    std::uint32_t at = 0, size = 0;
+};
+
+// A file's text and its rows. A quoted field is unquoted in place (it only
+// gets shorter), so that every field is a span of the text.
+struct CsvFile {
+    std::string text;
+    std::vector<CsvSpan> fields; // every row's, one row after the other
+    std::vector<CsvRow> rows;
+    CsvFile() = default;
+    CsvFile(const CsvFile&) = delete;
+    CsvFile& operator=(const CsvFile&) = delete;
+};
+
+// The bytes that end an unquoted field, or may not be in one.
+constexpr auto kCsvSpecial = [] {
+    std::array<bool, 256> t{};
+    t[','] = t['\n'] = t['\r'] = t['"'] = true;
+    return t;
+}();
+
+// Splits f->text into rows. A row that is entirely empty is skipped. Returns
 // false with *line and *error at a quote that is never closed or a stray
 // quote inside an unquoted field.
-bool parse_csv(const std::string& text, std::vector<CsvRow>* rows, int* line, std::string* error) {
+bool parse_csv(CsvFile* f, int* line, std::string* error) {
+    char* const text = f->text.data();
+    const std::size_t n = f->text.size();
+    if (n > UINT32_MAX) { // the spans hold 32-bit places
+        *line = 1;
+        *error = "the file is larger than 4 GiB";
+        return false;
+    }
+    std::vector<CsvSpan>& fields = f->fields;
+    const auto span = [](std::size_t at, std::size_t size) {
+        return CsvSpan{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(size)};
+    };
     std::size_t i = 0;
     int cur_line = 1;
-    const std::size_t n = text.size();
-    std::size_t width = 0; // the previous row's, to size the next one
-    rows->reserve(rows->size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    f->rows.reserve(static_cast<std::size_t>(std::count(text, text + n, '\n')) + 1);
     while (i < n) {
         CsvRow row;
         row.line = cur_line;
-        row.fields.reserve(width);
-        std::string field;
-        bool row_done = false;
+        row.first = static_cast<std::uint32_t>(fields.size());
         bool any = false;
-        while (!row_done) {
-            field.clear();
+        for (;;) {
+            const std::size_t begin = i;
             if (i < n && text[i] == '"') {
                 const int start_line = cur_line;
+                std::size_t out = begin; // the field's characters go where its quote was
                 ++i;
                 bool closed = false;
                 while (i < n) {
-                    const char c = text[i];
-                    if (c == '"') {
-                        if (i + 1 < n && text[i + 1] == '"') {
-                            field += '"';
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        closed = true;
-                        break;
+                    const void* q = std::memchr(text + i, '"', n - i);
+                    const std::size_t stop = q ? static_cast<std::size_t>(static_cast<const char*>(q) - text) : n;
+                    cur_line += static_cast<int>(std::count(text + i, text + stop, '\n'));
+                    std::memmove(text + out, text + i, stop - i);
+                    out += stop - i;
+                    i = stop;
+                    if (i >= n) break;
+                    if (i + 1 < n && text[i + 1] == '"') {
+                        text[out++] = '"';
+                        i += 2;
+                        continue;
                     }
-                    if (c == '\n') ++cur_line;
-                    field += c;
                     ++i;
+                    closed = true;
+                    break;
                 }
                 if (!closed) {
                     *line = start_line;
@@ -104,33 +141,37 @@ bool parse_csv(const std::string& text, std::vector<CsvRow>* rows, int* line, st
                     return false;
                 }
                 any = true;
+                fields.push_back(span(begin, out - begin));
             } else {
-                while (i < n && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
-                    if (text[i] == '"') {
-                        *line = cur_line;
-                        *error = "a quote inside an unquoted field";
-                        return false;
-                    }
-                    field += text[i++];
+                while (i < n && !kCsvSpecial[static_cast<unsigned char>(text[i])]) ++i;
+                if (i < n && text[i] == '"') {
+                    *line = cur_line;
+                    *error = "a quote inside an unquoted field";
+                    return false;
                 }
-                if (!field.empty()) any = true;
+                if (i > begin) any = true;
+                fields.push_back(span(begin, i - begin));
             }
-            row.fields.push_back(std::move(field));
-            if (i >= n) {
-                row_done = true;
-            } else if (text[i] == ',') {
+            if (i >= n) break;
+            if (text[i] == ',') {
                 ++i;
                 any = true;
-            } else {
-                // Line end: LF or CR LF (a lone CR counts as one too).
-                if (text[i] == '\r') ++i;
-                if (i < n && text[i] == '\n') ++i;
-                ++cur_line;
-                row_done = true;
+                continue;
             }
+            // Line end: LF or CR LF (a lone CR counts as one too).
+            if (text[i] == '\r') ++i;
+            if (i < n && text[i] == '\n') ++i;
+            ++cur_line;
+            break;
         }
-        width = row.fields.size();
-        if (any) rows->push_back(std::move(row));
+        row.count = static_cast<std::uint32_t>(fields.size() - row.first);
+        if (!any) {
+            fields.resize(row.first);
+            continue;
+        }
+        if (f->rows.empty()) // the header: every row should be as wide
+            fields.reserve(static_cast<std::size_t>(row.count) * f->rows.capacity());
+        f->rows.push_back(row);
     }
     return true;
 }
@@ -164,16 +205,19 @@ struct Refusal {
 class Table {
 public:
     // columns: in export order; optional ones may be missing from the header.
-    bool init(std::vector<CsvRow>&& rows, const std::vector<std::string>& columns,
+    // The table reads the rows of f, which must outlive it.
+    bool init(const CsvFile& f, const std::vector<std::string>& columns,
               const std::set<std::string>& optional, Refusal* err) {
-        if (rows.empty()) {
+        if (f.rows.empty()) {
             err->line = 1;
             err->reason = "the file has no header row";
             return false;
         }
-        const CsvRow& head = rows[0];
-        for (std::size_t i = 0; i < head.fields.size(); ++i) {
-            const std::string& name = head.fields[i];
+        text_ = f.text.data();
+        fields_ = f.fields.data();
+        const CsvRow& head = f.rows[0];
+        for (std::uint32_t i = 0; i < head.count; ++i) {
+            const std::string name(field(head, static_cast<int>(i)));
             if (std::find(columns.begin(), columns.end(), name) == columns.end()) {
                 err->line = head.line;
                 err->reason = "unknown column " + data_text::quoted(name);
@@ -193,20 +237,19 @@ public:
                 return false;
             }
         }
-        width_ = head.fields.size();
-        rows_ = std::move(rows);
-        rows_.erase(rows_.begin()); // the header
+        width_ = head.count;
+        rows_ = std::span<const CsvRow>(f.rows).subspan(1); // past the header
         for (const auto& r : rows_) {
-            if (r.fields.size() != width_) {
+            if (r.count != width_) {
                 err->line = r.line;
-                err->reason = "the row has " + std::to_string(r.fields.size()) +
+                err->reason = "the row has " + std::to_string(r.count) +
                               " fields, the header " + std::to_string(width_);
                 return false;
             }
         }
         return true;
     }
-    const std::vector<CsvRow>& rows() const { return rows_; }
+    std::span<const CsvRow> rows() const { return rows_; }
     bool has(const std::string& name) const { return column(name) >= 0; }
     // A column found once for every row of the file: its name (for the
     // reasons) and its place in the rows, -1 when an optional column is absent.
@@ -215,14 +258,18 @@ public:
         int index;
     };
     Col col(const std::string& name) const { return {name, column(name)}; }
-    // The field of a column, empty when an optional column is absent.
-    const std::string& get(const CsvRow& r, const Col& c) const {
-        static const std::string kAbsent;
-        return c.index < 0 ? kAbsent : r.fields[static_cast<std::size_t>(c.index)];
+    // The field of a column, empty when an optional column is absent (a
+    // view of "", never of no text: it may be copied from).
+    std::string_view get(const CsvRow& r, const Col& c) const {
+        return c.index < 0 ? std::string_view("", 0) : field(r, c.index);
     }
-    const std::string& get(const CsvRow& r, const std::string& column) const { return get(r, col(column)); }
+    std::string_view get(const CsvRow& r, const std::string& column) const { return get(r, col(column)); }
 
 private:
+    std::string_view field(const CsvRow& r, int i) const {
+        const CsvSpan& f = fields_[r.first + static_cast<std::uint32_t>(i)];
+        return {text_ + f.at, f.size};
+    }
     // The field of a column in each row, or -1.
     int column(const std::string& name) const {
         for (const auto& [n, i] : index_)
@@ -231,7 +278,9 @@ private:
     }
     std::vector<std::pair<std::string, int>> index_; // a few columns: looked up in order
     std::size_t width_ = 0;
-    std::vector<CsvRow> rows_;
+    const char* text_ = nullptr;
+    const CsvSpan* fields_ = nullptr;
+    std::span<const CsvRow> rows_;
 };
 
 // Field readers: each returns false with the reason filled in.
@@ -240,14 +289,13 @@ public:
     RowReader(const Table& t, const CsvRow& r, Refusal* err) : t_(t), r_(r), err_(err) {}
 
     using Col = Table::Col;
-    bool integer(const Col& c, long lo, long hi, long* out) {
-        const std::string& s = t_.get(r_, c);
-        const std::string& col = c.name;
+    [[gnu::always_inline]] bool integer(const Col& c, long lo, long hi, long* out) {
+        const std::string_view s = t_.get(r_, c);
         long v = 0;
-        if (!parse_whole(s, &v)) return fail(col + " " + data_text::quoted(s) + " is not a whole number");
-        if (v < lo || v > hi)
-            return fail(col + " " + std::to_string(v) + " is outside " + std::to_string(lo) +
-                        " to " + std::to_string(hi));
+        if (!parse_whole(s, &v)) [[unlikely]]
+            return not_whole(c, s);
+        if (v < lo || v > hi) [[unlikely]]
+            return outside(c, v, lo, hi);
         *out = v;
         return true;
     }
@@ -269,8 +317,7 @@ public:
     // code page 437 (NUL-filled).
     template <std::size_t N> bool text(const Col& c, std::size_t max_chars, char (&out)[N]) {
         static_assert(N > 0);
-        const std::string& s = t_.get(r_, c);
-        const std::string& col = c.name;
+        const std::string_view s = t_.get(r_, c);
         // Printable ASCII is the same byte in code page 437.
         if (s.size() <= max_chars && s.size() < N &&
             std::all_of(s.begin(), s.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; })) {
@@ -278,26 +325,16 @@ public:
             std::memcpy(out, s.data(), s.size());
             return true;
         }
-        std::string stored;
-        data_text::TextError bad;
-        if (!data_text::utf8_to_cp437(s, &stored, &bad))
-            return fail(col + " " + data_text::quoted(s) + ", character " +
-                        std::to_string(bad.character) + ": " + bad.reason);
-        if (stored.size() > max_chars || stored.size() > N - 1)
-            return fail(col + " " + data_text::quoted(s) + " is longer than " +
-                        std::to_string(max_chars) + " characters");
-        std::memset(out, 0, N);
-        std::memcpy(out, stored.data(), stored.size());
-        return true;
+        return converted_text(c, s, max_chars, out);
     }
     template <std::size_t N> bool text(const std::string& col, std::size_t max_chars, char (&out)[N]) {
         return text(t_.col(col), max_chars, out);
     }
     // Empty, or exactly `digits` decimal digits.
     template <std::size_t N> bool digits(const std::string& col, std::size_t count, char (&out)[N]) {
-        const std::string& s = t_.get(r_, col);
+        const std::string_view s = t_.get(r_, col);
         if (!s.empty() && (s.size() != count || s.find_first_not_of("0123456789") != std::string::npos))
-            return fail(col + " " + data_text::quoted(s) + " is not " + std::to_string(count) + " digits");
+            return fail(col + " " + quoted(s) + " is not " + std::to_string(count) + " digits");
         return text(col, count, out);
     }
     bool fail(const std::string& reason) {
@@ -307,7 +344,31 @@ public:
     }
 
 private:
-    static bool parse_whole(const std::string& s, long* out) {
+    // The refusals, apart from the checks that every row passes.
+    [[gnu::noinline, gnu::cold]] bool not_whole(const Col& c, std::string_view s) {
+        return fail(c.name + " " + quoted(s) + " is not a whole number");
+    }
+    [[gnu::noinline, gnu::cold]] bool outside(const Col& c, long v, long lo, long hi) {
+        return fail(c.name + " " + std::to_string(v) + " is outside " + std::to_string(lo) + " to " +
+                    std::to_string(hi));
+    }
+    template <std::size_t N>
+    [[gnu::noinline]] bool converted_text(const Col& c, std::string_view s, std::size_t max_chars, char (&out)[N]) {
+        const std::string& col = c.name;
+        std::string stored;
+        data_text::TextError bad;
+        if (!data_text::utf8_to_cp437(std::string(s), &stored, &bad))
+            return fail(col + " " + quoted(s) + ", character " +
+                        std::to_string(bad.character) + ": " + bad.reason);
+        if (stored.size() > max_chars || stored.size() > N - 1)
+            return fail(col + " " + quoted(s) + " is longer than " +
+                        std::to_string(max_chars) + " characters");
+        std::memset(out, 0, N);
+        std::memcpy(out, stored.data(), stored.size());
+        return true;
+    }
+    static std::string quoted(std::string_view s) { return data_text::quoted(std::string(s)); }
+    static bool parse_whole(std::string_view s, long* out) {
         std::size_t i = 0;
         bool neg = false;
         if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
@@ -413,8 +474,13 @@ int days_in_month(int year, int month) {
 // or changes (what --dry-run prints instead of writing).
 struct Plan {
     std::function<int()> write;
-    bool describe = false; // fill lines (--dry-run)
-    std::vector<std::string> lines;
+    bool describe = false; // say what the import would do (--dry-run)
+    std::string said;      // "would ...", one line each
+    void say(std::string_view line) {
+        said.append("would ");
+        said.append(line);
+        said.push_back('\n');
+    }
 };
 
 struct Kind {
@@ -429,7 +495,7 @@ struct Kind {
 void append_number(std::string* s, long v) {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    s->append(buf, r.ptr);
+    s->append(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 void diff(std::string* s, const std::string& name, long before, long after) {
     if (before == after) return;
@@ -497,7 +563,7 @@ bool prepare_tournaments(const Table& t, Refusal* err, Plan* plan) {
         if (!rd.text("name", 31, r.name) || !rd.text("location", 31, r.location))
             return false;
         recs.push_back(r);
-        if (plan->describe) plan->lines.push_back("add tournament of tour " + str(r.tour) + " ending " +
+        if (plan->describe) plan->say("add tournament of tour " + str(r.tour) + " ending " +
                               date_of(r.end_year, r.end_month, r.end_day) + ": " + text_of(r.name));
     }
     plan->write = [recs = std::move(recs)] {
@@ -568,7 +634,7 @@ bool prepare_golfers(const Table& t, Refusal* err, Plan* plan) {
             return false;
         use(r.golfer_id);
         recs.push_back(r);
-        if (plan->describe) plan->lines.push_back("add golfer " + str(r.golfer_id) + " of tour " + str(r.tour) + ": " +
+        if (plan->describe) plan->say("add golfer " + str(r.golfer_id) + " of tour " + str(r.tour) + ": " +
                               text_of(r.last_name) + ", " + text_of(r.first_name));
     }
     plan->write = [recs = std::move(recs)] {
@@ -631,7 +697,7 @@ bool prepare_league(const Table& t, Refusal* err, Plan* plan) {
             if (!rd.integer_into(kLeagueColumns[6 + i], R::kFlag, flags[i])) return false;
         ids.insert(r.league_id);
         recs.push_back(r);
-        if (plan->describe) plan->lines.push_back("add league " + str(r.league_id) + ": " + text_of(r.league_name));
+        if (plan->describe) plan->say("add league " + str(r.league_id) + ": " + text_of(r.league_name));
     }
     plan->write = [recs = std::move(recs)] {
         int done = 0;
@@ -726,7 +792,7 @@ bool prepare_owners(const Table& t, Refusal* err, Plan* plan) {
         }
         ids.insert(r.owner_id);
         recs.push_back(r);
-        if (plan->describe) plan->lines.push_back("add team " + str(r.owner_id) + ": " + text_of(r.last_name) + ", " +
+        if (plan->describe) plan->say("add team " + str(r.owner_id) + ": " + text_of(r.last_name) + ", " +
                               text_of(r.first_name) + ", league " + str(r.league_id));
     }
     std::vector<db::LeagueRecord> league_updates;
@@ -740,7 +806,7 @@ bool prepare_owners(const Table& t, Refusal* err, Plan* plan) {
         if (std::memcmp(before.zip_code, after.zip_code, sizeof before.zip_code) != 0)
             d += (d.empty() ? " " : ", ") + std::string("zip_code ") + text_of(before.zip_code) +
                  " -> " + text_of(after.zip_code);
-        plan->lines.push_back("change league " + str(id) + ":" + d);
+        plan->say("change league " + str(id) + ":" + d);
     }
     plan->write = [recs = std::move(recs), league_updates = std::move(league_updates)] {
         int done = 0;
@@ -806,7 +872,7 @@ void plan_grouped(int key, int datfile, const Grouped<Change>& g, const Lookup& 
             const std::string d = changes(before, r, c);
             any = any || !d.empty();
             if (plan->describe)
-                plan->lines.push_back("change " + who(r) + ", week " + str(c.week) + ":" +
+                plan->say("change " + who(r) + ", week " + str(c.week) + ":" +
                                       (d.empty() ? " unchanged" : d));
         }
         if (any) changed.push_back(r);
@@ -860,14 +926,15 @@ struct NameKey {
     bool operator==(const NameKey& o) const { return compare(o) == 0; }
 };
 NameKey name_key(const char* cp437, std::size_t n) {
-    std::size_t b = 0, e = strnlen(cp437, n);
+    std::size_t b = 0, e = 0;
+    while (e < n && cp437[e] != 0) ++e;
     while (b < e && cp437[b] == ' ') ++b;
     while (e > b && cp437[e - 1] == ' ') --e;
     NameKey k;
-    for (std::size_t i = 0; b < e && i < sizeof k.c - 1; ++b, ++i) {
-        const char c = cp437[b];
-        k.c[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    }
+    std::memcpy(k.c, cp437 + b, std::min(e - b, sizeof k.c - 1));
+    for (char& c : k.c) // all 16 bytes at once
+        c = static_cast<char>(static_cast<unsigned char>(c) -
+                              (static_cast<unsigned char>(c - 'a') < 26 ? 'a' - 'A' : 0));
     return k;
 }
 template <std::size_t N> NameKey name_key(const char (&s)[N]) { return name_key(s, N); }
@@ -879,28 +946,59 @@ struct GolferIdent {
     std::int16_t tour = 0;
     char last_name[16] = {};
     char first_name[16] = {};
-    NameKey first_key; // name_key of first_name
+    NameKey last_key, first_key; // name_key of last_name, first_name
 };
 
-// Appends a stored text field as UTF-8.
-template <std::size_t N> void append_text(std::string* out, const char (&s)[N]) {
-    const std::size_t n = strnlen(s, N);
-    if (printable_ascii(s, n))
-        out->append(s, n);
-    else
-        out->append(data_text::cp437_to_utf8(std::string(s, n)));
-}
-// "7 Smith, John (tour 1)", appended.
-template <class G> void append_golfer_who(std::string* out, const G& g) {
-    append_number(out, g.golfer_id);
-    out->push_back(' ');
-    append_text(out, g.last_name);
-    out->append(", ");
-    append_text(out, g.first_name);
-    out->append(" (tour ");
-    append_number(out, g.tour);
-    out->push_back(')');
-}
+// One line of what an import would do, built in place: long enough for
+// any results line (two names of 15 characters of up to 3 bytes each in
+// UTF-8, seven changes of two numbers each).
+class LineBuilder {
+public:
+    LineBuilder& put(std::string_view s) {
+        std::memcpy(p_, s.data(), s.size());
+        p_ += s.size();
+        return *this;
+    }
+    template <std::size_t N> LineBuilder& put(const char (&s)[N]) { // a literal: its size known
+        std::memcpy(p_, s, N - 1);
+        p_ += N - 1;
+        return *this;
+    }
+    LineBuilder& put(char c) {
+        *p_++ = c;
+        return *this;
+    }
+    LineBuilder& number(long v) {
+        unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+        if (v < 0) *p_++ = '-';
+        int n = 1;
+        for (unsigned long t = u; t >= 10; t /= 10) ++n;
+        p_ += n;
+        char* d = p_;
+        do {
+            *--d = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        return *this;
+    }
+    // A stored text field, as UTF-8.
+    template <std::size_t N> LineBuilder& text(const char (&s)[N]) {
+        const std::size_t n = strnlen(s, N);
+        if (printable_ascii(s, n)) return put(std::string_view(s, n));
+        return put(data_text::cp437_to_utf8(std::string(s, n)));
+    }
+    // "7 Smith, John (tour 1)"
+    template <class G> LineBuilder& golfer_who(const G& g) {
+        return number(g.golfer_id).put(' ').text(g.last_name).put(", ").text(g.first_name).put(" (tour ").number(g.tour).put(')');
+    }
+    std::size_t size() const { return static_cast<std::size_t>(p_ - buf_); }
+    std::string_view view() const { return {buf_, size()}; }
+
+private:
+    char buf_[512];
+    char* p_ = buf_;
+};
+
 template <class G> std::string golfer_name(const G& g) {
     return text_of(g.last_name) + ", " + text_of(g.first_name) + " (tour " + str(g.tour) + ")";
 }
@@ -948,18 +1046,26 @@ public:
             g.tour = r.tour;
             std::memcpy(g.last_name, r.last_name, sizeof g.last_name);
             std::memcpy(g.first_name, r.first_name, sizeof g.first_name);
+            g.last_key = name_key(g.last_name);
             g.first_key = name_key(g.first_name);
-            golfers_.push_back(std::move(g));
+            golfers_.push_back(g);
         }
         if (rc != kStoreNoRecord && g_read_error == 0) {
             g_read_error = isam_err;
             g_read_fil = isam_fil;
         }
-        by_name_.reserve(golfers_.size());
-        for (std::size_t i = 0; i < golfers_.size(); ++i)
-            by_name_.push_back({golfers_[i].tour, name_key(golfers_[i].last_name),
-                                static_cast<std::uint32_t>(i)});
-        std::sort(by_name_.begin(), by_name_.end());
+        // The name table: at most half full. Built from the highest ID down,
+        // so that each chain runs in ID order.
+        std::size_t size = 16;
+        while (size < 2 * golfers_.size()) size *= 2;
+        mask_ = size - 1;
+        heads_.assign(size, 0);
+        next_.assign(golfers_.size(), 0);
+        for (std::size_t i = golfers_.size(); i-- > 0;) {
+            std::uint32_t& head = *slot(golfers_[i].tour, golfers_[i].last_key);
+            next_[i] = head;
+            head = static_cast<std::uint32_t>(i + 1);
+        }
     }
 
     const GolferIdent* find(const Table& t, const CsvRow& row, RowReader& rd) const {
@@ -972,8 +1078,8 @@ public:
             return nullptr;
         const NameKey given_last = name_key(last), given_first = name_key(first);
         const auto shown = [&] {
-            return data_text::quoted(t.get(row, last_) +
-                                     (given_first.empty() ? "" : ", " + t.get(row, first_)));
+            return data_text::quoted(std::string(t.get(row, last_)) +
+                                     (given_first.empty() ? "" : ", " + std::string(t.get(row, first_))));
         };
         if (!rd.is_empty(id_)) {
             long id = 0;
@@ -984,7 +1090,7 @@ public:
                 return none(rd, "golfer_id " + str(id) + " is not on file");
             const GolferIdent& g = *it;
             const bool same = (tour == 0 || tour == g.tour) &&
-                              (given_last.empty() || given_last == name_key(g.last_name)) &&
+                              (given_last.empty() || given_last == g.last_key) &&
                               (given_first.empty() || given_first == g.first_key);
             if (named && !same)
                 return none(rd, "golfer_id " + str(id) + " is " + golfer_name(g) + ", not the " +
@@ -997,10 +1103,8 @@ public:
         // The first few golfers of that name (named in the reason), and how many.
         const GolferIdent* found[5] = {};
         std::size_t count = 0;
-        const Named probe{tour, given_last, 0};
-        for (auto it = std::lower_bound(by_name_.begin(), by_name_.end(), probe);
-             it != by_name_.end() && it->same_name(probe); ++it) {
-            const GolferIdent& g = golfers_[it->index];
+        for (std::uint32_t at = *slot(tour, given_last); at != 0; at = next_[at - 1]) {
+            const GolferIdent& g = golfers_[at - 1];
             if (given_first.empty() || given_first == g.first_key) {
                 if (count < std::size(found)) found[count] = &g;
                 ++count;
@@ -1020,22 +1124,27 @@ public:
     }
 
 private:
-    // A golfer's tour and last name key, the name as two integers that sort
-    // as its bytes do (big-endian).
-    struct Named {
-        int tour = 0;
-        std::uint64_t hi = 0, lo = 0;
-        std::uint32_t index = 0;
-        Named(int t, const NameKey& last, std::uint32_t i) : tour(t), index(i) {
-            for (int k = 0; k < 8; ++k) hi = hi << 8 | static_cast<std::uint8_t>(last.c[k]);
-            for (int k = 8; k < 16; ++k) lo = lo << 8 | static_cast<std::uint8_t>(last.c[k]);
+    // The place in heads_ of a tour and last name: the one that holds its
+    // first golfer (1 up), or the empty one (0) where it goes.
+    std::uint32_t* slot(int tour, const NameKey& last) {
+        return const_cast<std::uint32_t*>(std::as_const(*this).slot(tour, last));
+    }
+    const std::uint32_t* slot(int tour, const NameKey& last) const {
+        std::uint64_t hi, lo;
+        std::memcpy(&hi, last.c, 8);
+        std::memcpy(&lo, last.c + 8, 8);
+        // Every byte of the name counts in the place (the mix of splitmix64).
+        std::uint64_t h = hi ^ (lo * 0x9E3779B97F4A7C15u) ^ static_cast<std::uint64_t>(tour);
+        h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9u;
+        h = (h ^ (h >> 27)) * 0x94D049BB133111EBu;
+        h ^= h >> 31;
+        for (std::size_t i = static_cast<std::size_t>(h) & mask_;; i = (i + 1) & mask_) {
+            const std::uint32_t at = heads_[i];
+            if (at == 0) return &heads_[i];
+            const GolferIdent& g = golfers_[at - 1];
+            if (g.tour == tour && g.last_key == last) return &heads_[i];
         }
-        bool same_name(const Named& o) const { return tour == o.tour && hi == o.hi && lo == o.lo; }
-        bool operator<(const Named& o) const {
-            if (tour != o.tour) return tour < o.tour;
-            return hi != o.hi ? hi < o.hi : lo != o.lo ? lo < o.lo : index < o.index;
-        }
-    };
+    }
     static const GolferIdent* none(RowReader& rd, const std::string& why) {
         rd.fail(why);
         return nullptr;
@@ -1044,42 +1153,40 @@ private:
                                     kFirstCol = "first_name", kIdCol = "golfer_id";
     Table::Col tour_, last_, first_, id_;
     std::vector<GolferIdent> golfers_; // in ID order
-    std::vector<Named> by_name_;       // by tour and last name
+    // Golfers by tour and last name: heads_ is an open-addressed table of
+    // each name's first golfer, next_ the next golfer of the same name
+    // (both 1 up into golfers_, 0 for none).
+    std::vector<std::uint32_t> heads_, next_;
+    std::size_t mask_ = 0;
 };
 
-// Appends to *line what a row changes of the golfer's week (nothing when it
-// changes nothing).
-void append_result_changes(std::string* line, const db::GolferRecord& before,
-                           const db::GolferRecord& after, const ResultChange& c) {
+// Puts what a row changes of the golfer's week, from what the golfer
+// holds (nothing when it changes nothing).
+void put_result_changes(LineBuilder& line, const db::GolferRecord& before, const ResultChange& c) {
     const int w = c.week;
     bool first = true;
-    const auto change = [&](const char* name, long from, long to) {
+    const auto change = [&](std::string_view name, long from, long to) {
         if (from == to) return;
-        line->append(first ? " " : ", ");
+        line.put(first ? " " : ", ").put(name).put(' ').number(from).put(" -> ").number(to);
         first = false;
-        line->append(name);
-        line->push_back(' ');
-        append_number(line, from);
-        line->append(" -> ");
-        append_number(line, to);
     };
-    static const char* const kRound[5] = {"round1", "round2", "round3", "round4", "round5"};
-    for (int r = 0; r < 5; ++r) change(kRound[r], before.round_scores[r][w], after.round_scores[r][w]);
-    change("money", before.money_by_week[w], after.money_by_week[w]);
-    change("place", before.place_by_week[w], after.place_by_week[w]);
+    static constexpr std::string_view kRound[5] = {"round1", "round2", "round3", "round4", "round5"};
+    for (int r = 0; r < 5; ++r) change(kRound[r], before.round_scores[r][w], c.rounds[r]);
+    change("money", before.money_by_week[w], c.money);
+    change("place", before.place_by_week[w], c.place);
 }
 
 // Applies the rows to the golfers they name, in one walk of the golfer file
-// in ID order: with lines, says what each row changes; with write, rewrites
-// every golfer that changes (only the bytes of the rows' weeks differ; a
-// golfer the rows leave as it was is not written). Returns 0, or 1 when a
-// golfer cannot be read or written.
-int apply_results(const std::vector<std::pair<int, ResultChange>>& rows, std::vector<std::string>* lines,
-                  bool write) {
+// in ID order: with said, says what each row changes ("would change ...",
+// a line each); with write, rewrites every golfer that changes (only the
+// bytes of the rows' weeks differ; a golfer the rows leave as it was is not
+// written). Returns 0, or 1 when a golfer cannot be read or written.
+int apply_results(const std::vector<std::pair<int, ResultChange>>& rows, std::string* said, bool write) {
     db::GolferBytes b{};
-    db::GolferRecord r, before; // only the identity and the week's fields are used
+    db::GolferRecord r; // only the identity and the week's fields are used
     auto next = rows.begin();
     int done = 0;
+    if (said) said->reserve(said->size() + rows.size() * 160);
     int rc = store_first(db::kKeyGolferId, b.data());
     for (; rc == 0 && next != rows.end(); rc = store_next(db::kKeyGolferId, b.data())) {
         const int id = static_cast<std::int16_t>(b[0] | (b[1] << 8));
@@ -1091,20 +1198,13 @@ int apply_results(const std::vector<std::pair<int, ResultChange>>& rows, std::ve
             db::decode_week(b.data(), w, &r);
             bool same = r.money_by_week[w] == c.money && r.place_by_week[w] == c.place;
             for (int k = 0; k < 5; ++k) same = same && r.round_scores[k][w] == c.rounds[k];
-            if (lines) {
-                before = r;
-                apply_result(&r, c);
-                std::string line;
-                line.reserve(160);
-                line += "change golfer ";
-                append_golfer_who(&line, r);
-                line += ", week ";
-                append_number(&line, w);
-                line += ':';
+            if (said) {
+                LineBuilder line;
+                line.put("would change golfer ").golfer_who(r).put(", week ").number(w).put(':');
                 const std::size_t at = line.size();
-                append_result_changes(&line, before, r, c);
-                if (line.size() == at) line += " unchanged";
-                lines->push_back(std::move(line));
+                put_result_changes(line, r, c);
+                if (line.size() == at) line.put(" unchanged");
+                said->append(line.put('\n').view());
             }
             if (!same) {
                 apply_result(&r, c);
@@ -1196,9 +1296,10 @@ bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
             return false;
         rows.push_back({id, c});
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (plan->describe && apply_results(rows, &plan->lines, false) != 0) {
+    // A file in ID order, as export writes one, is sorted already.
+    const auto by_id = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(rows.begin(), rows.end(), by_id)) std::stable_sort(rows.begin(), rows.end(), by_id);
+    if (plan->describe && apply_results(rows, &plan->said, false) != 0) {
         g_read_error = isam_err != 0 ? isam_err : kStoreReadFailed;
         g_read_fil = isam_fil;
         return false;
@@ -1510,7 +1611,8 @@ bool read_whole_file(const char* path, std::string* out) {
 
 } // namespace
 
-int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE* report) {
+int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE* report,
+               std::chrono::steady_clock::time_point* written) {
     const Kind* kind = find_kind(kind_name);
     if (kind == nullptr) return 2;
     std::string text;
@@ -1520,16 +1622,17 @@ int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE*
     }
     // A byte order mark, as spreadsheets write before UTF-8 text, is no column.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-    std::vector<CsvRow> rows;
+    CsvFile file;
+    file.text = std::move(text);
     Refusal err;
     const auto refuse = [&] {
         std::fprintf(stderr, "import: %s line %d: %s; nothing was imported\n", path, err.line,
                      err.reason.c_str());
         return 1;
     };
-    if (!parse_csv(text, &rows, &err.line, &err.reason)) return refuse();
+    if (!parse_csv(&file, &err.line, &err.reason)) return refuse();
     Table table;
-    if (!table.init(std::move(rows), kind->columns, kind->optional, &err)) return refuse();
+    if (!table.init(file, kind->columns, kind->optional, &err)) return refuse();
     OpenStore store;
     if (!store.ok("import")) return 1;
     g_read_error = 0;
@@ -1538,14 +1641,19 @@ int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE*
     const bool prepared = kind->prepare(table, &err, &plan);
     if (read_failed("import")) return 1;
     if (!prepared) return refuse();
+    const std::size_t row_count = table.rows().size();
     if (dry_run) {
         if (report) {
-            for (const std::string& line : plan.lines) std::fprintf(report, "would %s\n", line.c_str());
+            std::fwrite(plan.said.data(), 1, plan.said.size(), report);
             std::fprintf(report, "import --dry-run: %zu rows of %s in %s checked; nothing was written\n",
-                         table.rows().size(), kind_name, path);
+                         row_count, kind_name, path);
         }
         return store.close() ? 0 : 1;
     }
+    // The plan holds all the writes need: the file's text goes now, so that
+    // the store's batch can take its memory.
+    std::string().swap(file.text);
+    std::vector<CsvSpan>().swap(file.fields);
     // One batch of the store: every row's write or none, even when the
     // program is killed or the disk fills on the way.
     if (store_begin() != 0) {
@@ -1562,6 +1670,7 @@ int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE*
             std::fprintf(stderr, "import: nothing was imported\n");
         return 1;
     }
+    if (written) *written = std::chrono::steady_clock::now();
     if (store_commit() != 0) {
         std::fprintf(stderr, "import: saving the import failed (isam_err=%d isam_fil=%d); nothing "
                              "was imported%s\n", isam_err, isam_fil,
@@ -1574,11 +1683,11 @@ int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE*
         // open until qvlmend has seen them.
         std::fprintf(stderr, "import: %zu rows of %s imported from %s, but closing the data set "
                              "failed afterwards (isam_err=%d isam_fil=%d): run qvlmend\n",
-                     table.rows().size(), kind_name, path, isam_err, isam_fil);
+                     row_count, kind_name, path, isam_err, isam_fil);
         return 1;
     }
     if (report)
-        std::fprintf(report, "import: %zu rows of %s imported from %s\n", table.rows().size(),
+        std::fprintf(report, "import: %zu rows of %s imported from %s\n", row_count,
                      kind_name, path);
     return 0;
 }

@@ -2,6 +2,7 @@
 // the benchmarks that time it.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 
 // Imports the CSV file at path as records of a kind (tournaments, golfers,
@@ -10,4 +11,8 @@
 // to report what it would add or change, writing nothing. Refusals go to
 // stderr; report (may be null) gets the lines of a success. Returns 0 done,
 // 1 refused or failed, 2 unknown kind.
-int import_csv(const char* kind, const char* path, bool dry_run, std::FILE* report);
+// written, when given, is set when the import's batch is written and its
+// commit begins, so that a benchmark can time the import's own work apart
+// from the store's durable commit and close.
+int import_csv(const char* kind, const char* path, bool dry_run, std::FILE* report,
+               std::chrono::steady_clock::time_point* written = nullptr);

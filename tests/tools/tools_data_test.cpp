@@ -286,6 +286,11 @@ TEST(ToolsData, BadFilesAreRefusedWithTheirLineAndNothingWritten) {
         {"golfers", gh + good_g + "10,1,A,B,30,1\n", 3, "fields"},
         {"golfers", gh + good_g + "10,1,\"A,B,30,1,1,0,0,0,0,0\n", 3, "never closed"},
         {"golfers", gh + "\"multi\nline\",1,A,B,30,1,1,0,0,0,0,0\n" + good_g, 2, "golfer_id"},
+        {"golfers", gh + good_g + "10,1,A\"B,C,30,1,1,0,0,0,0,0\n", 3, "a quote inside an unquoted field"},
+        {"golfers", gh + good_g + "10,1,\"A\"B,C,30,1,1,0,0,0,0,0\n", 3, "text after the closing quote"},
+        // The line of a row after a field that runs over two lines.
+        {"golfers", gh + "10,1,\"Two\r\nLines\",B,30,1,1,0,0,0,0,0\n11,1,\"\"\"A\"\"\"B,C,30,1,1,0,0,0,0,0\n", 4,
+         "text after the closing quote"},
         {"tournaments", th + "1,91,1,4,91,1,7,3,71,71,71,71,0,1,N,L\n", 2, "par4 must be 0"},
         {"tournaments", th + "1,91,1,4,91,1,7,6,71,71,71,71,0,1,N,L\n", 2, "rounds 6"},
         {"tournaments", th + "1,91,2,27,91,2,29,3,71,71,71,0,0,1,N,L\n", 2, "end_day 29"},

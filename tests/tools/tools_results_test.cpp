@@ -1,6 +1,7 @@
 // The week's results imported by the golfers' names, and --dry-run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,62 @@ TEST(ToolsResults, RoundsBeyondTheWeeksTournamentAreRefused) {
             EXPECT_EQ(snapshot(d.path()), before) << c.reason;
         }
     }
+    expect_sound(d.path());
+}
+
+// Enough golfers that names share places in the lookup: every row finds its
+// own golfer, by its last name alone where the tour has one golfer of that
+// name, whatever the order of the rows; what a dry run says comes in golfer
+// ID order. Six golfers of one name are told apart by first name, and
+// listed five and "..." when it is missing.
+TEST(ToolsResults, ManyGolfersAreFoundByNameInAnyRowOrder) {
+    TempDir d;
+    ASSERT_EQ(tool(d.path(), "init").rc, 0);
+    std::string golfers =
+        "golfer_id,tour,last_name,first_name,age,prev_events_entered,prev_events_finished,"
+        "prev_first_places,prev_second_places,prev_third_places,prev_money_won,lifetime_money\n";
+    const auto last = [](int i) { return "Name" + std::to_string(i); };
+    for (int i = 1; i <= 300; ++i)
+        golfers += std::to_string(i) + "," + std::to_string(1 + i % 3) + "," + last(i) + ",F" +
+                   std::to_string(i) + ",30,0,0,0,0,0,0,0\n";
+    for (int i = 0; i < 6; ++i)
+        golfers += std::to_string(301 + i) + ",2,Lee," + std::string(1, static_cast<char>('A' + i)) +
+                   ",30,0,0,0,0,0,0,0\n";
+    ASSERT_EQ(import(d.path(), "golfers", golfers).rc, 0);
+    write_text(d.path() / "curwk.dat", std::string("\x07\x00\xC7\x07", 4));
+
+    std::string csv = kHead, expected = "golfer_id,week,round1,round2,round3,round4,round5,money,place\n";
+    for (int i = 300; i >= 1; --i) // highest ID first
+        csv += std::to_string(1 + i % 3) + "," + last(i) + (i % 2 ? ",F" + std::to_string(i) : ",") + "," +
+               std::to_string(60 + i % 30) + ",0,0,0,0," + std::to_string(i * 10) + ",0\n";
+    csv += "2,lee,c,70,0,0,0,0,5,0\n";
+    for (int i = 1; i <= 300; ++i)
+        expected += std::to_string(i) + ",7," + std::to_string(60 + i % 30) + ",0,0,0,0," +
+                    std::to_string(i * 10) + ",0\n";
+    expected += "303,7,70,0,0,0,0,5,0\n";
+
+    const ToolRun dry = import(d.path(), "results", csv, "--dry-run");
+    ASSERT_EQ(dry.rc, 0) << dry.err;
+    std::vector<int> ids;
+    for (std::size_t at = 0; (at = dry.out.find("would change golfer ", at)) != std::string::npos; ++at)
+        ids.push_back(std::stoi(dry.out.substr(at + 20)));
+    ASSERT_EQ(ids.size(), 301u);
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    EXPECT_NE(dry.out.find("would change golfer 77 Name77, F77 (tour 3), week 7: round1 0 -> 77, "
+                           "money 0 -> 770\n"),
+              std::string::npos);
+
+    const ToolRun r = import(d.path(), "results", csv);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(tool(d.path(), "export results").out, expected);
+
+    const ToolRun lee = import(d.path(), "results", kHead + "2,Lee,,70,0,0,0,0,0,0\n");
+    EXPECT_EQ(lee.rc, 1);
+    EXPECT_NE(lee.err.find("line 2: 6 golfers of tour 2 are named 'Lee' (301 Lee, A (tour 2); 302 Lee, B "
+                           "(tour 2); 303 Lee, C (tour 2); 304 Lee, D (tour 2); 305 Lee, E (tour 2); "
+                           "...): give first_name or golfer_id"),
+              std::string::npos)
+        << lee.err;
     expect_sound(d.path());
 }
 

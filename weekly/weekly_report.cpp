@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kAttrLabel = 1;
 constexpr int kTeamsPerGroup = 3;
-constexpr const char* kParFile = "golf.par";
 
 // A text field of a record as text, whatever the file held: it ends at its
 // first NUL or at the end of the field.

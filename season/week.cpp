@@ -4,7 +4,12 @@
 // season year (int16), both little-endian.
 #include "season/week.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 std::int16_t CurrentWeek = 0;
 std::int16_t season_year = 0;
@@ -53,8 +58,13 @@ void load_current_week() {
 }
 
 int save_current_week() {
-    std::FILE* f = std::fopen(kWeekFile, "wb");
-    if (f == nullptr) {
+    // Written whole under another name, synced, then put in place by a
+    // rename (and the folder synced), so that the week the secretary set is
+    // on disk once this returns and a power cut leaves the old file or the
+    // new one, never an empty or torn one.
+    const std::string tmp = std::string(kWeekFile) + ".new";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
         return 0;
     }
     const auto week = static_cast<std::uint16_t>(CurrentWeek);
@@ -62,7 +72,21 @@ int save_current_week() {
     const unsigned char bytes[4] = {
         static_cast<unsigned char>(week & 0xFF), static_cast<unsigned char>(week >> 8),
         static_cast<unsigned char>(year & 0xFF), static_cast<unsigned char>(year >> 8)};
-    bool ok = std::fwrite(bytes, 1, 4, f) == 4;
-    ok = (std::fclose(f) == 0) && ok;
+    ssize_t n;
+    do {
+        n = ::write(fd, bytes, sizeof bytes);
+    } while (n < 0 && errno == EINTR);
+    bool ok = n == static_cast<ssize_t>(sizeof bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(tmp.c_str(), kWeekFile) == 0;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return 0;
+    }
+    const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ok = ::fsync(dir) == 0;
+        ::close(dir);
+    }
     return ok ? 1 : 0;
 }

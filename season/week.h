@@ -13,7 +13,9 @@ extern std::int16_t season_year;
 // Reads curwk.dat: missing file gives week 0 and year 0; a short file the
 // values of a failed read (week 0, year 1900 or 0 at the end of the file).
 void load_current_week();
-// Writes curwk.dat: 4 bytes, week then year, little-endian. Returns 1 or 0.
+// Writes curwk.dat: 4 bytes, week then year, little-endian, synced and put
+// in place whole (the old file or the new one survives a power cut).
+// Returns 1 or 0.
 int save_current_week();
 
 // Day of the year of a date (leap rule on the year as given), and the turn

@@ -72,6 +72,7 @@ TEST(SaveCurrentWeek, WritesExactlyFourBytesAndReadsBack) {
     season_year = 1991;
     EXPECT_EQ(save_current_week(), 1);
     EXPECT_EQ(shell_test::read_file("curwk.dat"), std::string("\x33\x00\xC7\x07", 4));
+    EXPECT_FALSE(std::filesystem::exists("curwk.dat.new")) << "the new file is put in place, not left beside";
     CurrentWeek = 0;
     season_year = 0;
     load_current_week();
@@ -83,6 +84,8 @@ TEST(SaveCurrentWeek, ReportsAFileThatCannotBeCreated) {
     ScratchDir dir;
     std::filesystem::create_directory("curwk.dat");
     EXPECT_EQ(save_current_week(), 0);
+    EXPECT_TRUE(std::filesystem::is_directory("curwk.dat"));
+    EXPECT_FALSE(std::filesystem::exists("curwk.dat.new"));
 }
 
 } // namespace

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "bench/bench_data_set.h"
+#include "bench/golfer_reads.h"
 #include "bench/ratio_reporter.h"
 #include "db/dataset.h"
 #include "db/records.h"
@@ -216,46 +217,11 @@ void BM_CommitAndCloseOfTheImport(benchmark::State& state) {
 }
 
 void BM_ReadEveryGolfer(benchmark::State& state) {
-    if (data_set == nullptr || !data_set->ok() || store_open("golf.par") != 0) {
-        state.SkipWithError("data set not built");
-        return;
-    }
-    db::GolferBytes bytes{};
-    std::int64_t read = 0;
-    for (auto _ : state) {
-        int rc = store_first(db::kKeyGolferId, bytes.data());
-        while (rc == 0) {
-            ++read;
-            benchmark::DoNotOptimize(bytes.data());
-            rc = store_next(db::kKeyGolferId, bytes.data());
-        }
-    }
-    store_close();
-    state.counters["golfers"] =
-        benchmark::Counter(static_cast<double>(read), benchmark::Counter::kAvgIterations);
+    read_every_golfer(state, data_set, db::kKeyGolferId);
 }
 
 void BM_OpenReadEveryGolferClose(benchmark::State& state) {
-    if (data_set == nullptr || !data_set->ok()) {
-        state.SkipWithError("data set not built");
-        return;
-    }
-    db::GolferBytes bytes{};
-    for (auto _ : state) {
-        if (store_open("golf.par") != 0) {
-            state.SkipWithError("store_open failed");
-            break;
-        }
-        int rc = store_first(db::kKeyGolferId, bytes.data());
-        while (rc == 0) {
-            benchmark::DoNotOptimize(bytes.data());
-            rc = store_next(db::kKeyGolferId, bytes.data());
-        }
-        if (store_close() != 0 || rc != kStoreNoRecord) {
-            state.SkipWithError("reading the golfers failed");
-            break;
-        }
-    }
+    open_read_every_golfer_close(state, data_set, db::kKeyGolferId);
 }
 
 BENCHMARK(BM_ImportResultsByName)->Unit(benchmark::kMillisecond);

@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "bench/bench_data_set.h"
+#include "bench/golfer_reads.h"
 #include "bench/ratio_reporter.h"
 #include "db/dataset.h"
 #include "db/records.h"
@@ -153,23 +154,7 @@ void BM_RosterListingToJobOpenClose(benchmark::State& state) {
 }
 
 void BM_WalkGolfersByTourName(benchmark::State& state) {
-    if (data_set == nullptr || !data_set->ok() || store_open("golf.par") != 0) {
-        state.SkipWithError("data set not built");
-        return;
-    }
-    db::GolferBytes bytes{};
-    std::int64_t read = 0;
-    for (auto _ : state) {
-        int rc = store_first(db::kKeyGolferTourName, bytes.data());
-        while (rc == 0) {
-            ++read;
-            benchmark::DoNotOptimize(bytes.data());
-            rc = store_next(db::kKeyGolferTourName, bytes.data());
-        }
-    }
-    store_close();
-    state.counters["golfers"] =
-        benchmark::Counter(static_cast<double>(read), benchmark::Counter::kAvgIterations);
+    read_every_golfer(state, data_set, db::kKeyGolferTourName);
 }
 
 // A stream that takes every byte and keeps none.
@@ -359,23 +344,7 @@ void BM_RosterJobWrite(benchmark::State& state) {
 BENCHMARK(BM_RosterJobWrite)->Unit(benchmark::kMillisecond);
 // The walk with the store's opening and closing around it.
 void BM_WalkGolfersByTourNameOpenClose(benchmark::State& state) {
-    if (data_set == nullptr || !data_set->ok()) {
-        state.SkipWithError("data set not built");
-        return;
-    }
-    db::GolferBytes bytes{};
-    for (auto _ : state) {
-        if (store_open("golf.par") != 0) {
-            state.SkipWithError("store_open failed");
-            break;
-        }
-        int rc = store_first(db::kKeyGolferTourName, bytes.data());
-        while (rc == 0) {
-            benchmark::DoNotOptimize(bytes.data());
-            rc = store_next(db::kKeyGolferTourName, bytes.data());
-        }
-        store_close();
-    }
+    open_read_every_golfer_close(state, data_set, db::kKeyGolferTourName);
 }
 
 BENCHMARK(BM_RosterListingToJob)->Unit(benchmark::kMillisecond);

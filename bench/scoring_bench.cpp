@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "bench/bench_data_set.h"
+#include "bench/golfer_reads.h"
 #include "bench/ratio_reporter.h"
 #include "db/dataset.h"
 #include "db/records.h"
@@ -183,23 +184,7 @@ void BM_ScoringRun(benchmark::State& state) {
 }
 
 void BM_ReadEveryGolfer(benchmark::State& state) {
-    if (data_set == nullptr || !data_set->ok() || store_open("golf.par") != 0) {
-        state.SkipWithError("data set not built");
-        return;
-    }
-    db::GolferBytes bytes{};
-    std::int64_t read = 0;
-    for (auto _ : state) {
-        int rc = store_first(db::kKeyGolferId, bytes.data());
-        while (rc == 0) {
-            ++read;
-            benchmark::DoNotOptimize(bytes.data());
-            rc = store_next(db::kKeyGolferId, bytes.data());
-        }
-    }
-    store_close();
-    state.counters["golfers"] =
-        benchmark::Counter(static_cast<double>(read), benchmark::Counter::kAvgIterations);
+    read_every_golfer(state, data_set, db::kKeyGolferId);
 }
 
 // The retrieval alone (it opens and closes the store).
@@ -221,46 +206,14 @@ void BM_RetrieveWeekResults(benchmark::State& state) {
 // The read of the golfer file with the store's opening and closing around it,
 // as a run that starts from a closed store pays them.
 void BM_ReadEveryGolferOpenClose(benchmark::State& state) {
-    if (data_set == nullptr || !data_set->ok()) {
-        state.SkipWithError("data set not built");
-        return;
-    }
-    db::GolferBytes bytes{};
-    for (auto _ : state) {
-        if (store_open("golf.par") != 0) {
-            state.SkipWithError("store_open failed");
-            break;
-        }
-        int rc = store_first(db::kKeyGolferId, bytes.data());
-        while (rc == 0) {
-            benchmark::DoNotOptimize(bytes.data());
-            rc = store_next(db::kKeyGolferId, bytes.data());
-        }
-        store_close();
-    }
+    open_read_every_golfer_close(state, data_set, db::kKeyGolferId);
 }
 
 // The same read in the order of key 7 (tour, last name, first name), the
 // order the retrieval reads each tour's golfers in: the records come from
 // all over the file.
 void BM_ReadEveryGolferByNameOpenClose(benchmark::State& state) {
-    if (data_set == nullptr || !data_set->ok()) {
-        state.SkipWithError("data set not built");
-        return;
-    }
-    db::GolferBytes bytes{};
-    for (auto _ : state) {
-        if (store_open("golf.par") != 0) {
-            state.SkipWithError("store_open failed");
-            break;
-        }
-        int rc = store_first(db::kKeyGolferTourName, bytes.data());
-        while (rc == 0) {
-            benchmark::DoNotOptimize(bytes.data());
-            rc = store_next(db::kKeyGolferTourName, bytes.data());
-        }
-        store_close();
-    }
+    open_read_every_golfer_close(state, data_set, db::kKeyGolferTourName);
 }
 
 // The store opened and closed with nothing read: what every run that starts

@@ -194,7 +194,9 @@ BrowserScreen tournament_table() {
     s.empty_prompt = "(Q)uit";
     s.priority_col = 52;
     s.commands = "FKNPQ";
-    s.empty_commands = "Q";
+    // Made from a character: from the literal, GCC 12 at -O3 warns falsely
+    // of an overlapping copy.
+    s.empty_commands = std::string(1, 'Q');
     s.showing_commands = "FKNPQ";
     s.key_choice = "Select Search by (T)our/date or (D)ate/tour";
     s.key_letters = "TD";

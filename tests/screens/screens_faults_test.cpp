@@ -16,43 +16,26 @@
 #include "screens/weekly_scores.h"
 #include "season/week.h"
 #include "tests/screens/screens_support.h"
+#include "tests/failing_io.h"
 
 namespace {
 
 using namespace screens_test;
 
 // Every write fails with the given errno while armed.
-class FailingIO final : public db::FileIO {
+class FailingIO final : public fqtest::FailingWritesIO {
   public:
     bool armed = false;
     int error = EIO;
     int failed = 0;
 
-    int open(const char* p, bool w, bool c) override { return real().open(p, w, c); }
-    int close(int h) override { return real().close(h); }
-    long pread(int h, void* b, std::size_t n, std::int64_t o) override {
-        return real().pread(h, b, n, o);
-    }
-    long pwrite(int h, const void* b, std::size_t n, std::int64_t o) override {
-        if (fail())
-            return -1;
-        return real().pwrite(h, b, n, o);
-    }
-    std::int64_t size(int h) override { return real().size(h); }
-    int truncate(int h, std::int64_t s) override { return fail() ? -1 : real().truncate(h, s); }
-    int sync(int h) override { return real().sync(h); }
-    bool exists(const char* p) override { return real().exists(p); }
-    int remove(const char* p) override { return fail() ? -1 : real().remove(p); }
-
   private:
-    bool fail() {
+    int fault(Write) override {
         if (!armed)
-            return false;
+            return 0;
         ++failed;
-        errno = error;
-        return true;
+        return error;
     }
-    static db::FileIO& real() { return db::posix_io(); }
 };
 
 std::string bytes_of(const char* name) {

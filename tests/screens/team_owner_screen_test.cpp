@@ -14,6 +14,7 @@
 #include "screens/team_owner_screen.h"
 #include "season/week.h"
 #include "tests/screens/team_screens_support.h"
+#include "tests/failing_io.h"
 
 namespace {
 
@@ -329,34 +330,13 @@ TEST_F(TeamOwnerScreen, DeleteWithAGolferMissingFromTheFile) {
 }
 
 // The k-th write of the store fails with EIO.
-class FailingWrite final : public db::FileIO {
+class FailingWrite final : public fqtest::FailingWritesIO {
   public:
     explicit FailingWrite(long fail_at) : fail_at_(fail_at) {}
     long writes = 0;
-    int open(const char* p, bool w, bool c) override { return real().open(p, w, c); }
-    int close(int h) override { return real().close(h); }
-    long pread(int h, void* b, std::size_t n, std::int64_t o) override {
-        return real().pread(h, b, n, o);
-    }
-    long pwrite(int h, const void* b, std::size_t n, std::int64_t o) override {
-        if (fails())
-            return -1;
-        return real().pwrite(h, b, n, o);
-    }
-    std::int64_t size(int h) override { return real().size(h); }
-    int truncate(int h, std::int64_t s) override { return fails() ? -1 : real().truncate(h, s); }
-    int sync(int h) override { return real().sync(h); }
-    bool exists(const char* p) override { return real().exists(p); }
-    int remove(const char* p) override { return fails() ? -1 : real().remove(p); }
 
   private:
-    bool fails() {
-        if (++writes != fail_at_)
-            return false;
-        errno = EIO;
-        return true;
-    }
-    static db::FileIO& real() { return db::posix_io(); }
+    int fault(Write) override { return ++writes == fail_at_ ? EIO : 0; }
     long fail_at_;
 };
 

@@ -20,6 +20,7 @@
 #include "db/io.h"
 #include "tests/tools/tool_run.h"
 #include "tools/data_transfer.h"
+#include "tests/failing_io.h"
 
 using namespace tooltest;
 
@@ -147,29 +148,17 @@ TEST(ToolsImportAtomic, KilledAtAnyMomentTheSetIsAsBeforeOrAsAfter) {
 }
 
 // Fails every write from the at-th one on with ENOSPC, as a full disk does.
-class FullDiskIO final : public db::FileIO {
+class FullDiskIO final : public fqtest::FailingWritesIO {
 public:
     int at = 0;
     int writes = 0;
-    int open(const char* p, bool w, bool c) override { return real().open(p, w, c); }
-    int close(int h) override { return real().close(h); }
-    long pread(int h, void* b, std::size_t n, std::int64_t o) override { return real().pread(h, b, n, o); }
-    long pwrite(int h, const void* b, std::size_t n, std::int64_t o) override {
-        return full() ? -1 : real().pwrite(h, b, n, o);
-    }
-    std::int64_t size(int h) override { return real().size(h); }
-    int truncate(int h, std::int64_t s) override { return full() ? -1 : real().truncate(h, s); }
-    int sync(int h) override { return real().sync(h); }
-    bool exists(const char* p) override { return real().exists(p); }
-    int remove(const char* p) override { return real().remove(p); }
 
 private:
-    bool full() {
-        if (++writes < at) return false;
-        errno = ENOSPC;
-        return true;
+    // Removing a file needs no room: it never fails.
+    int fault(Write w) override {
+        if (w == Write::kRemove || ++writes < at) return 0;
+        return ENOSPC;
     }
-    static db::FileIO& real() { return db::posix_io(); }
 };
 
 // The disk full at each write of an import in turn: refused, and the set as

@@ -18,38 +18,20 @@
 #include "season/week.h"
 #include "tests/scoring/scoring_support.h"
 #include "tests/weekly/weekly_support.h"
+#include "tests/failing_io.h"
 
 using namespace scoring_test;
 
 namespace {
 
 // Fails the k-th write (pwrite, truncate, remove) with ENOSPC; counts them.
-class FullDiskAt final : public db::FileIO {
+class FullDiskAt final : public fqtest::FailingWritesIO {
 public:
     explicit FullDiskAt(long k) : k_(k) {}
     long writes = 0;
-    int open(const char* p, bool w, bool c) override { return real().open(p, w, c); }
-    int close(int h) override { return real().close(h); }
-    long pread(int h, void* b, std::size_t n, std::int64_t o) override {
-        return real().pread(h, b, n, o);
-    }
-    long pwrite(int h, const void* b, std::size_t n, std::int64_t o) override {
-        return fail() ? -1 : real().pwrite(h, b, n, o);
-    }
-    std::int64_t size(int h) override { return real().size(h); }
-    int truncate(int h, std::int64_t s) override { return fail() ? -1 : real().truncate(h, s); }
-    int sync(int h) override { return real().sync(h); }
-    bool exists(const char* p) override { return real().exists(p); }
-    int remove(const char* p) override { return fail() ? -1 : real().remove(p); }
 
 private:
-    bool fail() {
-        if (++writes != k_)
-            return false;
-        errno = ENOSPC;
-        return true;
-    }
-    static db::FileIO& real() { return db::posix_io(); }
+    int fault(Write) override { return ++writes == k_ ? ENOSPC : 0; }
     long k_;
 };
 

@@ -1,0 +1,44 @@
+// A store I/O for the tests that hands every call to the real one, except
+// the writes a test chooses to fail: a subclass decides for each write
+// (pwrite, truncate, remove) whether it fails, and with which errno.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+
+#include "db/io.h"
+
+namespace fqtest {
+
+class FailingWritesIO : public db::FileIO {
+public:
+    enum class Write { kPwrite, kTruncate, kRemove };
+
+    int open(const char* p, bool w, bool c) override { return real().open(p, w, c); }
+    int close(int h) override { return real().close(h); }
+    long pread(int h, void* b, std::size_t n, std::int64_t o) override { return real().pread(h, b, n, o); }
+    long pwrite(int h, const void* b, std::size_t n, std::int64_t o) override {
+        return failed(Write::kPwrite) ? -1 : real().pwrite(h, b, n, o);
+    }
+    std::int64_t size(int h) override { return real().size(h); }
+    int truncate(int h, std::int64_t s) override { return failed(Write::kTruncate) ? -1 : real().truncate(h, s); }
+    int sync(int h) override { return real().sync(h); }
+    bool exists(const char* p) override { return real().exists(p); }
+    int remove(const char* p) override { return failed(Write::kRemove) ? -1 : real().remove(p); }
+
+protected:
+    // 0 lets the write through; an errno fails it with that errno.
+    virtual int fault(Write w) = 0;
+
+private:
+    bool failed(Write w) {
+        const int e = fault(w);
+        if (e == 0) return false;
+        errno = e;
+        return true;
+    }
+    static db::FileIO& real() { return db::posix_io(); }
+};
+
+} // namespace fqtest

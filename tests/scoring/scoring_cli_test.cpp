@@ -4,46 +4,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 #include "db/records.h"
 #include "db/store.h"
+#include "tests/data_tool.h"
 #include "tests/scoring/scoring_support.h"
 
 using namespace scoring_test;
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-ToolRun run_tool(const std::string& args) {
-    const std::string tool = std::string(FQ_BINARY_DIR) + "/tools/fairquill-data";
-    ToolRun r;
-    if (!std::filesystem::exists(tool)) {
-        ADD_FAILURE() << tool << " is not built";
-        return r;
-    }
-    const std::string cmd = "'" + tool + "' " + args + " 2>stderr.txt";
-    std::FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) {
-        ADD_FAILURE() << "popen failed";
-        return r;
-    }
-    char buf[4096];
-    std::size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, got);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    if (std::FILE* e = std::fopen("stderr.txt", "r")) {
-        while ((got = std::fread(buf, 1, sizeof buf, e)) > 0) r.err.append(buf, got);
-        std::fclose(e);
-    }
-    return r;
-}
+using fqtest::ToolRun;
+using fqtest::run_data_tool;
 
 const char* const kScoreHeader =
     "rank,owner_id,last_name,first_name,trades,top_three_points,money_points,average_points,"
@@ -59,14 +31,14 @@ TEST(ScoringCli, ScorePrintsTheStandingsAndStoresOnlyWithStore) {
                               "1,1,Adams,Pat,1,60,30,20,69.50,30,0,40,-20,160,260\n"
                               "2,2,Baker,Pat,0,40,10,30,65.00,20,20,0,0,120,170\n"
                               "3,3,Clark,\"Jo, Jr\",1,20,20,10,70.00,10,0,20,-20,60,60\n";
-    ToolRun r = run_tool("score");
+    ToolRun r = run_data_tool("score");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, sheet);
     ASSERT_EQ(store_open("golf.par"), 0);
     EXPECT_EQ(owner_bytes(1)[134 + 2 * kFixtureWeek], 0); // not stored without --store
     store_close();
 
-    r = run_tool("score --store");
+    r = run_data_tool("score --store");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, sheet);
     ASSERT_EQ(store_open("golf.par"), 0);
@@ -75,7 +47,7 @@ TEST(ScoringCli, ScorePrintsTheStandingsAndStoresOnlyWithStore) {
     EXPECT_EQ(adams.points_by_week[kFixtureWeek], 160);
     store_close();
 
-    r = run_tool("score --store"); // again: the same sheet, the same slot
+    r = run_data_tool("score --store"); // again: the same sheet, the same slot
     EXPECT_EQ(r.out, sheet);
 }
 
@@ -84,7 +56,7 @@ TEST(ScoringCli, WeekListsFinishersThenCutsPerTour) {
     add_week_fixture();
     store_close();
     write_current_week(kFixtureWeek, kFixtureSeason);
-    const ToolRun r = run_tool("week");
+    const ToolRun r = run_data_tool("week");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "tour,place,golfer_id,last_name,first_name,round1,round2,round3,round4,round5,"
@@ -111,7 +83,7 @@ TEST(ScoringCli, FailuresExitNonZeroWithTheMessage) {
     store_close();
     write_current_week(kFixtureWeek, kFixtureSeason);
 
-    ToolRun r = run_tool("score --store");
+    ToolRun r = run_data_tool("score --store");
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("League ID Not in use"), std::string::npos) << r.err;
@@ -119,11 +91,11 @@ TEST(ScoringCli, FailuresExitNonZeroWithTheMessage) {
 
     std::remove("golf.par");
     for (const char* cmd : {"score", "week"}) {
-        r = run_tool(cmd);
+        r = run_data_tool(cmd);
         EXPECT_NE(r.status, 0) << cmd;
         EXPECT_NE(r.err.find("Can't open ISAM files !"), std::string::npos) << cmd << ": " << r.err;
     }
-    EXPECT_EQ(run_tool("score --bogus").status, 2);
+    EXPECT_EQ(run_data_tool("score --bogus").status, 2);
 }
 
 } // namespace

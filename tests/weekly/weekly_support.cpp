@@ -5,7 +5,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstring>
@@ -93,30 +92,6 @@ void add_weekly_fixture() {
     EXPECT_EQ(db::rewrite_record(db::kOwnerFile, clark), 0);
     store_close();
     write_current_week(kFixtureWeek, kFixtureSeason);
-}
-
-ToolRun run_data_tool(const std::string& args) {
-    const std::string tool = std::string(FQ_BINARY_DIR) + "/tools/fairquill-data";
-    ToolRun r;
-    if (!std::filesystem::exists(tool)) {
-        ADD_FAILURE() << tool << " is not built";
-        return r;
-    }
-    const std::string cmd = "'" + tool + "' " + args + " 2>.stderr";
-    std::FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) {
-        ADD_FAILURE() << "popen failed";
-        return r;
-    }
-    char buf[4096];
-    std::size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, got);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.err = reports_test::read_file(".stderr");
-    std::remove(".stderr");
-    return r;
 }
 
 } // namespace weekly_test

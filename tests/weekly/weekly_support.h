@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "tests/data_tool.h"
+
 namespace weekly_test {
 
 // The bytes a report sends, from a golden file written by hand in a readable
@@ -27,11 +29,7 @@ void add_weekly_fixture();
 
 // fairquill-data run in the current directory: exit status, standard output
 // and standard error.
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-ToolRun run_data_tool(const std::string& args);
+using fqtest::ToolRun;
+using fqtest::run_data_tool;
 
 } // namespace weekly_test

@@ -606,11 +606,20 @@ bool prepare_golfers(const Table& t, Refusal* err, Plan* plan) {
     };
     auto used = [&](int id) { return id >= 0 && id <= kMaxGolferId && in_use[static_cast<std::size_t>(id)] != 0; };
     for (const auto& g : read_all<db::GolferRecord>(db::kKeyGolferId)) use(g.golfer_id);
-    std::vector<db::GolferRecord> recs;
-    recs.reserve(t.rows().size());
+    // What a row gives a new golfer; the rest of its record (the season's
+    // rounds, places and money) starts as zeros. Kept small: a full record
+    // per row would be 13 MB of memory to fill for a file of 9,999 golfers.
+    struct Row {
+        std::int16_t golfer_id = 0, tour = 0, age = 0, entered = 0, finished = 0, firsts = 0,
+                     seconds = 0, thirds = 0;
+        std::int32_t prev_money = 0, lifetime = 0;
+        char last_name[16] = {}, first_name[16] = {};
+    };
+    std::vector<Row> rows;
+    rows.reserve(t.rows().size());
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
-        db::GolferRecord r; // every per-week entry and reserved field zero
+        Row r;
         if (rd.is_empty("golfer_id")) {
             const int next = highest + 1;
             if (next > kMaxGolferId) return rd.fail("no golfer ID is left for a new golfer");
@@ -624,23 +633,36 @@ bool prepare_golfers(const Table& t, Refusal* err, Plan* plan) {
         if (!rd.text("last_name", 15, r.last_name) || !rd.text("first_name", 15, r.first_name))
             return false;
         if (!rd.integer_into("age", R::kAge, &r.age) ||
-            !rd.integer_into("prev_events_entered", R::kEvents, &r.prev_events_entered) ||
-            !rd.integer_into("prev_events_finished", R::kEvents, &r.prev_events_finished) ||
-            !rd.integer_into("prev_first_places", R::kPlaces, &r.prev_first_places) ||
-            !rd.integer_into("prev_second_places", R::kPlaces, &r.prev_second_places) ||
-            !rd.integer_into("prev_third_places", R::kPlaces, &r.prev_third_places) ||
-            !rd.integer_into("prev_money_won", R::kMoney, &r.prev_money_won) ||
-            !rd.integer_into("lifetime_money", R::kMoney, &r.lifetime_money))
+            !rd.integer_into("prev_events_entered", R::kEvents, &r.entered) ||
+            !rd.integer_into("prev_events_finished", R::kEvents, &r.finished) ||
+            !rd.integer_into("prev_first_places", R::kPlaces, &r.firsts) ||
+            !rd.integer_into("prev_second_places", R::kPlaces, &r.seconds) ||
+            !rd.integer_into("prev_third_places", R::kPlaces, &r.thirds) ||
+            !rd.integer_into("prev_money_won", R::kMoney, &r.prev_money) ||
+            !rd.integer_into("lifetime_money", R::kMoney, &r.lifetime))
             return false;
         use(r.golfer_id);
-        recs.push_back(r);
+        rows.push_back(r);
         if (plan->describe) plan->say("add golfer " + str(r.golfer_id) + " of tour " + str(r.tour) + ": " +
                               text_of(r.last_name) + ", " + text_of(r.first_name));
     }
-    plan->write = [recs = std::move(recs)] {
+    plan->write = [rows = std::move(rows)] {
         int done = 0;
-        for (const auto& r : recs) {
-            if (db::add_record(db::kGolferFile, r) != 0) return write_failed("ADDREC", done);
+        db::GolferRecord g; // every per-week entry and reserved field zero
+        for (const Row& r : rows) {
+            g.golfer_id = r.golfer_id;
+            g.tour = r.tour;
+            std::memcpy(g.last_name, r.last_name, sizeof g.last_name);
+            std::memcpy(g.first_name, r.first_name, sizeof g.first_name);
+            g.age = r.age;
+            g.prev_events_entered = r.entered;
+            g.prev_events_finished = r.finished;
+            g.prev_first_places = r.firsts;
+            g.prev_second_places = r.seconds;
+            g.prev_third_places = r.thirds;
+            g.prev_money_won = r.prev_money;
+            g.lifetime_money = r.lifetime;
+            if (db::add_record(db::kGolferFile, g) != 0) return write_failed("ADDREC", done);
             ++done;
         }
         return 0;

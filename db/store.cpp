@@ -1103,6 +1103,21 @@ int batch_commit(bool durable) {
     parts.clear();
     for (DataFile* d : g.batch_files)
         if (!d->damaged && entry_build(*d) > 0) parts.push_back(d);
+    // A batch plays back only when every part of it is found, and a
+    // journal's entries play back in order up to the first one missing. So
+    // the entries of earlier batches in journals this batch writes nothing
+    // to go to the disk first: else a power cut could keep this batch and
+    // lose an earlier one whose parts lay elsewhere.
+    for (auto& dp : g.datas) {
+        DataFile& o = *dp;
+        if (o.damaged || !o.junsynced || std::find(parts.begin(), parts.end(), &o) != parts.end()) continue;
+        if (o.io->sync(o.journal) != 0) {
+            const int fil = o.number;
+            if (batch_undo(!g.batch_open) != 0) return fail(kStoreNeedsRebuild, fil);
+            return fail(kStoreWriteFailed, fil);
+        }
+        o.junsynced = false;
+    }
     const std::uint64_t batch = ++g.batch_number;
     const auto n = static_cast<std::uint32_t>(parts.size());
     struct Saved {

@@ -196,6 +196,23 @@ std::vector<Unit> session() {
     for (int id = 11; id < 26; ++id) scores.changes.push_back({kGolfers, id, false, golfer(id, "Old", 100 + id)});
     w.push_back(scores);
     w.push_back({Unit::Single, {{kLeagues, 10, false, league(10, 0x10)}}});
+    // Batches that add more records than a cache chunk holds: one committed
+    // with records changed and deleted after they were added, one rolled
+    // back, one committed without a sync.
+    Unit ahead{Unit::Batch, {}};
+    for (int id = 300; id < 380; ++id) ahead.changes.push_back({kGolfers, id, false, golfer(id, "Ahead", id)});
+    ahead.changes.push_back({kGolfers, 305, false, golfer(305, "Changed", 1)});
+    ahead.changes.push_back({kGolfers, 350, false, golfer(350, "Changed", 2)});
+    ahead.changes.push_back({kGolfers, 345, true, {}});
+    ahead.changes.push_back({kGolfers, 11, false, golfer(11, "Older", 3)});
+    w.push_back(ahead);
+    Unit undone{Unit::Rollback, {}};
+    for (int id = 400; id < 480; ++id) undone.changes.push_back({kGolfers, id, false, golfer(id, "Undone", id)});
+    undone.changes.push_back({kGolfers, 440, false, golfer(440, "Changed", 4)});
+    w.push_back(undone);
+    Unit lazy{Unit::BatchUnsynced, {}};
+    for (int id = 500; id < 580; ++id) lazy.changes.push_back({kGolfers, id, false, golfer(id, "Lazy", id)});
+    w.push_back(lazy);
     return w;
 }
 

@@ -60,6 +60,7 @@ int isam_err = 0;
 int isam_fil = 0;
 
 std::size_t db::engine::dirty_bytes_limit = db::engine::kDirtyBytesLimit;
+std::size_t db::engine::stream_bytes_limit = db::engine::kStreamBytes;
 
 namespace {
 
@@ -756,6 +757,7 @@ void batch_forget() {
     for (DataFile* d : g.batch_files) {
         d->in_batch = false;
         d->direct_lo = d->direct_hi = -1;
+        d->stream_stopped = false;
         d->touched.clear();
         d->ranges.clear();
         d->before_count = 0;
@@ -1031,26 +1033,53 @@ void remap(DataFile& d) {
     d.map_len = size;
 }
 
-int write_direct(DataFile& d) {
-    const std::int64_t lo = static_cast<std::int64_t>(d.b_le) + 1, hi = static_cast<std::int64_t>(d.le) + 1;
+// The records from byte from up to to (whole slots, every one in the cache)
+// written into the data file, in pieces of about 1 MiB.
+int write_cached(DataFile& d, std::int64_t from, std::int64_t to) {
     const auto rl = static_cast<std::size_t>(d.reclen);
     const std::size_t per = std::max<std::size_t>(1, (std::size_t{1} << 20) / rl);
-    int rc = 0;
-    if (d.flag_unsynced) {
-        if (d.io->sync(d.handle) != 0) return kStoreWriteFailed;
-        d.flag_unsynced = false;
-    }
-    for (std::int64_t at = lo; at < hi && rc == 0;) {
-        const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(per), (hi - at) / d.reclen);
+    for (std::int64_t at = from; at < to;) {
+        const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(per), (to - at) / d.reclen);
         d.grow.resize(static_cast<std::size_t>(n) * rl);
         for (std::int64_t k = 0; k < n; ++k) {
             bool valid;
             const std::uint8_t* p = cache_slot(d, slot_number(d, static_cast<std::int32_t>(at + k * d.reclen)), &valid);
             std::memcpy(d.grow.data() + static_cast<std::size_t>(k) * rl, p, rl);
         }
-        rc = write_full(*d.io, d.handle, d.grow.data(), d.grow.size(), at);
+        if (int rc = write_full(*d.io, d.handle, d.grow.data(), d.grow.size(), at)) return rc;
         at += n * d.reclen;
     }
+    return 0;
+}
+
+// The slots from byte from up to to that the cache holds (a record changed
+// again after it went ahead, or read back), written again in runs.
+int write_cached_runs(DataFile& d, std::int64_t from, std::int64_t to) {
+    const std::int64_t s_to = (to - d.first_slot) / d.reclen;
+    std::int64_t run = -1; // first slot of the run being gathered
+    for (std::int64_t s = (from - d.first_slot) / d.reclen; s <= s_to; ++s) {
+        const auto c = static_cast<std::size_t>(s / kChunk);
+        const bool held = s < s_to && c < d.valid.size() && d.chunks[c] && ((d.valid[c] >> (s % kChunk)) & 1u) != 0;
+        if (held && run < 0) run = s;
+        if (!held && run >= 0) {
+            if (int rc = write_cached(d, d.first_slot + run * d.reclen, d.first_slot + s * d.reclen)) return rc;
+            run = -1;
+        }
+    }
+    return 0;
+}
+
+int write_direct(DataFile& d) {
+    const std::int64_t lo = static_cast<std::int64_t>(d.b_le) + 1, hi = static_cast<std::int64_t>(d.le) + 1;
+    if (d.flag_unsynced) {
+        if (d.io->sync(d.handle) != 0) return kStoreWriteFailed;
+        d.flag_unsynced = false;
+    }
+    // The records that went ahead are in the file already, but for those
+    // the batch changed since.
+    const std::int64_t ahead = d.direct_hi >= 0 ? d.direct_hi : lo;
+    int rc = write_cached_runs(d, lo, ahead);
+    if (rc == 0) rc = write_cached(d, ahead, hi);
     if (rc == 0 && d.grow_from >= 0 && std::max<std::int64_t>(d.grow_from, hi) <= d.pe)
         rc = write_free_space(d, std::max<std::int64_t>(d.grow_from, hi), d.pe);
     if (rc == 0 && d.io->sync(d.handle) != 0) rc = kStoreWriteFailed;
@@ -1078,12 +1107,55 @@ int undo_direct(DataFile& d, std::int64_t lo) {
     return rc;
 }
 
+// After a record was added past the end inside an explicit batch: once
+// stream_bytes_limit of the batch's added records wait in the cache, those
+// of its whole chunks go to the data file, and the chunks' memory goes back
+// (a read or a later change of them fetches them from the file again). They
+// lie past the logical end the file's header gives until the commit, which
+// writes what the batch added since and syncs it all before its journal
+// entry (write_direct); a rollback gives the slots back (undo_direct); after
+// a crash the rebuild finds them past the logical end. The state flag is on
+// the disk before the first of them, so that the rebuild sees the file. A
+// failed write leaves the records in the cache for the commit to write.
+void stream_added(DataFile& d) {
+    if (!g.batch_open || d.stream_stopped || d.damaged) return;
+    const std::int64_t lo = static_cast<std::int64_t>(d.b_le) + 1;
+    const std::int64_t from = d.direct_hi >= 0 ? d.direct_hi : lo;
+    const std::int64_t end = static_cast<std::int64_t>(d.le) + 1;
+    if (end - from < static_cast<std::int64_t>(stream_bytes_limit)) return;
+    const std::int64_t s_to = (end - d.first_slot) / d.reclen / kChunk * kChunk;
+    const std::int64_t to = d.first_slot + s_to * d.reclen;
+    if (to <= from) return;
+    auto stop = [&] {
+        d.stream_stopped = true;
+        d.direct_lo = lo; // the rollback gives back whatever reached the file
+        if (d.direct_hi < 0) d.direct_hi = lo;
+    };
+    if (d.flag_unsynced) {
+        if (d.io->sync(d.handle) != 0) return stop();
+        d.flag_unsynced = false;
+    }
+    if (write_cached(d, from, to) != 0) return stop();
+    d.direct_lo = lo;
+    d.direct_hi = to;
+    // The chunks wholly among the records just written.
+    const std::int64_t s_from = (from - d.first_slot) / d.reclen;
+    for (std::int64_t c = (s_from + kChunk - 1) / kChunk; c < s_to / kChunk; ++c) {
+        d.chunks[static_cast<std::size_t>(c)].reset();
+        d.valid[static_cast<std::size_t>(c)] = 0;
+    }
+}
+
 // Commits the batch: an entry in the journal of every data file it changed.
 // A failed write puts the batch back (nothing of it will be played back).
 int batch_commit(bool durable) {
     for (DataFile* d : g.batch_files) {
         if (d->damaged) continue;
-        if (durable && (static_cast<std::int64_t>(d->le) - d->b_le) / d->reclen >= kDirectSlots) {
+        // A batch whose records went ahead writes the rest of them the same
+        // way, synced, even when its commit needs no sync: the journal entry
+        // leaves them all out.
+        if (d->direct_lo >= 0 ||
+            (durable && (static_cast<std::int64_t>(d->le) - d->b_le) / d->reclen >= kDirectSlots)) {
             if (int rc = write_direct(*d)) {
                 const int fil = d->number;
                 if (batch_undo(!g.batch_open) != 0) return fail(kStoreNeedsRebuild, fil);
@@ -1275,6 +1347,7 @@ int add_record(DataFile& d, const std::uint8_t* rec) {
     d.cur_key = -1;
     d.cur_deleted = false;
     d.hint_ix = nullptr;
+    if (!reuse) stream_added(d);
     return ok();
 }
 

@@ -91,6 +91,16 @@ inline constexpr std::size_t kDirtyBytesLimit = std::size_t{64} << 20;
 // The bound in force (kDirtyBytesLimit; tests lower it to exercise the
 // write-back in the middle of a session).
 extern std::size_t dirty_bytes_limit;
+// Records an explicit batch adds past the end of a data file go to the file
+// once this many bytes of them wait in the record cache (whole cache chunks,
+// not synced, past the logical end the file's header gives), and their cache
+// memory is used again for the next ones: a large import then fills no more
+// memory than this. The commit writes the rest and syncs them before its
+// journal entry, as for any batch that adds many records.
+inline constexpr std::size_t kStreamBytes = std::size_t{1} << 20;
+// The bound in force (kStreamBytes; tests lower it so that small batches
+// stream too).
+extern std::size_t stream_bytes_limit;
 // Makes the data files take every committed change now, as the close and a
 // large journal do (tests that look at the data files in mid-session).
 int store_checkpoint();
@@ -209,9 +219,12 @@ struct DataFile {
     // Inside an explicit batch the growth is written once, at the commit:
     // the first byte not yet written (-1: none waiting).
     std::int64_t grow_from = -1;
-    // The slots a durable batch's commit wrote straight into the file, from
-    // direct_lo up to direct_hi (bytes; -1: none), until the batch is done.
+    // The slots the batch wrote straight into the file, from direct_lo up to
+    // direct_hi (bytes; -1: none), until the batch is done: while it runs,
+    // the added records that went ahead (stream_added), and after a durable
+    // commit every record it added past the end.
     std::int64_t direct_lo = -1, direct_hi = -1;
+    bool stream_stopped = false; // a write ahead failed: the rest wait for the commit
     // current record
     std::int32_t cur_pos = 0;
     int cur_key = -1;

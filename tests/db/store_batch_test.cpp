@@ -196,9 +196,10 @@ std::vector<Unit> session() {
     for (int id = 11; id < 26; ++id) scores.changes.push_back({kGolfers, id, false, golfer(id, "Old", 100 + id)});
     w.push_back(scores);
     w.push_back({Unit::Single, {{kLeagues, 10, false, league(10, 0x10)}}});
-    // Batches that add more records than a cache chunk holds: one committed
-    // with records changed and deleted after they were added, one rolled
-    // back, one committed without a sync.
+    // Batches that add more records than a cache chunk holds, so that (with
+    // the limit lowered) some go to the data file before the commit: one
+    // committed with records changed and deleted after they went ahead, one
+    // rolled back, one committed without a sync.
     Unit ahead{Unit::Batch, {}};
     for (int id = 300; id < 380; ++id) ahead.changes.push_back({kGolfers, id, false, golfer(id, "Ahead", id)});
     ahead.changes.push_back({kGolfers, 305, false, golfer(305, "Changed", 1)});
@@ -249,12 +250,14 @@ class StoreBatch : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_limit_ = db::engine::dirty_bytes_limit;
+        saved_stream_ = db::engine::stream_bytes_limit;
         db::set_store_io(nullptr);
     }
     void TearDown() override {
         if (store_is_open()) store_abandon();
         db::set_store_io(nullptr);
         db::engine::dirty_bytes_limit = saved_limit_;
+        db::engine::stream_bytes_limit = saved_stream_;
     }
 
     // A fresh set with 30 golfers and 5 leagues, closed (made once, then
@@ -382,7 +385,7 @@ protected:
 
     CutIO io_;
     CutIO quiet_; // the repair and the reads after a failure, on the simulated disk
-    std::size_t saved_limit_ = 0;
+    std::size_t saved_limit_ = 0, saved_stream_ = 0;
     storetest::TempDir dir_;
 };
 
@@ -523,6 +526,14 @@ TEST_F(StoreBatch, PowerCutWithIndexWriteBackInMidSession) {
     every_cut(CutIO::Mode::PowerCutRandom, "power cut, index write-back after every operation");
 }
 TEST_F(StoreBatch, EveryWriteFailingFromThenOn) { every_cut(CutIO::Mode::Fail, "ENOSPC"); }
+// The records a batch adds go to the data file a chunk at a time, before
+// the commit.
+TEST_F(StoreBatch, EveryCutWithAddedRecordsWrittenAhead) {
+    db::engine::stream_bytes_limit = 1;
+    every_cut(CutIO::Mode::TornKill, "torn kill, records written ahead");
+    every_cut(CutIO::Mode::PowerCutRandom, "power cut, records written ahead", 2);
+    every_cut(CutIO::Mode::Fail, "ENOSPC, records written ahead");
+}
 
 } // namespace
 
@@ -532,6 +543,9 @@ namespace {
 // random moments: after the repair the set is exactly as before the batch
 // or exactly as after it, never in between.
 TEST_F(StoreBatch, KillNineDuringAnImportLeavesItWholeOrAbsent) {
+    // Low enough that the added records go to the data file in pieces
+    // before the commit, as a large import's do.
+    db::engine::stream_bytes_limit = 64 * 1024;
     const Model base = fresh();
     Model after = base;
     std::vector<Bytes> rows;

@@ -1,11 +1,13 @@
 // The Set Week dialog.
 //
 // Each week entered with Enter is applied at once and its tournaments shown;
-// Esc leaves, puts the week into the status window and writes curwk.dat.
+// Esc leaves, puts the week into the status window and writes curwk.dat
+// (a write that fails is told to the user).
 #include "shell/set_week.h"
 
 #include "db/records.h"
 #include "db/store.h"
+#include "reports/print_outputs.h"
 #include "shell/startup.h"
 #include "season/week.h"
 #include "ui/kit.h"
@@ -105,5 +107,11 @@ void set_week() {
     win_show(status_window, true, true);
 
     store_close();
-    save_current_week();
+    // The week is in force for this run either way; a secretary told that
+    // it is not on disk can free the disk or the folder and set it again.
+    if (save_current_week() == 0) {
+        show_print_notice("The week could not be saved in curwk.dat: the program will start "
+                          "again with the week saved before. Set the week again once the data "
+                          "folder can be written.");
+    }
 }

@@ -1,6 +1,7 @@
 // Set Week on the in-memory screen, on a small data set of the program's
 // own layout.
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -237,6 +238,29 @@ TEST_F(SetWeek, EnterAgainChangesNothing) {
     ui::kit_push_keys(keys("15\r\r\r\x1b"));
     set_week();
     EXPECT_EQ(CurrentWeek, 15);
+}
+
+// curwk.dat cannot be written (here a folder stands in its place): the week
+// holds for this run, and the user is told it is not saved.
+TEST_F(SetWeek, AWeekThatCannotBeSavedIsToldAndStillApplied) {
+    make_season_1991();
+    start_up();
+    ASSERT_TRUE(std::filesystem::create_directory("curwk.dat"));
+    bool told = false;
+    ui::kit_set_key_probe([&] {
+        if (ui::screen_text().find("The week could not be saved in curwk.dat") != std::string::npos)
+            told = true;
+    });
+    ui::kit_push_keys(keys("15\r\x1b" "xZ"));
+    set_week();
+    ui::kit_set_key_probe(nullptr);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(key_read(), 'Z'); // the notice took its key
+    EXPECT_EQ(CurrentWeek, 15);
+    EXPECT_EQ(status_week(), "15");
+    EXPECT_TRUE(std::filesystem::is_directory("curwk.dat"));
+    EXPECT_FALSE(std::filesystem::exists("curwk.dat.new"));
+    EXPECT_EQ(win_current(), status_window);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, SetWeekDialog, ::testing::ValuesIn(kDialogCases),

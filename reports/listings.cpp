@@ -1,9 +1,14 @@
 // The lines, headings and pages of the tournament and roster listings.
 #include "reports/listings.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "reports/print_job.h"
 
 namespace {
 
@@ -249,17 +254,18 @@ const ListingKind kRosterListing = {print_roster_heading,
 
 namespace {
 
-// The page loop: put_line puts the current record's line out, flush sends
-// what put_line may be holding back before anything else is written.
-template <class PutLine, class Flush>
-int listing_pages(const ListingIo& io, const ListingKind& kind, PutLine put_line, Flush flush,
-                  const std::function<bool()>& read_next) {
+// The page loop: heading and page_end put out the top and the printer's
+// foot of a page, put_line the current record's line, flush sends what they
+// may be holding back before anything else is written to the stream.
+template <class Heading, class PutLine, class PageEnd, class Flush>
+int listing_pages(const ListingIo& io, Heading heading, PutLine put_line, PageEnd page_end,
+                  Flush flush, const std::function<bool()>& read_next) {
     const int page = listing_page_length(io.output);
     int counter = page;
     bool more = true;
     while (more) {
         if (counter == page) {
-            kind.print_heading(io.stream, io.output);
+            heading();
             counter = kHeadingLines;
         }
         put_line();
@@ -275,7 +281,7 @@ int listing_pages(const ListingIo& io, const ListingKind& kind, PutLine put_line
                 }
                 io.clear_screen();
             } else {
-                std::fputs(kind.printer_page_end, io.stream);
+                page_end();
             }
         }
         more = read_next();
@@ -287,23 +293,89 @@ int listing_pages(const ListingIo& io, const ListingKind& kind, PutLine put_line
     return counter;
 }
 
+// What the listing writes to a stream, as job bytes.
+std::string job_bytes_of(const std::function<void(std::FILE*)>& write) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* f = open_memstream(&text, &size);
+    if (f == nullptr)
+        return std::string();
+    write(f);
+    std::fclose(f);
+    std::string bytes = print_job_bytes(std::string(text, size));
+    std::free(text);
+    return bytes;
+}
+
+// The printed pages put together in the job's own memory: lines, headings
+// and page ends as job bytes (the headings and page ends made once), handed
+// to the job in pieces of up to kPiece bytes.
+int job_pages(const ListingIo& io, const ListingKind& kind,
+              const std::function<char*(char*)>& format_line,
+              const std::function<bool()>& read_next) {
+    constexpr std::size_t kPiece = 8 * 1024;
+    // A line and its carriage returns.
+    constexpr std::size_t kLineRoom = 2 * kListingLineBytes;
+    static_assert(kPiece <= kPrintJobRoomBytes && kLineRoom <= kPiece);
+    PrintJob& job = *io.job;
+    const std::string heading =
+        job_bytes_of([&](std::FILE* f) { kind.print_heading(f, io.output); });
+    const std::string foot = print_job_bytes(kind.printer_page_end);
+    char* p = nullptr;
+    char* limit = nullptr;
+    const auto need = [&](std::size_t n) {
+        if (static_cast<std::size_t>(limit - p) < n) {
+            if (p != nullptr)
+                job.commit(p);
+            p = job.room(kPiece);
+            limit = p + kPiece;
+        }
+    };
+    const auto put_text = [&](const std::string& text) {
+        for (std::size_t at = 0; at < text.size();) {
+            need(1);
+            const std::size_t n = std::min(static_cast<std::size_t>(limit - p), text.size() - at);
+            std::memcpy(p, text.data() + at, n);
+            p += n;
+            at += n;
+        }
+    };
+    return listing_pages(
+        io, [&] { put_text(heading); },
+        [&] {
+            need(kLineRoom);
+            p = print_job_line_ends(p, format_line(p));
+        },
+        [&] { put_text(foot); },
+        [&] {
+            if (p != nullptr)
+                job.commit(p);
+            p = limit = nullptr;
+        },
+        read_next);
+}
+
 } // namespace
 
 int print_listing_pages(const ListingIo& io, const ListingKind& kind,
                         const std::function<void(std::FILE*)>& print_line,
                         const std::function<bool()>& read_next) {
     return listing_pages(
-        io, kind, [&] { print_line(io.stream); }, [] {}, read_next);
+        io, [&] { kind.print_heading(io.stream, io.output); }, [&] { print_line(io.stream); },
+        [&] { std::fputs(kind.printer_page_end, io.stream); }, [] {}, read_next);
 }
 
 int print_listing_pages(const ListingIo& io, const ListingKind& kind,
                         const std::function<char*(char*)>& format_line,
                         const std::function<bool()>& read_next) {
+    if (io.output == kOutputPrinter && io.job != nullptr && io.job->is_open() &&
+        io.job->stream() == io.stream)
+        return job_pages(io, kind, format_line, read_next);
     // A page's lines are gathered here and written at once.
     char lines[kPrinterPageLines * kListingLineBytes];
     char* end = lines;
     return listing_pages(
-        io, kind,
+        io, [&] { kind.print_heading(io.stream, io.output); },
         [&] {
             if (static_cast<std::size_t>(lines + sizeof lines - end) < kListingLineBytes) {
                 std::fwrite(lines, 1, static_cast<std::size_t>(end - lines), io.stream);
@@ -311,6 +383,7 @@ int print_listing_pages(const ListingIo& io, const ListingKind& kind,
             }
             end = format_line(end);
         },
+        [&] { std::fputs(kind.printer_page_end, io.stream); },
         [&] {
             std::fwrite(lines, 1, static_cast<std::size_t>(end - lines), io.stream);
             end = lines;

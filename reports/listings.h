@@ -13,6 +13,8 @@
 #include "db/records.h"
 #include "reports/report_output.h"
 
+class PrintJob;
+
 // The menu handlers. list_tournaments takes 1 to 3 for the schedule of one
 // tour (by end date) or 4 for all tours (by end date, then tour); list_roster
 // takes the tour (1 to 3) and lists its golfers by name.
@@ -49,6 +51,10 @@ struct ListingIo {
     std::function<int()> read_key;        // console: the key at a page end
     std::function<void()> clear_screen;   // console: before the next page
     std::function<bool()> stop_requested; // printer: Esc waiting between lines
+    // printer: the print job whose stream is stream, when lines written into
+    // memory may go straight into the job (PrintJob::room) instead of
+    // through the stream
+    PrintJob* job = nullptr;
 };
 
 // Prints the current record with print_line, then reads the next with
@@ -60,7 +66,8 @@ int print_listing_pages(const ListingIo& io, const ListingKind& kind,
                         const std::function<bool()>& read_next);
 // The same pages from lines that format_line writes into memory (at most
 // kListingLineBytes from where it is given, returning the line's end): the
-// lines are written a page at a time, not each on its own.
+// lines are written a page at a time, not each on its own; with io.job, the
+// pages are put together in the job itself.
 int print_listing_pages(const ListingIo& io, const ListingKind& kind,
                         const std::function<char*(char*)>& format_line,
                         const std::function<bool()>& read_next);

@@ -177,6 +177,7 @@ void run_listing(const ListingSource& source) {
     io.read_key = [] { return key_read(); };
     io.clear_screen = clear_console;
     io.stop_requested = [] { return key_ready() && key_read() == kKeyEsc; };
+    io.job = job.get();
     const int counter = print_source_pages(io, source);
 
     if (printing_window != 0) {

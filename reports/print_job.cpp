@@ -205,6 +205,13 @@ struct PrintJob::Sink {
         }
     }
 
+    // Room for size job bytes at the end of the block.
+    char* room(std::size_t size) {
+        if (kBlockBytes - block_size < size)
+            flush();
+        return block + block_size;
+    }
+
     // The job bytes so far: the file's, then those still in memory.
     std::string bytes() const {
         std::string out(on_disk, '\0');
@@ -245,6 +252,33 @@ ssize_t sink_write(void* cookie, const char* data, std::size_t size) {
 
 std::string print_job_bytes(const std::string& text) {
     return job_bytes(text.data(), text.size());
+}
+
+char* print_job_line_ends(char* begin, char* end) {
+    const char* nl =
+        static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
+    if (nl == nullptr)
+        return end;
+    // The usual line of a report: its one line feed at its end.
+    if (nl == end - 1) {
+        end[-1] = '\r';
+        *end = '\n';
+        return end + 1;
+    }
+    // Else every byte from the first line feed on moves back by the number
+    // of line feeds before it, from the last byte down.
+    std::size_t feeds = 0;
+    for (const char* p = nl; p < end; ++p)
+        feeds += *p == '\n';
+    char* const new_end = end + feeds;
+    char* to = new_end;
+    for (const char* from = end; from > nl;) {
+        const char c = *--from;
+        *--to = c;
+        if (c == '\n')
+            *--to = '\r';
+    }
+    return new_end;
 }
 
 void set_print_job_hook(PrintJobHook hook) {
@@ -289,6 +323,19 @@ std::string PrintJob::text() const {
         return std::string();
     std::fflush(stream_);
     return job_text(sink_->bytes());
+}
+
+char* PrintJob::room(std::size_t size) {
+    if (stream_ == nullptr || size > kPrintJobRoomBytes)
+        return nullptr;
+    // What the report wrote to the stream goes first.
+    std::fflush(stream_);
+    return sink_->room(size);
+}
+
+void PrintJob::commit(const char* end) {
+    if (stream_ != nullptr)
+        sink_->block_size = static_cast<std::size_t>(end - sink_->block);
 }
 
 PrintJobResult PrintJob::close() {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "reports/listings.h"
+#include "reports/print_job.h"
 #include "tests/reports/listing_capture.h"
 #include "tests/reports/reports_support.h"
 
@@ -291,6 +292,52 @@ TEST(ListingPages, LinesWrittenIntoMemoryGiveTheSamePages) {
         EXPECT_EQ(one_by_one.clears, in_memory.clears);
     }
     line_padding = 0;
+}
+
+// Printed pages put together in the print job itself give the job that the
+// same pages written to a stream give: lines of every length, some with
+// line feeds of their own inside, pages over many of the job's blocks, and
+// a stop by Esc.
+TEST(ListingPages, PagesPutTogetherInThePrintJobGiveTheJobOfTheStreamsText) {
+    struct Case {
+        int records, esc_after;
+    };
+    for (const Case c : {Case{3, 0}, Case{57, 0}, Case{2500, 0}, Case{300, 130}}) {
+        int current = 1;
+        const auto format_line = [&](char* out) {
+            const int length = 1 + (current * 37) % (static_cast<int>(kListingLineBytes) - 1);
+            for (int i = 0; i < length; ++i)
+                out[i] = current % 5 == 0 && i % 9 == 4
+                             ? '\n'
+                             : static_cast<char>('a' + (current + i) % 26);
+            out[length] = '\n';
+            return out + length + 1;
+        };
+        const auto read_next = [&] { return ++current <= c.records; };
+        const auto stop = [&] { return c.esc_after != 0 && current > c.esc_after; };
+        const std::string text = capture([&](std::FILE* f) {
+            ListingIo io;
+            io.stream = f;
+            io.output = kOutputPrinter;
+            io.stop_requested = stop;
+            print_listing_end(f, io.output,
+                              print_listing_pages(io, kRosterListing, format_line, read_next));
+        });
+
+        reports_test::ScratchDir dir;
+        current = 1;
+        PrintJob job;
+        ListingIo io;
+        io.stream = job.stream();
+        io.output = kOutputPrinter;
+        io.stop_requested = stop;
+        io.job = &job;
+        const int counter = print_listing_pages(io, kRosterListing, format_line, read_next);
+        print_listing_end(io.stream, io.output, counter);
+        const PrintJobResult r = job.close();
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_BYTES(print_job_bytes(text), reports_test::read_file(r.path)) << c.records;
+    }
 }
 
 } // namespace

@@ -151,6 +151,104 @@ char* put_money(char* p, std::int32_t amount) {
     return p + 10;
 }
 
+// "%3d" of 0 to 999 and a blank after it, four bytes for each value: a
+// field of the golfer line and the blank that follows it in one store.
+struct ThreePlaces {
+    char text[1000][4];
+};
+constexpr ThreePlaces make_three_places() {
+    ThreePlaces t{};
+    for (int v = 0; v < 1000; ++v) {
+        t.text[v][0] = v >= 100 ? static_cast<char>('0' + v / 100) : ' ';
+        t.text[v][1] = v >= 10 ? static_cast<char>('0' + v / 10 % 10) : ' ';
+        t.text[v][2] = static_cast<char>('0' + v % 10);
+        t.text[v][3] = ' ';
+    }
+    return t;
+}
+constexpr ThreePlaces kThreePlaces = make_three_places();
+
+// 0 to 999 as three digits, zeros in front.
+inline void put_three_digits(char* p, unsigned v) {
+    p[0] = static_cast<char>('0' + v / 100);
+    std::memcpy(p + 1, kDigitPairs + 2 * (v % 100), 2);
+}
+
+// "%10.10s" of the text format_money gives for 0 to 99,999,999 at p, a
+// field the amount always fits: the digit groups from the right with their
+// commas, the group in front blank-filled.
+inline void put_usual_money(char* p, unsigned v) {
+    std::memcpy(p, kBlanks, 8);
+    if (v < 1000) {
+        std::memcpy(p + 7, kThreePlaces.text[v], 3);
+    } else if (v < 1000000) {
+        std::memcpy(p + 3, kThreePlaces.text[v / 1000], 3);
+        p[6] = ',';
+        put_three_digits(p + 7, v % 1000);
+    } else {
+        const unsigned millions = v / 1000000; // below 100
+        std::memcpy(p, kThreePlaces.text[millions] + 1, 2);
+        p[2] = ',';
+        put_three_digits(p + 3, v / 1000 % 1000);
+        p[6] = ',';
+        put_three_digits(p + 7, v % 1000);
+    }
+}
+
+// The golfer line when every figure fits its field, as the figures of the
+// roster nearly always do: every field then stands at its own place, and
+// each is put there whole, blanks and all. Returns null for a golfer with
+// a figure outside (a negative one, an ID of 10000 on, an age of 100 on,
+// an amount of 100,000,000 on, a count of 1000 on).
+char* format_usual_golfer_line(char* out, const db::GolferRecord& g) {
+    const auto below = [](int v, unsigned limit) { return static_cast<unsigned>(v) < limit; };
+    if (!(below(g.golfer_id, 10000) && below(g.age, 100) && below(g.prev_events_entered, 1000) &&
+          below(g.prev_events_finished, 1000) && below(g.prev_first_places, 1000) &&
+          below(g.prev_second_places, 1000) && below(g.prev_third_places, 1000) &&
+          below(g.lifetime_money, 100000000) && below(g.prev_money_won, 100000000)))
+        return nullptr;
+    char* p = out;
+    std::memcpy(p, listing_tour_label(g.tour), 4);
+    p[4] = ' ';
+    // "Last, First" cut or padded to 22, at 5; the copies may run past its
+    // end, the fields after it are written over them.
+    const std::size_t last = name_length(g.last_name);
+    const std::size_t first = name_length(g.first_name);
+    std::memcpy(p + 5, g.last_name, sizeof g.last_name);
+    p[5 + last] = ',';
+    p[6 + last] = ' ';
+    std::memcpy(p + 7 + last, g.first_name, sizeof g.first_name);
+    const std::size_t joined = last + 2 + first;
+    if (joined < 22)
+        std::memcpy(p + 5 + joined, kBlanks, 22);
+    // "%4d  %2.2d " at 27.
+    const unsigned id = static_cast<unsigned>(g.golfer_id);
+    if (id < 1000) {
+        p[27] = ' ';
+        std::memcpy(p + 28, kThreePlaces.text[id], 4); // and the first blank after
+    } else {
+        std::memcpy(p + 27, kDigitPairs + 2 * (id / 100), 2);
+        std::memcpy(p + 29, kDigitPairs + 2 * (id % 100), 2);
+        p[31] = ' ';
+    }
+    p[32] = ' ';
+    std::memcpy(p + 33, kDigitPairs + 2 * g.age, 2);
+    p[35] = ' ';
+    // "%10.10s   %3d %3d " at 36.
+    put_usual_money(p + 36, static_cast<unsigned>(g.lifetime_money));
+    std::memcpy(p + 46, kBlanks, 3);
+    std::memcpy(p + 49, kThreePlaces.text[g.prev_events_entered], 4);
+    std::memcpy(p + 53, kThreePlaces.text[g.prev_events_finished], 4);
+    // "%10.10s %3d %3d %3d\n" at 57.
+    put_usual_money(p + 57, static_cast<unsigned>(g.prev_money_won));
+    p[67] = ' ';
+    std::memcpy(p + 68, kThreePlaces.text[g.prev_first_places], 4);
+    std::memcpy(p + 72, kThreePlaces.text[g.prev_second_places], 4);
+    std::memcpy(p + 76, kThreePlaces.text[g.prev_third_places], 4);
+    p[79] = '\n';
+    return p + 80;
+}
+
 } // namespace
 
 const char* listing_tour_label(int tour) {
@@ -205,6 +303,8 @@ char* format_golfer_line(char* out, const db::GolferRecord& g) {
     // "%10.10s   %3d %3d " and "%10.10s %3d %3d %3d\n". Fields are put in
     // left to right; a field may scribble past its end (never past
     // kListingLineBytes), the next one writes over that.
+    if (char* const end = format_usual_golfer_line(out, g))
+        return end;
     char* p = out;
     std::memcpy(p, listing_tour_label(g.tour), 4);
     p[4] = ' ';

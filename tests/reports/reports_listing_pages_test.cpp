@@ -1,7 +1,9 @@
 // The listings' lines, headings and pages, byte for byte.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,55 @@ TEST(ListingLines, GolferLineEqualsItsPrintfFormatsForExtremeValues) {
             EXPECT_EQ(capture([&](std::FILE* f) { print_golfer_line(f, g); }), want)
                 << v << " " << m;
         }
+    }
+}
+
+// The same for the figures a roster holds, around every place where a
+// figure takes one more digit or an amount one more group, and for names of
+// every length.
+TEST(ListingLines, GolferLineEqualsItsPrintfFormatsForUsualFigures) {
+    const int edges[] = {0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000};
+    const std::int32_t money_edges[] = {0,        9,        10,       999,     1000,
+                                        99999,    100000,   999999,   1000000, 9999999,
+                                        10000000, 99999999, 100000000};
+    std::mt19937 rng(11);
+    const auto figure = [&](int limit) {
+        const int v = rng() % 2 ? edges[rng() % 10] : static_cast<int>(rng() % 1000);
+        return static_cast<std::int16_t>(std::min(v, limit));
+    };
+    for (int i = 0; i < 20000; ++i) {
+        db::GolferRecord g;
+        g.tour = static_cast<std::int16_t>(rng() % 5);
+        const std::string last(rng() % 17, 'L'), first(rng() % 17, 'f');
+        std::memcpy(g.last_name, last.data(), last.size());
+        std::memcpy(g.first_name, first.data(), first.size());
+        g.golfer_id = figure(10000);
+        g.age = figure(100);
+        g.prev_events_entered = figure(1000);
+        g.prev_events_finished = figure(1000);
+        g.prev_first_places = figure(1000);
+        g.prev_second_places = figure(1000);
+        g.prev_third_places = figure(1000);
+        const auto amount = [&] {
+            const std::int32_t edge = money_edges[rng() % 13];
+            return rng() % 2 ? edge : static_cast<std::int32_t>(rng() % (edge + 1));
+        };
+        g.lifetime_money = amount();
+        g.prev_money_won = amount();
+        char money[2][16];
+        std::snprintf(money[0], 16, "%s", format_money(g.lifetime_money));
+        std::snprintf(money[1], 16, "%s", format_money(g.prev_money_won));
+        char want[200];
+        int n =
+            std::snprintf(want, sizeof want, "%-5s%-22.22s%4d  %2.2d ", listing_tour_label(g.tour),
+                          (last + ", " + first).c_str(), g.golfer_id, g.age);
+        n += std::snprintf(want + n, sizeof want - n, "%10.10s   %3d %3d ", money[0],
+                           g.prev_events_entered, g.prev_events_finished);
+        std::snprintf(want + n, sizeof want - n, "%10.10s %3d %3d %3d\n", money[1],
+                      g.prev_first_places, g.prev_second_places, g.prev_third_places);
+        char line[kListingLineBytes];
+        char* const end = format_golfer_line(line, g);
+        ASSERT_EQ(std::string(line, end), want) << i;
     }
 }
 

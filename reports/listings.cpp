@@ -341,6 +341,35 @@ char* format_golfer_line(char* out, const db::GolferRecord& g) {
     return p;
 }
 
+namespace {
+
+// Whether the 22 bytes at p hold a line feed, looked for eight bytes at a
+// time as name_length looks for a NUL.
+bool line_feed_in_22(const char* p) {
+    std::uint64_t any = 0;
+    for (const int at : {0, 8, 14}) {
+        std::uint64_t w;
+        std::memcpy(&w, p + at, 8);
+        w ^= 0x0A0A0A0A0A0A0A0Aull;
+        any |= (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+    }
+    return any != 0;
+}
+
+} // namespace
+
+char* format_golfer_job_line(char* out, const db::GolferRecord& g) {
+    // A line feed can only come with the name; a usual line without one has
+    // its only line feed at its end.
+    char* const end = format_usual_golfer_line(out, g);
+    if (end != nullptr && !line_feed_in_22(out + 5)) {
+        end[-1] = '\r';
+        *end = '\n';
+        return end + 1;
+    }
+    return print_job_line_ends(out, format_golfer_line(out, g));
+}
+
 void print_golfer_line(std::FILE* stream, const db::GolferRecord& g) {
     char line[kListingLineBytes];
     const char* const end = format_golfer_line(line, g);
@@ -410,8 +439,10 @@ std::string job_bytes_of(const std::function<void(std::FILE*)>& write) {
 // The printed pages put together in the job's own memory: lines, headings
 // and page ends as job bytes (the headings and page ends made once), handed
 // to the job in pieces of up to kPiece bytes.
+// format_job_line, when given, writes the line as job bytes itself.
 int job_pages(const ListingIo& io, const ListingKind& kind,
               const std::function<char*(char*)>& format_line,
+              const std::function<char*(char*)>& format_job_line,
               const std::function<bool()>& read_next) {
     constexpr std::size_t kPiece = 8 * 1024;
     // A line and its carriage returns.
@@ -444,7 +475,7 @@ int job_pages(const ListingIo& io, const ListingKind& kind,
         io, [&] { put_text(heading); },
         [&] {
             need(kLineRoom);
-            p = print_job_line_ends(p, format_line(p));
+            p = format_job_line ? format_job_line(p) : print_job_line_ends(p, format_line(p));
         },
         [&] { put_text(foot); },
         [&] {
@@ -453,6 +484,12 @@ int job_pages(const ListingIo& io, const ListingKind& kind,
             p = limit = nullptr;
         },
         read_next);
+}
+
+// Whether the pages go straight into io.job.
+bool into_the_job(const ListingIo& io) {
+    return io.output == kOutputPrinter && io.job != nullptr && io.job->is_open() &&
+           io.job->stream() == io.stream;
 }
 
 } // namespace
@@ -468,9 +505,8 @@ int print_listing_pages(const ListingIo& io, const ListingKind& kind,
 int print_listing_pages(const ListingIo& io, const ListingKind& kind,
                         const std::function<char*(char*)>& format_line,
                         const std::function<bool()>& read_next) {
-    if (io.output == kOutputPrinter && io.job != nullptr && io.job->is_open() &&
-        io.job->stream() == io.stream)
-        return job_pages(io, kind, format_line, read_next);
+    if (into_the_job(io))
+        return job_pages(io, kind, format_line, nullptr, read_next);
     // A page's lines are gathered here and written at once.
     char lines[kPrinterPageLines * kListingLineBytes];
     char* end = lines;
@@ -493,6 +529,8 @@ int print_listing_pages(const ListingIo& io, const ListingKind& kind,
 
 int print_source_pages(const ListingIo& io, const ListingSource& source) {
     const auto read_next = [&] { return source.read_next() == 0; };
+    if (source.format_job_line && into_the_job(io))
+        return job_pages(io, *source.kind, source.format_line, source.format_job_line, read_next);
     if (source.format_line)
         return print_listing_pages(io, *source.kind, source.format_line, read_next);
     return print_listing_pages(io, *source.kind, source.print_line, read_next);

@@ -35,6 +35,9 @@ void print_golfer_line(std::FILE* stream, const db::GolferRecord& g);
 inline constexpr std::size_t kListingLineBytes = 160;
 // The golfer line written into out; returns its end.
 char* format_golfer_line(char* out, const db::GolferRecord& g);
+// The same line as the bytes of a print job (print_job_line_ends), at most
+// twice kListingLineBytes.
+char* format_golfer_job_line(char* out, const db::GolferRecord& g);
 
 // What tells the two listings apart in the page loop.
 struct ListingKind {
@@ -80,13 +83,15 @@ void print_listing_end(std::FILE* stream, int output, int counter);
 // What one listing reads and prints: the first and next record of its
 // selection on the open store (0 or the store's error code) and the line of
 // the record read last, printed to a stream or, where the listing can,
-// written into memory (format_line may be empty).
+// written into memory (format_line may be empty), also as the bytes of a
+// print job (format_job_line, empty or as format_golfer_job_line).
 struct ListingSource {
     const ListingKind* kind = nullptr;
     std::function<int()> read_first;
     std::function<int()> read_next;
     std::function<void(std::FILE*)> print_line;
     std::function<char*(char*)> format_line;
+    std::function<char*(char*)> format_job_line;
 };
 ListingSource tournament_source(int selection);
 ListingSource roster_source(int tour);

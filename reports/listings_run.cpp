@@ -118,6 +118,7 @@ ListingSource roster_source(int tour) {
     };
     s.print_line = [=](std::FILE* f) { print_golfer_line(f, *record); };
     s.format_line = [=](char* out) { return format_golfer_line(out, *record); };
+    s.format_job_line = [=](char* out) { return format_golfer_job_line(out, *record); };
     return s;
 }
 

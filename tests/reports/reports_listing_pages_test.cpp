@@ -181,6 +181,34 @@ TEST(ListingLines, GolferLineEqualsItsPrintfFormatsForUsualFigures) {
     }
 }
 
+// The golfer line as job bytes is the golfer line with every line feed
+// after a carriage return, also for names with line feeds of their own
+// (printed or cut off) and figures outside their fields.
+TEST(ListingLines, GolferJobLineIsTheLineAsJobBytes) {
+    struct Case {
+        const char* last;
+        const char* first;
+        std::int32_t money;
+    };
+    const std::vector<Case> cases = {{"Smith", "John", 1234567},
+                                     {"Sm\nith", "John", 1234567},
+                                     {"Smith", "\nJohn", 5},
+                                     {"Smith", "Jo\n\nhn", -5},
+                                     {"Vanderbilt-Smith", "Chri\n", 0}, // cut before the feed
+                                     {"\n", "\n", 123456789},
+                                     {"Ng", "Al", -1}};
+    for (const Case& c : cases) {
+        db::GolferRecord g = golfer(1, "", "");
+        std::memcpy(g.last_name, c.last, std::strlen(c.last));
+        std::memcpy(g.first_name, c.first, std::strlen(c.first));
+        g.lifetime_money = c.money;
+        char line[kListingLineBytes], job_line[2 * kListingLineBytes];
+        char* const end = format_golfer_line(line, g);
+        char* const job_end = format_golfer_job_line(job_line, g);
+        EXPECT_BYTES(print_job_bytes(std::string(line, end)), std::string(job_line, job_end));
+    }
+}
+
 TEST(ListingHeadings, PrinterStartsWithFormFeedConsoleDoesNot) {
     EXPECT_BYTES(kTournamentHeading,
                  capture([](std::FILE* f) { print_tournament_heading(f, kOutputConsole); }));

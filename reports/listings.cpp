@@ -168,30 +168,40 @@ constexpr ThreePlaces make_three_places() {
 }
 constexpr ThreePlaces kThreePlaces = make_three_places();
 
-// 0 to 999 as three digits, zeros in front.
-inline void put_three_digits(char* p, unsigned v) {
-    p[0] = static_cast<char>('0' + v / 100);
-    std::memcpy(p + 1, kDigitPairs + 2 * (v % 100), 2);
+// ",000" to ",999": a comma and a group of three digits, as an amount has
+// them after its first group.
+struct CommaGroups {
+    char text[1000][4];
+};
+constexpr CommaGroups make_comma_groups() {
+    CommaGroups t{};
+    for (int v = 0; v < 1000; ++v) {
+        t.text[v][0] = ',';
+        t.text[v][1] = static_cast<char>('0' + v / 100);
+        t.text[v][2] = static_cast<char>('0' + v / 10 % 10);
+        t.text[v][3] = static_cast<char>('0' + v % 10);
+    }
+    return t;
 }
+constexpr CommaGroups kCommaGroups = make_comma_groups();
 
 // "%10.10s" of the text format_money gives for 0 to 99,999,999 at p, a
-// field the amount always fits: the digit groups from the right with their
-// commas, the group in front blank-filled.
+// field the amount always fits: the first group blank-filled, each group
+// after it with its comma.
 inline void put_usual_money(char* p, unsigned v) {
     std::memcpy(p, kBlanks, 8);
     if (v < 1000) {
         std::memcpy(p + 7, kThreePlaces.text[v], 3);
-    } else if (v < 1000000) {
-        std::memcpy(p + 3, kThreePlaces.text[v / 1000], 3);
-        p[6] = ',';
-        put_three_digits(p + 7, v % 1000);
+        return;
+    }
+    const unsigned thousands = v / 1000;
+    std::memcpy(p + 6, kCommaGroups.text[v - thousands * 1000], 4);
+    if (thousands < 1000) {
+        std::memcpy(p + 3, kThreePlaces.text[thousands], 3);
     } else {
-        const unsigned millions = v / 1000000; // below 100
+        const unsigned millions = thousands / 1000; // below 100
+        std::memcpy(p + 2, kCommaGroups.text[thousands - millions * 1000], 4);
         std::memcpy(p, kThreePlaces.text[millions] + 1, 2);
-        p[2] = ',';
-        put_three_digits(p + 3, v / 1000 % 1000);
-        p[6] = ',';
-        put_three_digits(p + 7, v % 1000);
     }
 }
 

@@ -105,8 +105,11 @@ bool proc_fd_links() {
     return usable;
 }
 
-// Job bytes go to the file in blocks of this size.
-constexpr std::size_t kBlockBytes = 64 * 1024;
+// Job bytes go to the file in blocks of this size, each written whole at a
+// multiple of its size in the file but the last: the file system takes such
+// writes in whole large pieces of its cache, far faster than writes that
+// begin or end elsewhere.
+constexpr std::size_t kBlockBytes = 128 * 1024;
 
 } // namespace
 
@@ -121,10 +124,10 @@ struct PrintJob::Sink {
     std::string what;     // what could not be done ...
     int err = 0;          // ... and why, once something failed
     bool discarding = false;
-    std::size_t on_disk = 0; // job bytes in the file
-    std::string kept;        // job bytes that did not go to the file
-    std::size_t block_size = 0;
-    char block[kBlockBytes];
+    std::size_t on_disk = 0;    // job bytes in the file
+    std::string kept;           // job bytes that did not go to the file
+    std::size_t block_size = 0; // below kBlockBytes but while the block is filled
+    char block[kBlockBytes + kPrintJobRoomBytes];
 
     void fail(const char* failed, int e) {
         if (err == 0) {
@@ -162,17 +165,33 @@ struct PrintJob::Sink {
         ::fchmod(fd, 0644);
     }
 
-    // The block to the file (or, after a failure, to memory).
-    void flush() {
+    // Job bytes to the file (or, after a failure, to memory).
+    void write_out(const char* data, std::size_t size) {
         std::size_t done = 0;
         if (fd >= 0 && err == 0) {
-            const int e = write_all(fd, block, block_size, &done);
+            const int e = write_all(fd, data, size, &done);
             on_disk += done;
             if (e != 0)
                 fail("The print job was not written whole", e);
         }
-        if (done < block_size && !discarding)
-            kept.append(block + done, block_size - done);
+        if (done < size && !discarding)
+            kept.append(data + done, size - done);
+    }
+
+    // Every whole block to the file; what was put past the block's end
+    // moves to its start.
+    void flush_blocks() {
+        while (block_size >= kBlockBytes) {
+            write_out(block, kBlockBytes);
+            block_size -= kBlockBytes;
+            std::memmove(block, block + kBlockBytes, block_size);
+        }
+    }
+
+    // All of the block to the file.
+    void flush() {
+        flush_blocks();
+        write_out(block, block_size);
         block_size = 0;
     }
 
@@ -187,8 +206,8 @@ struct PrintJob::Sink {
                 static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
             const char* const stop = nl != nullptr ? nl : end;
             while (p < stop) {
-                if (block_size == kBlockBytes)
-                    flush();
+                if (block_size >= kBlockBytes)
+                    flush_blocks();
                 const std::size_t n =
                     std::min(static_cast<std::size_t>(stop - p), kBlockBytes - block_size);
                 std::memcpy(block + block_size, p, n);
@@ -196,19 +215,20 @@ struct PrintJob::Sink {
                 p += n;
             }
             if (nl != nullptr) {
-                if (kBlockBytes - block_size < 2)
-                    flush();
-                block[block_size++] = '\r';
+                if (block_size >= kBlockBytes)
+                    flush_blocks();
+                block[block_size++] = '\r'; // may go past the block's end
                 block[block_size++] = '\n';
                 p = nl + 1;
             }
         }
     }
 
-    // Room for size job bytes at the end of the block.
-    char* room(std::size_t size) {
-        if (kBlockBytes - block_size < size)
-            flush();
+    // Room for size job bytes (at most kPrintJobRoomBytes) at the end of
+    // the block, past its end where the block is nearly full.
+    char* room(std::size_t /*size*/) {
+        if (block_size >= kBlockBytes)
+            flush_blocks();
         return block + block_size;
     }
 

@@ -84,7 +84,7 @@ private:
 std::string print_job_bytes(const std::string& text);
 
 // The most PrintJob::room gives at once.
-inline constexpr std::size_t kPrintJobRoomBytes = 32 * 1024;
+inline constexpr std::size_t kPrintJobRoomBytes = 16 * 1024;
 
 // The text of [begin, end) turned into job bytes where it stands: a carriage
 // return before each line feed. There must be room behind end for one byte

@@ -396,9 +396,9 @@ namespace {
 // The page loop: heading and page_end put out the top and the printer's
 // foot of a page, put_line the current record's line, flush sends what they
 // may be holding back before anything else is written to the stream.
-template <class Heading, class PutLine, class PageEnd, class Flush>
+template <class Heading, class PutLine, class PageEnd, class Flush, class ReadNext>
 int listing_pages(const ListingIo& io, Heading heading, PutLine put_line, PageEnd page_end,
-                  Flush flush, const std::function<bool()>& read_next) {
+                  Flush flush, const ReadNext& read_next) {
     const int page = listing_page_length(io.output);
     int counter = page;
     bool more = true;
@@ -450,10 +450,10 @@ std::string job_bytes_of(const std::function<void(std::FILE*)>& write) {
 // and page ends as job bytes (the headings and page ends made once), handed
 // to the job in pieces of up to kPiece bytes.
 // format_job_line, when given, writes the line as job bytes itself.
+template <class ReadNext>
 int job_pages(const ListingIo& io, const ListingKind& kind,
               const std::function<char*(char*)>& format_line,
-              const std::function<char*(char*)>& format_job_line,
-              const std::function<bool()>& read_next) {
+              const std::function<char*(char*)>& format_job_line, const ReadNext& read_next) {
     constexpr std::size_t kPiece = 8 * 1024;
     // A line and its carriage returns.
     constexpr std::size_t kLineRoom = 2 * kListingLineBytes;

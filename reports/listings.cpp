@@ -432,26 +432,28 @@ int listing_pages(const ListingIo& io, Heading heading, PutLine put_line, PageEn
     return counter;
 }
 
-// What the listing writes to a stream, as job bytes.
-std::string job_bytes_of(const std::function<void(std::FILE*)>& write) {
+// The heading of a printed page as job bytes; false when no memory could
+// be had to make it.
+bool job_heading(const ListingIo& io, const ListingKind& kind, std::string* bytes) {
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* f = open_memstream(&text, &size);
     if (f == nullptr)
-        return std::string();
-    write(f);
-    std::fclose(f);
-    std::string bytes = print_job_bytes(std::string(text, size));
+        return false;
+    kind.print_heading(f, io.output);
+    const bool written = std::fclose(f) == 0;
+    if (written)
+        *bytes = print_job_bytes(std::string(text, size));
     std::free(text);
-    return bytes;
+    return written;
 }
 
 // The printed pages put together in the job's own memory: lines, headings
-// and page ends as job bytes (the headings and page ends made once), handed
-// to the job in pieces of up to kPiece bytes.
-// format_job_line, when given, writes the line as job bytes itself.
+// (heading, made once) and page ends as job bytes, handed to the job in
+// pieces of up to kPiece bytes. format_job_line, when given, writes the
+// line as job bytes itself.
 template <class ReadNext>
-int job_pages(const ListingIo& io, const ListingKind& kind,
+int job_pages(const ListingIo& io, const ListingKind& kind, const std::string& heading,
               const std::function<char*(char*)>& format_line,
               const std::function<char*(char*)>& format_job_line, const ReadNext& read_next) {
     constexpr std::size_t kPiece = 8 * 1024;
@@ -459,8 +461,6 @@ int job_pages(const ListingIo& io, const ListingKind& kind,
     constexpr std::size_t kLineRoom = 2 * kListingLineBytes;
     static_assert(kPiece <= kPrintJobRoomBytes && kLineRoom <= kPiece);
     PrintJob& job = *io.job;
-    const std::string heading =
-        job_bytes_of([&](std::FILE* f) { kind.print_heading(f, io.output); });
     const std::string foot = print_job_bytes(kind.printer_page_end);
     char* p = nullptr;
     char* limit = nullptr;
@@ -515,8 +515,9 @@ int print_listing_pages(const ListingIo& io, const ListingKind& kind,
 int print_listing_pages(const ListingIo& io, const ListingKind& kind,
                         const std::function<char*(char*)>& format_line,
                         const std::function<bool()>& read_next) {
-    if (into_the_job(io))
-        return job_pages(io, kind, format_line, nullptr, read_next);
+    std::string heading;
+    if (into_the_job(io) && job_heading(io, kind, &heading))
+        return job_pages(io, kind, heading, format_line, nullptr, read_next);
     // A page's lines are gathered here and written at once.
     char lines[kPrinterPageLines * kListingLineBytes];
     char* end = lines;
@@ -539,8 +540,10 @@ int print_listing_pages(const ListingIo& io, const ListingKind& kind,
 
 int print_source_pages(const ListingIo& io, const ListingSource& source) {
     const auto read_next = [&] { return source.read_next() == 0; };
-    if (source.format_job_line && into_the_job(io))
-        return job_pages(io, *source.kind, source.format_line, source.format_job_line, read_next);
+    std::string heading;
+    if (source.format_job_line && into_the_job(io) && job_heading(io, *source.kind, &heading))
+        return job_pages(io, *source.kind, heading, source.format_line, source.format_job_line,
+                         read_next);
     if (source.format_line)
         return print_listing_pages(io, *source.kind, source.format_line, read_next);
     return print_listing_pages(io, *source.kind, source.print_line, read_next);

@@ -14,8 +14,9 @@
 // (store_first / store_next), the store held open.
 // The same two with the store opened and closed around each run, as the
 // menu item and a program that starts from a closed store pay it.
-// BM_RosterListingUnwritten: the listing's pages to a stream that keeps
-// nothing: what the listing costs before its job is written.
+// BM_RosterListingUnwritten: the listing's pages into a print job whose
+// writes take the bytes and keep none (made before and discarded after the
+// timing): what the listing costs before its job is written.
 // BM_RosterListingToJobOnTerminal: the listing to a job as the program runs
 // it, on a real terminal: the window kit on a pseudo-terminal of 80x25 in a
 // child process, the "Printing" window up, and the Esc check between lines
@@ -23,8 +24,9 @@
 // child times each listing; the job files are removed outside the timing.
 // BM_RosterListingReads: the listing's reads alone (first golfer of the tour,
 // then store_next_in_set, each record decoded), nothing printed.
-// BM_RosterJobWrite: the listing's finished text (made once, outside the
-// timing) written to a print job and the job closed: the job write alone.
+// BM_RosterJobWrite: the listing's finished job bytes (made once, outside
+// the timing) put straight into a print job, as the listing puts its pages,
+// and the job closed: the job write alone.
 // Each runs 5 times, the benchmarks' runs in a random order, so that a busy
 // spell of the machine does not fall on one side of a ratio; the median of
 // the runs counts. At the end the ratios are printed, and the listing to a
@@ -41,6 +43,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -123,6 +126,7 @@ void roster_listing_to_job(benchmark::State& state, bool open_close) {
         io.stream = job.stream();
         io.output = kOutputPrinter;
         io.stop_requested = [] { return key_ready() && key_read() == kKeyEsc; };
+        io.job = &job;
         const int counter = print_source_pages(io, source);
         print_listing_end(io.stream, io.output, counter);
         if (open_close) {
@@ -157,11 +161,9 @@ void BM_WalkGolfersByTourName(benchmark::State& state) {
     read_every_golfer(state, data_set, db::kKeyGolferTourName);
 }
 
-// A stream that takes every byte and keeps none.
-std::FILE* open_dropping_stream() {
-    cookie_io_functions_t io{};
-    io.write = [](void*, const char*, std::size_t size) { return static_cast<ssize_t>(size); };
-    return fopencookie(nullptr, "w", io);
+// A disk that takes every byte and keeps none.
+ssize_t write_nowhere(int, const void*, std::size_t size) {
+    return static_cast<ssize_t>(size);
 }
 
 void BM_RosterListingUnwritten(benchmark::State& state) {
@@ -169,18 +171,27 @@ void BM_RosterListingUnwritten(benchmark::State& state) {
         state.SkipWithError("data set not built");
         return;
     }
+    set_print_job_write(write_nowhere);
     for (auto _ : state) {
-        std::FILE* f = open_dropping_stream();
+        state.PauseTiming();
+        auto job = std::make_unique<PrintJob>();
+        state.ResumeTiming();
         ListingSource source = roster_source(db::kPga);
         source.read_first();
         ListingIo io;
-        io.stream = f;
+        io.stream = job->stream();
         io.output = kOutputPrinter;
         io.stop_requested = [] { return key_ready() && key_read() == kKeyEsc; };
+        io.job = job.get();
         const int counter = print_source_pages(io, source);
         print_listing_end(io.stream, io.output, counter);
-        std::fclose(f);
+        std::fflush(io.stream);
+        state.PauseTiming();
+        job->discard();
+        job.reset();
+        state.ResumeTiming();
     }
+    set_print_job_write(nullptr);
     store_close();
 }
 BENCHMARK(BM_RosterListingUnwritten)->Unit(benchmark::kMillisecond);
@@ -208,6 +219,7 @@ BENCHMARK(BM_RosterListingUnwritten)->Unit(benchmark::kMillisecond);
             io.stream = job.stream();
             io.output = kOutputPrinter;
             io.stop_requested = [] { return key_ready() && key_read() == kKeyEsc; };
+            io.job = &job;
             const int counter = print_source_pages(io, source);
             print_listing_end(io.stream, io.output, counter);
             const PrintJobResult r = job.close();
@@ -327,9 +339,15 @@ void BM_RosterJobWrite(benchmark::State& state) {
         state.SkipWithError("no listing text");
         return;
     }
+    const std::string bytes = print_job_bytes(text);
     for (auto _ : state) {
         PrintJob job;
-        std::fwrite(text.data(), 1, text.size(), job.stream());
+        for (std::size_t at = 0; at < bytes.size(); at += kPrintJobRoomBytes) {
+            const std::size_t n = std::min(kPrintJobRoomBytes, bytes.size() - at);
+            char* const to = job.room(n);
+            std::memcpy(to, bytes.data() + at, n);
+            job.commit(to + n);
+        }
         PrintJobResult r = job.close();
         state.PauseTiming();
         if (!r.ok) {

@@ -1,9 +1,14 @@
 // The lines, headings and pages of the tournament and roster listings.
 #include "reports/listings.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "reports/print_job.h"
 
 namespace {
 
@@ -146,6 +151,114 @@ char* put_money(char* p, std::int32_t amount) {
     return p + 10;
 }
 
+// "%3d" of 0 to 999 and a blank after it, four bytes for each value: a
+// field of the golfer line and the blank that follows it in one store.
+struct ThreePlaces {
+    char text[1000][4];
+};
+constexpr ThreePlaces make_three_places() {
+    ThreePlaces t{};
+    for (int v = 0; v < 1000; ++v) {
+        t.text[v][0] = v >= 100 ? static_cast<char>('0' + v / 100) : ' ';
+        t.text[v][1] = v >= 10 ? static_cast<char>('0' + v / 10 % 10) : ' ';
+        t.text[v][2] = static_cast<char>('0' + v % 10);
+        t.text[v][3] = ' ';
+    }
+    return t;
+}
+constexpr ThreePlaces kThreePlaces = make_three_places();
+
+// ",000" to ",999": a comma and a group of three digits, as an amount has
+// them after its first group.
+struct CommaGroups {
+    char text[1000][4];
+};
+constexpr CommaGroups make_comma_groups() {
+    CommaGroups t{};
+    for (int v = 0; v < 1000; ++v) {
+        t.text[v][0] = ',';
+        t.text[v][1] = static_cast<char>('0' + v / 100);
+        t.text[v][2] = static_cast<char>('0' + v / 10 % 10);
+        t.text[v][3] = static_cast<char>('0' + v % 10);
+    }
+    return t;
+}
+constexpr CommaGroups kCommaGroups = make_comma_groups();
+
+// "%10.10s" of the text format_money gives for 0 to 99,999,999 at p, a
+// field the amount always fits: the first group blank-filled, each group
+// after it with its comma.
+inline void put_usual_money(char* p, unsigned v) {
+    std::memcpy(p, kBlanks, 8);
+    if (v < 1000) {
+        std::memcpy(p + 7, kThreePlaces.text[v], 3);
+        return;
+    }
+    const unsigned thousands = v / 1000;
+    std::memcpy(p + 6, kCommaGroups.text[v - thousands * 1000], 4);
+    if (thousands < 1000) {
+        std::memcpy(p + 3, kThreePlaces.text[thousands], 3);
+    } else {
+        const unsigned millions = thousands / 1000; // below 100
+        std::memcpy(p + 2, kCommaGroups.text[thousands - millions * 1000], 4);
+        std::memcpy(p, kThreePlaces.text[millions] + 1, 2);
+    }
+}
+
+// The golfer line when every figure fits its field, as the figures of the
+// roster nearly always do: every field then stands at its own place, and
+// each is put there whole, blanks and all. Returns null for a golfer with
+// a figure outside (a negative one, an ID of 10000 on, an age of 100 on,
+// an amount of 100,000,000 on, a count of 1000 on).
+char* format_usual_golfer_line(char* out, const db::GolferRecord& g) {
+    const auto below = [](int v, unsigned limit) { return static_cast<unsigned>(v) < limit; };
+    if (!(below(g.golfer_id, 10000) && below(g.age, 100) && below(g.prev_events_entered, 1000) &&
+          below(g.prev_events_finished, 1000) && below(g.prev_first_places, 1000) &&
+          below(g.prev_second_places, 1000) && below(g.prev_third_places, 1000) &&
+          below(g.lifetime_money, 100000000) && below(g.prev_money_won, 100000000)))
+        return nullptr;
+    char* p = out;
+    std::memcpy(p, listing_tour_label(g.tour), 4);
+    p[4] = ' ';
+    // "Last, First" cut or padded to 22, at 5; the copies may run past its
+    // end, the fields after it are written over them.
+    const std::size_t last = name_length(g.last_name);
+    const std::size_t first = name_length(g.first_name);
+    std::memcpy(p + 5, g.last_name, sizeof g.last_name);
+    p[5 + last] = ',';
+    p[6 + last] = ' ';
+    std::memcpy(p + 7 + last, g.first_name, sizeof g.first_name);
+    const std::size_t joined = last + 2 + first;
+    if (joined < 22)
+        std::memcpy(p + 5 + joined, kBlanks, 22);
+    // "%4d  %2.2d " at 27.
+    const unsigned id = static_cast<unsigned>(g.golfer_id);
+    if (id < 1000) {
+        p[27] = ' ';
+        std::memcpy(p + 28, kThreePlaces.text[id], 4); // and the first blank after
+    } else {
+        std::memcpy(p + 27, kDigitPairs + 2 * (id / 100), 2);
+        std::memcpy(p + 29, kDigitPairs + 2 * (id % 100), 2);
+        p[31] = ' ';
+    }
+    p[32] = ' ';
+    std::memcpy(p + 33, kDigitPairs + 2 * g.age, 2);
+    p[35] = ' ';
+    // "%10.10s   %3d %3d " at 36.
+    put_usual_money(p + 36, static_cast<unsigned>(g.lifetime_money));
+    std::memcpy(p + 46, kBlanks, 3);
+    std::memcpy(p + 49, kThreePlaces.text[g.prev_events_entered], 4);
+    std::memcpy(p + 53, kThreePlaces.text[g.prev_events_finished], 4);
+    // "%10.10s %3d %3d %3d\n" at 57.
+    put_usual_money(p + 57, static_cast<unsigned>(g.prev_money_won));
+    p[67] = ' ';
+    std::memcpy(p + 68, kThreePlaces.text[g.prev_first_places], 4);
+    std::memcpy(p + 72, kThreePlaces.text[g.prev_second_places], 4);
+    std::memcpy(p + 76, kThreePlaces.text[g.prev_third_places], 4);
+    p[79] = '\n';
+    return p + 80;
+}
+
 } // namespace
 
 const char* listing_tour_label(int tour) {
@@ -200,6 +313,8 @@ char* format_golfer_line(char* out, const db::GolferRecord& g) {
     // "%10.10s   %3d %3d " and "%10.10s %3d %3d %3d\n". Fields are put in
     // left to right; a field may scribble past its end (never past
     // kListingLineBytes), the next one writes over that.
+    if (char* const end = format_usual_golfer_line(out, g))
+        return end;
     char* p = out;
     std::memcpy(p, listing_tour_label(g.tour), 4);
     p[4] = ' ';
@@ -236,6 +351,35 @@ char* format_golfer_line(char* out, const db::GolferRecord& g) {
     return p;
 }
 
+namespace {
+
+// Whether the 22 bytes at p hold a line feed, looked for eight bytes at a
+// time as name_length looks for a NUL.
+bool line_feed_in_22(const char* p) {
+    std::uint64_t any = 0;
+    for (const int at : {0, 8, 14}) {
+        std::uint64_t w;
+        std::memcpy(&w, p + at, 8);
+        w ^= 0x0A0A0A0A0A0A0A0Aull;
+        any |= (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+    }
+    return any != 0;
+}
+
+} // namespace
+
+char* format_golfer_job_line(char* out, const db::GolferRecord& g) {
+    // A line feed can only come with the name; a usual line without one has
+    // its only line feed at its end.
+    char* const end = format_usual_golfer_line(out, g);
+    if (end != nullptr && !line_feed_in_22(out + 5)) {
+        end[-1] = '\r';
+        *end = '\n';
+        return end + 1;
+    }
+    return print_job_line_ends(out, format_golfer_line(out, g));
+}
+
 void print_golfer_line(std::FILE* stream, const db::GolferRecord& g) {
     char line[kListingLineBytes];
     const char* const end = format_golfer_line(line, g);
@@ -249,17 +393,18 @@ const ListingKind kRosterListing = {print_roster_heading,
 
 namespace {
 
-// The page loop: put_line puts the current record's line out, flush sends
-// what put_line may be holding back before anything else is written.
-template <class PutLine, class Flush>
-int listing_pages(const ListingIo& io, const ListingKind& kind, PutLine put_line, Flush flush,
-                  const std::function<bool()>& read_next) {
+// The page loop: heading and page_end put out the top and the printer's
+// foot of a page, put_line the current record's line, flush sends what they
+// may be holding back before anything else is written to the stream.
+template <class Heading, class PutLine, class PageEnd, class Flush, class ReadNext>
+int listing_pages(const ListingIo& io, Heading heading, PutLine put_line, PageEnd page_end,
+                  Flush flush, const ReadNext& read_next) {
     const int page = listing_page_length(io.output);
     int counter = page;
     bool more = true;
     while (more) {
         if (counter == page) {
-            kind.print_heading(io.stream, io.output);
+            heading();
             counter = kHeadingLines;
         }
         put_line();
@@ -275,7 +420,7 @@ int listing_pages(const ListingIo& io, const ListingKind& kind, PutLine put_line
                 }
                 io.clear_screen();
             } else {
-                std::fputs(kind.printer_page_end, io.stream);
+                page_end();
             }
         }
         more = read_next();
@@ -287,23 +432,97 @@ int listing_pages(const ListingIo& io, const ListingKind& kind, PutLine put_line
     return counter;
 }
 
+// The heading of a printed page as job bytes; false when no memory could
+// be had to make it.
+bool job_heading(const ListingIo& io, const ListingKind& kind, std::string* bytes) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* f = open_memstream(&text, &size);
+    if (f == nullptr)
+        return false;
+    kind.print_heading(f, io.output);
+    const bool written = std::fclose(f) == 0;
+    if (written)
+        *bytes = print_job_bytes(std::string(text, size));
+    std::free(text);
+    return written;
+}
+
+// The printed pages put together in the job's own memory: lines, headings
+// (heading, made once) and page ends as job bytes, handed to the job in
+// pieces of up to kPiece bytes. format_job_line, when given, writes the
+// line as job bytes itself.
+template <class ReadNext>
+int job_pages(const ListingIo& io, const ListingKind& kind, const std::string& heading,
+              const std::function<char*(char*)>& format_line,
+              const std::function<char*(char*)>& format_job_line, const ReadNext& read_next) {
+    constexpr std::size_t kPiece = 8 * 1024;
+    // A line and its carriage returns.
+    constexpr std::size_t kLineRoom = 2 * kListingLineBytes;
+    static_assert(kPiece <= kPrintJobRoomBytes && kLineRoom <= kPiece);
+    PrintJob& job = *io.job;
+    const std::string foot = print_job_bytes(kind.printer_page_end);
+    char* p = nullptr;
+    char* limit = nullptr;
+    const auto need = [&](std::size_t n) {
+        if (static_cast<std::size_t>(limit - p) < n) {
+            if (p != nullptr)
+                job.commit(p);
+            p = job.room(kPiece);
+            limit = p + kPiece;
+        }
+    };
+    const auto put_text = [&](const std::string& text) {
+        for (std::size_t at = 0; at < text.size();) {
+            need(1);
+            const std::size_t n = std::min(static_cast<std::size_t>(limit - p), text.size() - at);
+            std::memcpy(p, text.data() + at, n);
+            p += n;
+            at += n;
+        }
+    };
+    return listing_pages(
+        io, [&] { put_text(heading); },
+        [&] {
+            need(kLineRoom);
+            p = format_job_line ? format_job_line(p) : print_job_line_ends(p, format_line(p));
+        },
+        [&] { put_text(foot); },
+        [&] {
+            if (p != nullptr)
+                job.commit(p);
+            p = limit = nullptr;
+        },
+        read_next);
+}
+
+// Whether the pages go straight into io.job.
+bool into_the_job(const ListingIo& io) {
+    return io.output == kOutputPrinter && io.job != nullptr && io.job->is_open() &&
+           io.job->stream() == io.stream;
+}
+
 } // namespace
 
 int print_listing_pages(const ListingIo& io, const ListingKind& kind,
                         const std::function<void(std::FILE*)>& print_line,
                         const std::function<bool()>& read_next) {
     return listing_pages(
-        io, kind, [&] { print_line(io.stream); }, [] {}, read_next);
+        io, [&] { kind.print_heading(io.stream, io.output); }, [&] { print_line(io.stream); },
+        [&] { std::fputs(kind.printer_page_end, io.stream); }, [] {}, read_next);
 }
 
 int print_listing_pages(const ListingIo& io, const ListingKind& kind,
                         const std::function<char*(char*)>& format_line,
                         const std::function<bool()>& read_next) {
+    std::string heading;
+    if (into_the_job(io) && job_heading(io, kind, &heading))
+        return job_pages(io, kind, heading, format_line, nullptr, read_next);
     // A page's lines are gathered here and written at once.
     char lines[kPrinterPageLines * kListingLineBytes];
     char* end = lines;
     return listing_pages(
-        io, kind,
+        io, [&] { kind.print_heading(io.stream, io.output); },
         [&] {
             if (static_cast<std::size_t>(lines + sizeof lines - end) < kListingLineBytes) {
                 std::fwrite(lines, 1, static_cast<std::size_t>(end - lines), io.stream);
@@ -311,6 +530,7 @@ int print_listing_pages(const ListingIo& io, const ListingKind& kind,
             }
             end = format_line(end);
         },
+        [&] { std::fputs(kind.printer_page_end, io.stream); },
         [&] {
             std::fwrite(lines, 1, static_cast<std::size_t>(end - lines), io.stream);
             end = lines;
@@ -320,6 +540,10 @@ int print_listing_pages(const ListingIo& io, const ListingKind& kind,
 
 int print_source_pages(const ListingIo& io, const ListingSource& source) {
     const auto read_next = [&] { return source.read_next() == 0; };
+    std::string heading;
+    if (source.format_job_line && into_the_job(io) && job_heading(io, *source.kind, &heading))
+        return job_pages(io, *source.kind, heading, source.format_line, source.format_job_line,
+                         read_next);
     if (source.format_line)
         return print_listing_pages(io, *source.kind, source.format_line, read_next);
     return print_listing_pages(io, *source.kind, source.print_line, read_next);

@@ -13,6 +13,8 @@
 #include "db/records.h"
 #include "reports/report_output.h"
 
+class PrintJob;
+
 // The menu handlers. list_tournaments takes 1 to 3 for the schedule of one
 // tour (by end date) or 4 for all tours (by end date, then tour); list_roster
 // takes the tour (1 to 3) and lists its golfers by name.
@@ -33,6 +35,9 @@ void print_golfer_line(std::FILE* stream, const db::GolferRecord& g);
 inline constexpr std::size_t kListingLineBytes = 160;
 // The golfer line written into out; returns its end.
 char* format_golfer_line(char* out, const db::GolferRecord& g);
+// The same line as the bytes of a print job (print_job_line_ends), at most
+// twice kListingLineBytes.
+char* format_golfer_job_line(char* out, const db::GolferRecord& g);
 
 // What tells the two listings apart in the page loop.
 struct ListingKind {
@@ -49,6 +54,10 @@ struct ListingIo {
     std::function<int()> read_key;        // console: the key at a page end
     std::function<void()> clear_screen;   // console: before the next page
     std::function<bool()> stop_requested; // printer: Esc waiting between lines
+    // printer: the print job whose stream is stream, when lines written into
+    // memory may go straight into the job (PrintJob::room) instead of
+    // through the stream
+    PrintJob* job = nullptr;
 };
 
 // Prints the current record with print_line, then reads the next with
@@ -60,7 +69,8 @@ int print_listing_pages(const ListingIo& io, const ListingKind& kind,
                         const std::function<bool()>& read_next);
 // The same pages from lines that format_line writes into memory (at most
 // kListingLineBytes from where it is given, returning the line's end): the
-// lines are written a page at a time, not each on its own.
+// lines are written a page at a time, not each on its own; with io.job, the
+// pages are put together in the job itself.
 int print_listing_pages(const ListingIo& io, const ListingKind& kind,
                         const std::function<char*(char*)>& format_line,
                         const std::function<bool()>& read_next);
@@ -73,13 +83,15 @@ void print_listing_end(std::FILE* stream, int output, int counter);
 // What one listing reads and prints: the first and next record of its
 // selection on the open store (0 or the store's error code) and the line of
 // the record read last, printed to a stream or, where the listing can,
-// written into memory (format_line may be empty).
+// written into memory (format_line may be empty), also as the bytes of a
+// print job (format_job_line, empty or as format_golfer_job_line).
 struct ListingSource {
     const ListingKind* kind = nullptr;
     std::function<int()> read_first;
     std::function<int()> read_next;
     std::function<void(std::FILE*)> print_line;
     std::function<char*(char*)> format_line;
+    std::function<char*(char*)> format_job_line;
 };
 ListingSource tournament_source(int selection);
 ListingSource roster_source(int tour);

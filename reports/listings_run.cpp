@@ -118,6 +118,7 @@ ListingSource roster_source(int tour) {
     };
     s.print_line = [=](std::FILE* f) { print_golfer_line(f, *record); };
     s.format_line = [=](char* out) { return format_golfer_line(out, *record); };
+    s.format_job_line = [=](char* out) { return format_golfer_job_line(out, *record); };
     return s;
 }
 
@@ -177,6 +178,7 @@ void run_listing(const ListingSource& source) {
     io.read_key = [] { return key_read(); };
     io.clear_screen = clear_console;
     io.stop_requested = [] { return key_ready() && key_read() == kKeyEsc; };
+    io.job = job.get();
     const int counter = print_source_pages(io, source);
 
     if (printing_window != 0) {

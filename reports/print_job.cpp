@@ -105,8 +105,11 @@ bool proc_fd_links() {
     return usable;
 }
 
-// Job bytes go to the file in blocks of this size.
-constexpr std::size_t kBlockBytes = 64 * 1024;
+// Job bytes go to the file in blocks of this size, each written whole at a
+// multiple of its size in the file but the last: the file system takes such
+// writes in whole large pieces of its cache, far faster than writes that
+// begin or end elsewhere.
+constexpr std::size_t kBlockBytes = 128 * 1024;
 
 } // namespace
 
@@ -121,10 +124,10 @@ struct PrintJob::Sink {
     std::string what;     // what could not be done ...
     int err = 0;          // ... and why, once something failed
     bool discarding = false;
-    std::size_t on_disk = 0; // job bytes in the file
-    std::string kept;        // job bytes that did not go to the file
-    std::size_t block_size = 0;
-    char block[kBlockBytes];
+    std::size_t on_disk = 0;    // job bytes in the file
+    std::string kept;           // job bytes that did not go to the file
+    std::size_t block_size = 0; // below kBlockBytes but while the block is filled
+    char block[kBlockBytes + kPrintJobRoomBytes];
 
     void fail(const char* failed, int e) {
         if (err == 0) {
@@ -162,17 +165,33 @@ struct PrintJob::Sink {
         ::fchmod(fd, 0644);
     }
 
-    // The block to the file (or, after a failure, to memory).
-    void flush() {
+    // Job bytes to the file (or, after a failure, to memory).
+    void write_out(const char* data, std::size_t size) {
         std::size_t done = 0;
         if (fd >= 0 && err == 0) {
-            const int e = write_all(fd, block, block_size, &done);
+            const int e = write_all(fd, data, size, &done);
             on_disk += done;
             if (e != 0)
                 fail("The print job was not written whole", e);
         }
-        if (done < block_size && !discarding)
-            kept.append(block + done, block_size - done);
+        if (done < size && !discarding)
+            kept.append(data + done, size - done);
+    }
+
+    // Every whole block to the file; what was put past the block's end
+    // moves to its start.
+    void flush_blocks() {
+        while (block_size >= kBlockBytes) {
+            write_out(block, kBlockBytes);
+            block_size -= kBlockBytes;
+            std::memmove(block, block + kBlockBytes, block_size);
+        }
+    }
+
+    // All of the block to the file.
+    void flush() {
+        flush_blocks();
+        write_out(block, block_size);
         block_size = 0;
     }
 
@@ -187,8 +206,8 @@ struct PrintJob::Sink {
                 static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
             const char* const stop = nl != nullptr ? nl : end;
             while (p < stop) {
-                if (block_size == kBlockBytes)
-                    flush();
+                if (block_size >= kBlockBytes)
+                    flush_blocks();
                 const std::size_t n =
                     std::min(static_cast<std::size_t>(stop - p), kBlockBytes - block_size);
                 std::memcpy(block + block_size, p, n);
@@ -196,13 +215,21 @@ struct PrintJob::Sink {
                 p += n;
             }
             if (nl != nullptr) {
-                if (kBlockBytes - block_size < 2)
-                    flush();
-                block[block_size++] = '\r';
+                if (block_size >= kBlockBytes)
+                    flush_blocks();
+                block[block_size++] = '\r'; // may go past the block's end
                 block[block_size++] = '\n';
                 p = nl + 1;
             }
         }
+    }
+
+    // Room for size job bytes (at most kPrintJobRoomBytes) at the end of
+    // the block, past its end where the block is nearly full.
+    char* room(std::size_t /*size*/) {
+        if (block_size >= kBlockBytes)
+            flush_blocks();
+        return block + block_size;
     }
 
     // The job bytes so far: the file's, then those still in memory.
@@ -247,6 +274,33 @@ std::string print_job_bytes(const std::string& text) {
     return job_bytes(text.data(), text.size());
 }
 
+char* print_job_line_ends(char* begin, char* end) {
+    const char* nl =
+        static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
+    if (nl == nullptr)
+        return end;
+    // The usual line of a report: its one line feed at its end.
+    if (nl == end - 1) {
+        end[-1] = '\r';
+        *end = '\n';
+        return end + 1;
+    }
+    // Else every byte from the first line feed on moves back by the number
+    // of line feeds before it, from the last byte down.
+    std::size_t feeds = 0;
+    for (const char* p = nl; p < end; ++p)
+        feeds += *p == '\n';
+    char* const new_end = end + feeds;
+    char* to = new_end;
+    for (const char* from = end; from > nl;) {
+        const char c = *--from;
+        *--to = c;
+        if (c == '\n')
+            *--to = '\r';
+    }
+    return new_end;
+}
+
 void set_print_job_hook(PrintJobHook hook) {
     job_hook() = std::move(hook);
 }
@@ -289,6 +343,19 @@ std::string PrintJob::text() const {
         return std::string();
     std::fflush(stream_);
     return job_text(sink_->bytes());
+}
+
+char* PrintJob::room(std::size_t size) {
+    if (stream_ == nullptr || size > kPrintJobRoomBytes)
+        return nullptr;
+    // What the report wrote to the stream goes first.
+    std::fflush(stream_);
+    return sink_->room(size);
+}
+
+void PrintJob::commit(const char* end) {
+    if (stream_ != nullptr)
+        sink_->block_size = static_cast<std::size_t>(end - sink_->block);
 }
 
 PrintJobResult PrintJob::close() {

@@ -1,13 +1,16 @@
 // The listings' lines, headings and pages, byte for byte.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "reports/listings.h"
+#include "reports/print_job.h"
 #include "tests/reports/listing_capture.h"
 #include "tests/reports/reports_support.h"
 
@@ -126,6 +129,83 @@ TEST(ListingLines, GolferLineEqualsItsPrintfFormatsForExtremeValues) {
             EXPECT_EQ(capture([&](std::FILE* f) { print_golfer_line(f, g); }), want)
                 << v << " " << m;
         }
+    }
+}
+
+// The same for the figures a roster holds, around every place where a
+// figure takes one more digit or an amount one more group, and for names of
+// every length.
+TEST(ListingLines, GolferLineEqualsItsPrintfFormatsForUsualFigures) {
+    const int edges[] = {0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000};
+    const std::int32_t money_edges[] = {0,        9,        10,       999,     1000,
+                                        99999,    100000,   999999,   1000000, 9999999,
+                                        10000000, 99999999, 100000000};
+    std::mt19937 rng(11);
+    const auto figure = [&](int limit) {
+        const int v = rng() % 2 ? edges[rng() % 10] : static_cast<int>(rng() % 1000);
+        return static_cast<std::int16_t>(std::min(v, limit));
+    };
+    for (int i = 0; i < 20000; ++i) {
+        db::GolferRecord g;
+        g.tour = static_cast<std::int16_t>(rng() % 5);
+        const std::string last(rng() % 17, 'L'), first(rng() % 17, 'f');
+        std::memcpy(g.last_name, last.data(), last.size());
+        std::memcpy(g.first_name, first.data(), first.size());
+        g.golfer_id = figure(10000);
+        g.age = figure(100);
+        g.prev_events_entered = figure(1000);
+        g.prev_events_finished = figure(1000);
+        g.prev_first_places = figure(1000);
+        g.prev_second_places = figure(1000);
+        g.prev_third_places = figure(1000);
+        const auto amount = [&] {
+            const std::int32_t edge = money_edges[rng() % 13];
+            return rng() % 2 ? edge : static_cast<std::int32_t>(rng() % (edge + 1));
+        };
+        g.lifetime_money = amount();
+        g.prev_money_won = amount();
+        char money[2][16];
+        std::snprintf(money[0], 16, "%s", format_money(g.lifetime_money));
+        std::snprintf(money[1], 16, "%s", format_money(g.prev_money_won));
+        char want[200];
+        int n =
+            std::snprintf(want, sizeof want, "%-5s%-22.22s%4d  %2.2d ", listing_tour_label(g.tour),
+                          (last + ", " + first).c_str(), g.golfer_id, g.age);
+        n += std::snprintf(want + n, sizeof want - n, "%10.10s   %3d %3d ", money[0],
+                           g.prev_events_entered, g.prev_events_finished);
+        std::snprintf(want + n, sizeof want - n, "%10.10s %3d %3d %3d\n", money[1],
+                      g.prev_first_places, g.prev_second_places, g.prev_third_places);
+        char line[kListingLineBytes];
+        char* const end = format_golfer_line(line, g);
+        ASSERT_EQ(std::string(line, end), want) << i;
+    }
+}
+
+// The golfer line as job bytes is the golfer line with every line feed
+// after a carriage return, also for names with line feeds of their own
+// (printed or cut off) and figures outside their fields.
+TEST(ListingLines, GolferJobLineIsTheLineAsJobBytes) {
+    struct Case {
+        const char* last;
+        const char* first;
+        std::int32_t money;
+    };
+    const std::vector<Case> cases = {{"Smith", "John", 1234567},
+                                     {"Sm\nith", "John", 1234567},
+                                     {"Smith", "\nJohn", 5},
+                                     {"Smith", "Jo\n\nhn", -5},
+                                     {"Vanderbilt-Smith", "Chri\n", 0}, // cut before the feed
+                                     {"\n", "\n", 123456789},
+                                     {"Ng", "Al", -1}};
+    for (const Case& c : cases) {
+        db::GolferRecord g = golfer(1, "", "");
+        std::memcpy(g.last_name, c.last, std::strlen(c.last));
+        std::memcpy(g.first_name, c.first, std::strlen(c.first));
+        g.lifetime_money = c.money;
+        char line[kListingLineBytes], job_line[2 * kListingLineBytes];
+        char* const end = format_golfer_line(line, g);
+        char* const job_end = format_golfer_job_line(job_line, g);
+        EXPECT_BYTES(print_job_bytes(std::string(line, end)), std::string(job_line, job_end));
     }
 }
 
@@ -291,6 +371,52 @@ TEST(ListingPages, LinesWrittenIntoMemoryGiveTheSamePages) {
         EXPECT_EQ(one_by_one.clears, in_memory.clears);
     }
     line_padding = 0;
+}
+
+// Printed pages put together in the print job itself give the job that the
+// same pages written to a stream give: lines of every length, some with
+// line feeds of their own inside, pages over many of the job's blocks, and
+// a stop by Esc.
+TEST(ListingPages, PagesPutTogetherInThePrintJobGiveTheJobOfTheStreamsText) {
+    struct Case {
+        int records, esc_after;
+    };
+    for (const Case c : {Case{3, 0}, Case{57, 0}, Case{2500, 0}, Case{300, 130}}) {
+        int current = 1;
+        const auto format_line = [&](char* out) {
+            const int length = 1 + (current * 37) % (static_cast<int>(kListingLineBytes) - 1);
+            for (int i = 0; i < length; ++i)
+                out[i] = current % 5 == 0 && i % 9 == 4
+                             ? '\n'
+                             : static_cast<char>('a' + (current + i) % 26);
+            out[length] = '\n';
+            return out + length + 1;
+        };
+        const auto read_next = [&] { return ++current <= c.records; };
+        const auto stop = [&] { return c.esc_after != 0 && current > c.esc_after; };
+        const std::string text = capture([&](std::FILE* f) {
+            ListingIo io;
+            io.stream = f;
+            io.output = kOutputPrinter;
+            io.stop_requested = stop;
+            print_listing_end(f, io.output,
+                              print_listing_pages(io, kRosterListing, format_line, read_next));
+        });
+
+        reports_test::ScratchDir dir;
+        current = 1;
+        PrintJob job;
+        ListingIo io;
+        io.stream = job.stream();
+        io.output = kOutputPrinter;
+        io.stop_requested = stop;
+        io.job = &job;
+        const int counter = print_listing_pages(io, kRosterListing, format_line, read_next);
+        print_listing_end(io.stream, io.output, counter);
+        const PrintJobResult r = job.close();
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_BYTES(print_job_bytes(text), reports_test::read_file(r.path)) << c.records;
+    }
 }
 
 } // namespace

@@ -682,11 +682,39 @@ void diff_ranges(const std::uint8_t* was, const std::uint8_t* now, int n, Emit&&
 
 // Touched::at of a slot whose bytes before the batch are those of the map.
 constexpr std::size_t kInMap = ~std::size_t{0};
+// Touched::at of a slot whose bytes before the batch are those of the cache
+// but for the ranges its one write changed, whose old bytes are kept in
+// range_old. Until that write is noted (r_n is kRangesUnknown) the cache
+// holds the slot as it was.
+constexpr std::size_t kInCache = ~std::size_t{0} - 1;
 
-// A touched slot's bytes before the batch.
+// A touched slot's bytes before the batch (kept whole or in the map).
 const std::uint8_t* before_image(const DataFile& d, const DataFile::Touched& t) {
     if (t.at == kInMap) return d.map + t.pos;
     return d.before[t.at / d.before_per_block].get() + (t.at % d.before_per_block) * static_cast<std::size_t>(d.reclen);
+}
+
+// Puts the old bytes of a kInCache slot's changed ranges back into p, which
+// holds the slot's bytes after its one write.
+void put_back_ranges(const DataFile& d, const DataFile::Touched& t, std::uint8_t* p) {
+    if (t.r_n == DataFile::kRangesUnknown) return;
+    std::size_t o = t.o_at;
+    for (std::uint32_t k = 0; k < t.r_n; ++k) {
+        const std::uint32_t r = d.ranges[t.r_at + k];
+        const std::size_t at = r >> 16, len = r & 0xFFFFu;
+        std::memcpy(p + at, d.range_old.data() + o, len);
+        o += len;
+    }
+}
+
+// The slot's whole image kept in the before blocks; returns its number.
+std::size_t keep_image(DataFile& d, const std::uint8_t* bytes) {
+    const auto rl = static_cast<std::size_t>(d.reclen);
+    if (d.before_per_block == 0) d.before_per_block = std::max<std::size_t>(1, (std::size_t{1} << 20) / rl);
+    const std::size_t b = d.before_count / d.before_per_block;
+    if (b >= d.before.size()) d.before.emplace_back(new std::uint8_t[d.before_per_block * rl]);
+    std::memcpy(d.before[b].get() + (d.before_count % d.before_per_block) * rl, bytes, rl);
+    return d.before_count++;
 }
 
 bool is_touched(DataFile& d, std::int32_t pos) {
@@ -697,30 +725,33 @@ bool is_touched(DataFile& d, std::int32_t pos) {
 // The slot at pos, to be changed by the batch: its bytes before the batch
 // are kept at its first change. The slot's cache place comes back in *out.
 // *first is the slot's place in d.touched when this is the batch's first
-// change to it (so the caller may note the ranges it changes), else npos.
+// change to it (so the caller must note the ranges it changes), else npos.
 int touch_slot(DataFile& d, std::int32_t pos, bool fresh, std::uint8_t** out, std::size_t* first) {
     *first = std::string::npos;
     if (int rc = slot_for_change(d, pos, fresh, out)) return rc;
     batch_join(d);
     const auto s = static_cast<std::size_t>(slot_number(d, pos));
     if (is_touched(d, pos)) {
-        // A second change: the commit compares the slot with its image.
-        d.touched[d.touch_at[s]].r_n = DataFile::kRangesUnknown;
+        // A second change: the commit compares the slot with its image,
+        // kept whole from now on.
+        DataFile::Touched& t = d.touched[d.touch_at[s]];
+        if (!t.fresh && t.at == kInCache) {
+            const std::size_t at = keep_image(d, *out);
+            put_back_ranges(d, t, d.before[at / d.before_per_block].get() +
+                                      (at % d.before_per_block) * static_cast<std::size_t>(d.reclen));
+            t.at = at;
+        }
+        t.r_n = DataFile::kRangesUnknown;
         return 0;
     }
     // A slot the data file holds as it was before the batch (no committed
     // change waiting for the checkpoint) keeps its before-image in the map.
+    // Any other keeps, of its first write, only the bytes that write
+    // changes (note_ranges): a score save changes a few bytes of each
+    // record, and a copy of every record would fill memory to no use.
     const bool in_map = static_cast<std::int64_t>(pos) + d.reclen <= d.map_len &&
                         (s >= d.pending_mark.size() || d.pending_mark[s] == 0);
-    DataFile::Touched t{pos, fresh, in_map ? kInMap : d.before_count};
-    if (!fresh && !in_map) {
-        const auto rl = static_cast<std::size_t>(d.reclen);
-        if (d.before_per_block == 0) d.before_per_block = std::max<std::size_t>(1, (std::size_t{1} << 20) / rl);
-        const std::size_t b = d.before_count / d.before_per_block;
-        if (b >= d.before.size()) d.before.emplace_back(new std::uint8_t[d.before_per_block * rl]);
-        std::memcpy(d.before[b].get() + (d.before_count % d.before_per_block) * rl, *out, rl);
-        ++d.before_count;
-    }
+    DataFile::Touched t{pos, fresh, in_map ? kInMap : kInCache};
     if (s >= d.touch_epoch.size()) {
         d.touch_epoch.resize(std::max(s + 1, d.touch_epoch.size() * 2), 0);
         d.touch_at.resize(d.touch_epoch.size(), 0);
@@ -735,13 +766,17 @@ int touch_slot(DataFile& d, std::int32_t pos, bool fresh, std::uint8_t** out, st
 // Notes the ranges in which the slot's first write of the batch changes it
 // (was: the slot's bytes, now: what the write puts there), while both are
 // at hand: the commit then journals them without comparing the slot with
-// its before-image again.
+// its before-image again, and a slot whose image was not kept keeps their
+// old bytes.
 void note_ranges(DataFile& d, std::size_t first, const std::uint8_t* was, const std::uint8_t* now) {
     if (first == std::string::npos) return;
     DataFile::Touched& t = d.touched[first];
+    const bool keep_old = !t.fresh && t.at == kInCache;
     t.r_at = static_cast<std::uint32_t>(d.ranges.size());
+    t.o_at = static_cast<std::uint32_t>(d.range_old.size());
     diff_ranges(was, now, d.reclen, [&](int at, int len) {
         d.ranges.push_back(static_cast<std::uint32_t>(at) << 16 | static_cast<std::uint32_t>(len));
+        if (keep_old) d.range_old.insert(d.range_old.end(), was + at, was + at + len);
     });
     t.r_n = static_cast<std::uint32_t>(d.ranges.size()) - t.r_at;
 }
@@ -760,6 +795,7 @@ void batch_forget() {
         d->stream_stopped = false;
         d->touched.clear();
         d->ranges.clear();
+        d->range_old.clear();
         d->before_count = 0;
         if (++d->epoch == 0) {
             std::fill(d->touch_epoch.begin(), d->touch_epoch.end(), 0);
@@ -798,7 +834,10 @@ int batch_undo(bool keep_current) {
             std::uint8_t* p;
             bool valid;
             p = cache_slot(*d, slot_number(*d, t.pos), &valid);
-            std::memcpy(p, before_image(*d, t), static_cast<std::size_t>(d->reclen));
+            if (t.at == kInCache)
+                put_back_ranges(*d, t, p);
+            else
+                std::memcpy(p, before_image(*d, t), static_cast<std::size_t>(d->reclen));
             cache_mark(*d, slot_number(*d, t.pos));
         }
         if (d->grow_from >= 0) {
@@ -881,7 +920,7 @@ std::size_t entry_build(DataFile& d) {
                 const int at = static_cast<int>(r >> 16), len = static_cast<int>(r & 0xFFFFu);
                 emit(t.pos + at, now + at, len);
             }
-        } else {
+        } else if (t.at != kInCache) { // (kInCache: never written)
             diff_ranges(before_image(d, t), now, d.reclen,
                         [&](int at, int len) { emit(t.pos + at, now + at, len); });
         }

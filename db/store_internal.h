@@ -255,10 +255,14 @@ struct DataFile {
         // kRangesUnknown when the commit must compare the slot with its
         // before-image.
         std::uint32_t r_at = 0, r_n = kRangesUnknown;
+        // Where a slot whose image was not kept finds the old bytes of
+        // its ranges in range_old (see touch_slot).
+        std::uint32_t o_at = 0;
     };
     static constexpr std::uint32_t kRangesUnknown = ~std::uint32_t{0};
     std::vector<Touched> touched;
     std::vector<std::uint32_t> ranges; // offset << 16 | length, in the slot
+    std::vector<std::uint8_t> range_old; // the bytes those ranges held, where kept
     std::vector<std::uint32_t> touch_epoch; // per slot: the batch (epoch) that touched it last
     std::vector<std::uint32_t> touch_at;    // per slot: its place in touched, for that batch
     std::uint32_t epoch = 1;

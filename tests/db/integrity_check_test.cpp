@@ -129,7 +129,7 @@ struct Fault {
 // Key 1: host of t1.idx, key length 2, unique. Key 2: member 1, 22 bytes
 // with duplicates. Key 3: host of t2.idx, 8 bytes, key type 1.
 std::vector<Fault> faults() {
-    const int m = L::kHeaderSize; // member 1 header
+    constexpr int m = L::kHeaderSize; // member 1 header
     return {
         {"data version", "t.dat", [](Bytes& b) { L::put_i16(&b[0], 0x62); }, "version is 98"},
         {"data state 255", "t.dat", [](Bytes& b) { b[16] = 255; }, "state flag 255"},
@@ -174,28 +174,28 @@ std::vector<Fault> faults() {
          "past the logical end do not start with 0xFF"},
         {"index node size", "t1.idx", [](Bytes& b) { L::put_i16(&b[2], 256); }, "node size is 256"},
         {"index key length", "t1.idx", [](Bytes& b) { L::put_i16(&b[58], 3); }, "key length is 3"},
-        {"member key type", "t1.idx", [m](Bytes& b) { b[m + 17] = 1; }, "key 2: key type is 1"},
-        {"member duplicate flag", "t1.idx", [m](Bytes& b) { b[m + 18] = 0; }, "duplicate flag"},
-        {"member limits", "t1.idx", [m](Bytes& b) { L::put_i16(&b[m + 54], 6); }, "entries per leaf"},
-        {"member logical end", "t1.idx", [m](Bytes& b) { L::put_i32(&b[m + 28], 0); },
+        {"member key type", "t1.idx", [](Bytes& b) { b[m + 17] = 1; }, "key 2: key type is 1"},
+        {"member duplicate flag", "t1.idx", [](Bytes& b) { b[m + 18] = 0; }, "duplicate flag"},
+        {"member limits", "t1.idx", [](Bytes& b) { L::put_i16(&b[m + 54], 6); }, "entries per leaf"},
+        {"member logical end", "t1.idx", [](Bytes& b) { L::put_i32(&b[m + 28], 0); },
          "key 2: logical end is 0"},
         {"members count", "t1.idx", [](Bytes& b) { L::put_i16(&b[60], 2); }, "additional indexes"},
-        {"member number", "t1.idx", [m](Bytes& b) { L::put_i16(&b[m + 62], 3); }, "member number"},
-        {"member state", "t1.idx", [m](Bytes& b) { b[m + 16] = 255; }, "state flag 255"},
+        {"member number", "t1.idx", [](Bytes& b) { L::put_i16(&b[m + 62], 3); }, "member number"},
+        {"member state", "t1.idx", [](Bytes& b) { b[m + 16] = 255; }, "state flag 255"},
         {"index state", "t2.idx", [](Bytes& b) { b[16] = 255; }, "state flag 255"},
         {"index key type", "t2.idx", [](Bytes& b) { b[17] = 0; }, "key type is 0"},
         {"index physical end", "t2.idx", [](Bytes& b) { L::put_i32(&b[32], 5000); }, "physical end"},
         {"index logical end", "t2.idx",
          [](Bytes& b) { L::put_i32(&b[28], L::get_i32(&b[28]) - 128); }, "is not a node of the file"},
         {"number of key values", "t1.idx",
-         [m](Bytes& b) { L::put_i32(&b[m + 20], L::get_i32(&b[m + 20]) + 1); },
+         [](Bytes& b) { L::put_i32(&b[m + 20], L::get_i32(&b[m + 20]) + 1); },
          "number of key values"},
-        {"root outside the file", "t1.idx", [m](Bytes& b) { L::put_i32(&b[m + 40], 1 << 30); },
+        {"root outside the file", "t1.idx", [](Bytes& b) { L::put_i32(&b[m + 40], 1 << 30); },
          "is not a node of the file"},
         {"root off a node", "t1.idx",
-         [m](Bytes& b) { L::put_i32(&b[m + 40], L::get_i32(&b[m + 40]) + 1); },
+         [](Bytes& b) { L::put_i32(&b[m + 40], L::get_i32(&b[m + 40]) + 1); },
          "is not a node of the file"},
-        {"root lost", "t1.idx", [m](Bytes& b) { L::put_i32(&b[m + 40], 0); }, "has no entry"},
+        {"root lost", "t1.idx", [](Bytes& b) { L::put_i32(&b[m + 40], 0); }, "has no entry"},
         {"leaf keys out of order", "t1.idx",
          [](Bytes& b) {
              const std::int32_t leaf = leftmost_leaf(b, 1, 22);

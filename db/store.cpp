@@ -688,10 +688,15 @@ constexpr std::size_t kInMap = ~std::size_t{0};
 // holds the slot as it was.
 constexpr std::size_t kInCache = ~std::size_t{0} - 1;
 
+// The place of whole before-image number at in the before blocks.
+std::uint8_t* image_at(const DataFile& d, std::size_t at) {
+    return d.before[at / d.before_per_block].get() + (at % d.before_per_block) * static_cast<std::size_t>(d.reclen);
+}
+
 // A touched slot's bytes before the batch (kept whole or in the map).
 const std::uint8_t* before_image(const DataFile& d, const DataFile::Touched& t) {
     if (t.at == kInMap) return d.map + t.pos;
-    return d.before[t.at / d.before_per_block].get() + (t.at % d.before_per_block) * static_cast<std::size_t>(d.reclen);
+    return image_at(d, t.at);
 }
 
 // Puts the old bytes of a kInCache slot's changed ranges back into p, which
@@ -713,7 +718,7 @@ std::size_t keep_image(DataFile& d, const std::uint8_t* bytes) {
     if (d.before_per_block == 0) d.before_per_block = std::max<std::size_t>(1, (std::size_t{1} << 20) / rl);
     const std::size_t b = d.before_count / d.before_per_block;
     if (b >= d.before.size()) d.before.emplace_back(new std::uint8_t[d.before_per_block * rl]);
-    std::memcpy(d.before[b].get() + (d.before_count % d.before_per_block) * rl, bytes, rl);
+    std::memcpy(image_at(d, d.before_count), bytes, rl);
     return d.before_count++;
 }
 
@@ -737,8 +742,7 @@ int touch_slot(DataFile& d, std::int32_t pos, bool fresh, std::uint8_t** out, st
         DataFile::Touched& t = d.touched[d.touch_at[s]];
         if (!t.fresh && t.at == kInCache) {
             const std::size_t at = keep_image(d, *out);
-            put_back_ranges(d, t, d.before[at / d.before_per_block].get() +
-                                      (at % d.before_per_block) * static_cast<std::size_t>(d.reclen));
+            put_back_ranges(d, t, image_at(d, at));
             t.at = at;
         }
         t.r_n = DataFile::kRangesUnknown;

@@ -14,10 +14,10 @@
 #include <cstring>
 #include <string>
 
-#include "db/dataset.h"
-#include "db/records.h"
+#include "league/dataset.h"
+#include "league/records.h"
 #include "db/store.h"
-#include "screens/draft.h"
+#include "league/draft.h"
 #include "tests/scratch_dir.h"
 
 namespace {
@@ -37,20 +37,20 @@ int golfer_of(int team, int slot) {
 }
 
 bool build_data_set() {
-    if (db::create_program_data_set() != 0 || store_open("golf.par") != 0)
+    if (league::create_program_data_set() != 0 || store_open("golf.par") != 0)
         return false;
     for (int id = 1; id <= 3 * kGolfersPerTour; ++id) {
-        db::GolferRecord g;
+        league::GolferRecord g;
         g.golfer_id = static_cast<std::int16_t>(id);
         g.tour = static_cast<std::int16_t>((id - 1) / kGolfersPerTour + 1);
         char name[16];
         std::snprintf(name, sizeof name, "Golfer%05d", (id * 7919) % 30011);
         set_text(g.last_name, sizeof g.last_name, name);
         set_text(g.first_name, sizeof g.first_name, "Bench");
-        if (db::add_record(db::kGolferFile, g) != 0)
+        if (league::add_record(league::kGolferFile, g) != 0)
             return false;
     }
-    db::LeagueRecord league;
+    league::LeagueRecord league;
     league.league_id = 1;
     set_text(league.zip_code, sizeof league.zip_code, "00000");
     league.teams_in_league = kTeams;
@@ -59,10 +59,10 @@ bool build_data_set() {
     league.standard_draft = 1;
     for (int i = 0; i < kTeams; ++i)
         league.owner_ids[i] = i + 1;
-    if (db::add_record(db::kLeagueFile, league) != 0)
+    if (league::add_record(league::kLeagueFile, league) != 0)
         return false;
     for (int i = 0; i < kTeams; ++i) {
-        db::OwnerRecord o;
+        league::OwnerRecord o;
         o.owner_id = i + 1;
         char name[16];
         std::snprintf(name, sizeof name, "Owner%02d", i);
@@ -70,9 +70,9 @@ bool build_data_set() {
         o.league_id = 1;
         o.owner_kind = 1;
         for (int s = 0; s < 10; ++s)
-            for (int w = 0; w < db::kWeeks; ++w)
+            for (int w = 0; w < league::kWeeks; ++w)
                 o.roster[s][w] = static_cast<std::int16_t>(golfer_of(i, s));
-        if (db::add_record(db::kOwnerFile, o) != 0)
+        if (league::add_record(league::kOwnerFile, o) != 0)
             return false;
     }
     return store_close() == 0;
@@ -97,16 +97,16 @@ DataSet& data_set() {
 
 // The owner screen's state with team 1 on the screen.
 struct Screen {
-    db::OwnerRecord working;
+    league::OwnerRecord working;
     draft::SlotNames names = {};
     draft::Draft d;
     NoMessages messages;
 };
 
 bool open_team(Screen* s) {
-    auto kv = db::owner_key_id(1);
-    store_key_value(db::kKeyOwnerId, kv.data());
-    if (db::find_equal(db::kKeyOwnerId, kv.data(), &s->working) != 0)
+    auto kv = league::owner_key_id(1);
+    store_key_value(league::kKeyOwnerId, kv.data());
+    if (league::find_equal(league::kKeyOwnerId, kv.data(), &s->working) != 0)
         return false;
     s->d.week = kWeek;
     s->d.team = &s->working;

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "bench/bench_data_set.h"
-#include "db/records.h"
+#include "league/records.h"
 #include "db/store.h"
 
 // Every golfer by `key`, the store open. Counts the golfers read.
@@ -18,7 +18,7 @@ inline void read_every_golfer(benchmark::State& state, const BenchDataSet* set, 
         state.SkipWithError("data set not built");
         return;
     }
-    db::GolferBytes bytes{};
+    league::GolferBytes bytes{};
     std::int64_t read = 0;
     for (auto _ : state) {
         int rc = store_first(key, bytes.data());
@@ -39,7 +39,7 @@ inline void open_read_every_golfer_close(benchmark::State& state, const BenchDat
         state.SkipWithError("data set not built");
         return;
     }
-    db::GolferBytes bytes{};
+    league::GolferBytes bytes{};
     for (auto _ : state) {
         if (store_open("golf.par") != 0) {
             state.SkipWithError("store_open failed");

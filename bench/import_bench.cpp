@@ -45,8 +45,8 @@
 #include "bench/bench_data_set.h"
 #include "bench/golfer_reads.h"
 #include "bench/ratio_reporter.h"
-#include "db/dataset.h"
-#include "db/records.h"
+#include "league/dataset.h"
+#include "league/records.h"
 #include "db/store.h"
 #include "tools/data_transfer.h"
 
@@ -70,19 +70,19 @@ std::string first_name_of(int i) {
 
 // Builds the data set and the week's file in the current directory.
 bool build() {
-    if (db::create_program_data_set() != 0 || store_open("golf.par") != 0)
+    if (league::create_program_data_set() != 0 || store_open("golf.par") != 0)
         return false;
     std::string csv[2];
     for (auto& c : csv)
         c = "tour,last_name,first_name,round1,round2,round3,round4,round5,money,place\n";
     for (int tour = 1; tour <= 3; ++tour) {
         for (int i = 0; i < kGolfersPerTour; ++i) {
-            db::GolferRecord g;
+            league::GolferRecord g;
             g.golfer_id = static_cast<std::int16_t>((tour - 1) * kGolfersPerTour + i + 1);
             g.tour = static_cast<std::int16_t>(tour);
             set_text(g.last_name, sizeof g.last_name, last_name_of(i));
             set_text(g.first_name, sizeof g.first_name, first_name_of(i));
-            if (db::add_record(db::kGolferFile, g) != 0) {
+            if (league::add_record(league::kGolferFile, g) != 0) {
                 std::fprintf(stderr, "import_bench: adding a golfer failed (%d %d)\n", isam_err,
                              isam_fil);
                 return false;
@@ -101,7 +101,7 @@ bool build() {
     // Each tour's tournament of week 10 of 1991 (ending 10 March), of four
     // rounds: the import holds the rows' rounds to it.
     for (int tour = 1; tour <= 3; ++tour) {
-        db::TournamentRecord t;
+        league::TournamentRecord t;
         t.tour = static_cast<std::int16_t>(tour);
         t.start_year = t.end_year = 91;
         t.start_month = t.end_month = 3;
@@ -110,7 +110,7 @@ bool build() {
         t.rounds = 4;
         t.tournament_type = 1;
         set_text(t.name, sizeof t.name, "Open " + std::to_string(tour));
-        if (db::add_record(db::kTournamentFile, t) != 0)
+        if (league::add_record(league::kTournamentFile, t) != 0)
             return false;
     }
     if (store_close() != 0)
@@ -165,8 +165,8 @@ void batch_of_the_import(benchmark::State& state, Timed timed) {
         state.SkipWithError("data set not built");
         return;
     }
-    db::GolferBytes bytes{};
-    db::GolferRecord r;
+    league::GolferBytes bytes{};
+    league::GolferRecord r;
     int n = 0;
     for (auto _ : state) {
         if (store_open("golf.par") != 0 || store_begin() != 0) {
@@ -175,12 +175,12 @@ void batch_of_the_import(benchmark::State& state, Timed timed) {
         }
         const auto round1 = static_cast<std::int16_t>(60 + n++ % 2);
         const auto rewrites = std::chrono::steady_clock::now();
-        int rc = store_first(db::kKeyGolferId, bytes.data());
-        for (; rc == 0; rc = store_next(db::kKeyGolferId, bytes.data())) {
-            db::decode_week(bytes.data(), kWeek, &r);
+        int rc = store_first(league::kKeyGolferId, bytes.data());
+        for (; rc == 0; rc = store_next(league::kKeyGolferId, bytes.data())) {
+            league::decode_week(bytes.data(), kWeek, &r);
             r.round_scores[0][kWeek] = round1;
-            db::encode_week(r, kWeek, bytes.data());
-            if ((rc = RWTREC(db::kGolferFile, bytes.data())) != 0)
+            league::encode_week(r, kWeek, bytes.data());
+            if ((rc = RWTREC(league::kGolferFile, bytes.data())) != 0)
                 break;
         }
         if (rc != kStoreNoRecord) {
@@ -217,11 +217,11 @@ void BM_CommitAndCloseOfTheImport(benchmark::State& state) {
 }
 
 void BM_ReadEveryGolfer(benchmark::State& state) {
-    read_every_golfer(state, data_set, db::kKeyGolferId);
+    read_every_golfer(state, data_set, league::kKeyGolferId);
 }
 
 void BM_OpenReadEveryGolferClose(benchmark::State& state) {
-    open_read_every_golfer_close(state, data_set, db::kKeyGolferId);
+    open_read_every_golfer_close(state, data_set, league::kKeyGolferId);
 }
 
 BENCHMARK(BM_ImportResultsByName)->Unit(benchmark::kMillisecond);

@@ -52,8 +52,8 @@
 #include "bench/bench_data_set.h"
 #include "bench/golfer_reads.h"
 #include "bench/ratio_reporter.h"
-#include "db/dataset.h"
-#include "db/records.h"
+#include "league/dataset.h"
+#include "league/records.h"
 #include "db/store.h"
 #include "reports/listings.h"
 #include "reports/print_job.h"
@@ -71,15 +71,15 @@ void set_text(char* field, std::size_t size, const std::string& text) {
 
 // Builds the data set in the current directory; the store is closed after.
 bool build_data_set() {
-    if (db::create_program_data_set() != 0 || store_open("golf.par") != 0)
+    if (league::create_program_data_set() != 0 || store_open("golf.par") != 0)
         return false;
     std::mt19937 rng(7);
     static const char* const kSyllables[] = {"Ash", "Brack", "Cal", "Dun", "Elm", "Fen",
                                              "Gar", "Hol",   "Ing", "Kel", "Lor", "Mar"};
     for (int i = 1; i <= kGolfers; ++i) {
-        db::GolferRecord g;
+        league::GolferRecord g;
         g.golfer_id = static_cast<std::int16_t>(i);
-        g.tour = db::kPga;
+        g.tour = league::kPga;
         std::string last = std::string(kSyllables[rng() % 12]) + kSyllables[rng() % 12];
         for (char& c : last)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -92,7 +92,7 @@ bool build_data_set() {
         g.prev_first_places = static_cast<std::int16_t>(rng() % 10);
         g.prev_money_won = static_cast<std::int32_t>(rng() % 2000000);
         g.lifetime_money = static_cast<std::int32_t>(rng() % 20000000);
-        if (db::add_record(db::kGolferFile, g) != 0) {
+        if (league::add_record(league::kGolferFile, g) != 0) {
             std::fprintf(stderr, "listing_bench: adding golfer %d failed (%d %d)\n", i, isam_err,
                          isam_fil);
             return false;
@@ -117,7 +117,7 @@ void roster_listing_to_job(benchmark::State& state, bool open_close) {
             break;
         }
         PrintJob job;
-        ListingSource source = roster_source(db::kPga);
+        ListingSource source = roster_source(league::kPga);
         if (!job.is_open() || source.read_first() != 0) {
             state.SkipWithError("no job or no first golfer");
             break;
@@ -158,7 +158,7 @@ void BM_RosterListingToJobOpenClose(benchmark::State& state) {
 }
 
 void BM_WalkGolfersByTourName(benchmark::State& state) {
-    read_every_golfer(state, data_set, db::kKeyGolferTourName);
+    read_every_golfer(state, data_set, league::kKeyGolferTourName);
 }
 
 // A disk that takes every byte and keeps none.
@@ -176,7 +176,7 @@ void BM_RosterListingUnwritten(benchmark::State& state) {
         state.PauseTiming();
         auto job = std::make_unique<PrintJob>();
         state.ResumeTiming();
-        ListingSource source = roster_source(db::kPga);
+        ListingSource source = roster_source(league::kPga);
         source.read_first();
         ListingIo io;
         io.stream = job->stream();
@@ -212,7 +212,7 @@ BENCHMARK(BM_RosterListingUnwritten)->Unit(benchmark::kMillisecond);
         while (::read(go, &c, 1) == 1) {
             const auto start = std::chrono::steady_clock::now();
             PrintJob job;
-            ListingSource source = roster_source(db::kPga);
+            ListingSource source = roster_source(league::kPga);
             if (source.read_first() != 0)
                 break;
             ListingIo io;
@@ -302,7 +302,7 @@ void BM_RosterListingReads(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        ListingSource source = roster_source(db::kPga);
+        ListingSource source = roster_source(league::kPga);
         int rc = source.read_first();
         while (rc == 0)
             rc = source.read_next();
@@ -317,7 +317,7 @@ std::string roster_listing_text() {
     if (store_open("golf.par") != 0)
         return text;
     PrintJob job;
-    ListingSource source = roster_source(db::kPga);
+    ListingSource source = roster_source(league::kPga);
     if (job.is_open() && source.read_first() == 0) {
         ListingIo io;
         io.stream = job.stream();
@@ -362,7 +362,7 @@ void BM_RosterJobWrite(benchmark::State& state) {
 BENCHMARK(BM_RosterJobWrite)->Unit(benchmark::kMillisecond);
 // The walk with the store's opening and closing around it.
 void BM_WalkGolfersByTourNameOpenClose(benchmark::State& state) {
-    open_read_every_golfer_close(state, data_set, db::kKeyGolferTourName);
+    open_read_every_golfer_close(state, data_set, league::kKeyGolferTourName);
 }
 
 BENCHMARK(BM_RosterListingToJob)->Unit(benchmark::kMillisecond);

@@ -24,8 +24,8 @@
 #include <filesystem>
 #include <string>
 
-#include "db/dataset.h"
-#include "db/records.h"
+#include "league/dataset.h"
+#include "league/records.h"
 #include "db/store.h"
 
 namespace {
@@ -39,9 +39,9 @@ constexpr int kQuietMs = 40;
 bool build_golfers(const std::string& dir) {
     const auto here = std::filesystem::current_path();
     std::filesystem::current_path(dir);
-    bool ok = db::create_program_data_set() == 0 && store_open("golf.par") == 0;
+    bool ok = league::create_program_data_set() == 0 && store_open("golf.par") == 0;
     for (int id = 1; ok && id <= kGolfers; ++id) {
-        db::GolferRecord g;
+        league::GolferRecord g;
         g.golfer_id = static_cast<std::int16_t>(id);
         g.tour = static_cast<std::int16_t>(1 + id % 3);
         std::snprintf(g.last_name, sizeof g.last_name, "Golfer%05d", (id * 7919) % 100000);
@@ -54,7 +54,7 @@ bool build_golfers(const std::string& dir) {
         g.prev_first_places = static_cast<std::int16_t>(id % 11);
         g.prev_second_places = static_cast<std::int16_t>(id % 13);
         g.prev_third_places = static_cast<std::int16_t>(id % 17);
-        ok = db::add_record(db::kGolferFile, g) == 0;
+        ok = league::add_record(league::kGolferFile, g) == 0;
     }
     ok = store_close() == 0 && ok;
     std::filesystem::current_path(here);

@@ -40,8 +40,8 @@
 #include "bench/bench_data_set.h"
 #include "bench/golfer_reads.h"
 #include "bench/ratio_reporter.h"
-#include "db/dataset.h"
-#include "db/records.h"
+#include "league/dataset.h"
+#include "league/records.h"
 #include "db/store.h"
 #include "reports/print_job.h"
 #include "scoring/scoring.h"
@@ -70,17 +70,17 @@ bool add_or_report(int rc, const char* what) {
 
 // Builds the data set in the current directory; the store is closed after.
 bool build_data_set() {
-    if (db::create_program_data_set() != 0 || store_open("golf.par") != 0)
+    if (league::create_program_data_set() != 0 || store_open("golf.par") != 0)
         return false;
     for (int tour = 1; tour <= 3; ++tour) {
-        db::TournamentRecord t;
+        league::TournamentRecord t;
         t.tour = static_cast<std::int16_t>(tour);
         t.end_year = 91, t.end_month = 3, t.end_day = 9; // day 68: week 10 ends on day 70
         t.start_year = 91, t.start_month = 3, t.start_day = 6;
         t.rounds = 4;
         t.tournament_type = tour == 2 ? 2 : 1;
         set_text(t.name, sizeof t.name, "Bench Open");
-        if (!add_or_report(db::add_record(db::kTournamentFile, t), "a tournament"))
+        if (!add_or_report(league::add_record(league::kTournamentFile, t), "a tournament"))
             return false;
     }
     unsigned seed = 12345;
@@ -90,7 +90,7 @@ bool build_data_set() {
     };
     for (int tour = 1; tour <= 3; ++tour) {
         for (int i = 0; i < kGolfersPerTour; ++i) {
-            db::GolferRecord g;
+            league::GolferRecord g;
             g.golfer_id = static_cast<std::int16_t>((tour - 1) * kGolfersPerTour + i + 1);
             g.tour = static_cast<std::int16_t>(tour);
             char name[16];
@@ -105,11 +105,11 @@ bool build_data_set() {
                 }
                 g.money_by_week[kWeek] = static_cast<std::int32_t>(next() % 200) * 1000;
             }
-            if (!add_or_report(db::add_record(db::kGolferFile, g), "a golfer"))
+            if (!add_or_report(league::add_record(league::kGolferFile, g), "a golfer"))
                 return false;
         }
     }
-    db::LeagueRecord league;
+    league::LeagueRecord league;
     league.league_id = 1;
     set_text(league.zip_code, sizeof league.zip_code, "00000");
     set_text(league.league_name, sizeof league.league_name, "Bench League");
@@ -122,10 +122,10 @@ bool build_data_set() {
     league.penalty_points_if_cut = league.penalty_pts_on_trades = 1;
     for (int i = 0; i < kTeams; ++i)
         league.owner_ids[i] = i + 1;
-    if (!add_or_report(db::add_record(db::kLeagueFile, league), "the league"))
+    if (!add_or_report(league::add_record(league::kLeagueFile, league), "the league"))
         return false;
     for (int i = 0; i < kTeams; ++i) {
-        db::OwnerRecord o;
+        league::OwnerRecord o;
         o.owner_id = i + 1;
         set_text(o.zip, sizeof o.zip, "12345");
         char name[16];
@@ -144,7 +144,7 @@ bool build_data_set() {
         }
         for (int w = 1; w < kWeek; ++w)
             o.points_by_week[w] = static_cast<std::int16_t>(10 * w + i);
-        if (!add_or_report(db::add_record(db::kOwnerFile, o), "an owner"))
+        if (!add_or_report(league::add_record(league::kOwnerFile, o), "an owner"))
             return false;
     }
     return store_close() == 0;
@@ -159,16 +159,16 @@ void BM_ScoringRun(benchmark::State& state) {
     }
     season_year = 1991;
     CurrentWeek = kWeek;
-    db::OwnerBytes reporting_bytes{};
+    league::OwnerBytes reporting_bytes{};
     std::int64_t stored = 0;
     for (auto _ : state) {
         if (retrieve_week_results() != 1 || store_open("golf.par") != 0 ||
-            store_first(db::kKeyOwnerId, reporting_bytes.data()) != 0) {
+            store_first(league::kKeyOwnerId, reporting_bytes.data()) != 0) {
             state.SkipWithError("retrieval or store failed");
             break;
         }
-        db::OwnerRecord reporting;
-        db::decode(reporting_bytes.data(), &reporting);
+        league::OwnerRecord reporting;
+        league::decode(reporting_bytes.data(), &reporting);
         if (score_league_week(&league_week, week_results, reporting, CurrentWeek, true, nullptr) != 1) {
             state.SkipWithError("league not loaded");
             break;
@@ -184,7 +184,7 @@ void BM_ScoringRun(benchmark::State& state) {
 }
 
 void BM_ReadEveryGolfer(benchmark::State& state) {
-    read_every_golfer(state, data_set, db::kKeyGolferId);
+    read_every_golfer(state, data_set, league::kKeyGolferId);
 }
 
 // The retrieval alone (it opens and closes the store).
@@ -206,14 +206,14 @@ void BM_RetrieveWeekResults(benchmark::State& state) {
 // The read of the golfer file with the store's opening and closing around it,
 // as a run that starts from a closed store pays them.
 void BM_ReadEveryGolferOpenClose(benchmark::State& state) {
-    open_read_every_golfer_close(state, data_set, db::kKeyGolferId);
+    open_read_every_golfer_close(state, data_set, league::kKeyGolferId);
 }
 
 // The same read in the order of key 7 (tour, last name, first name), the
 // order the retrieval reads each tour's golfers in: the records come from
 // all over the file.
 void BM_ReadEveryGolferByNameOpenClose(benchmark::State& state) {
-    open_read_every_golfer_close(state, data_set, db::kKeyGolferTourName);
+    open_read_every_golfer_close(state, data_set, league::kKeyGolferTourName);
 }
 
 // The store opened and closed with nothing read: what every run that starts
@@ -232,11 +232,11 @@ void BM_StoreOpenClose(benchmark::State& state) {
 }
 
 // The reporting team's record, read from a store held open.
-bool read_reporting_team(db::OwnerRecord* reporting) {
-    db::OwnerBytes bytes{};
-    if (store_first(db::kKeyOwnerId, bytes.data()) != 0)
+bool read_reporting_team(league::OwnerRecord* reporting) {
+    league::OwnerBytes bytes{};
+    if (store_first(league::kKeyOwnerId, bytes.data()) != 0)
         return false;
-    db::decode(bytes.data(), reporting);
+    league::decode(bytes.data(), reporting);
     return true;
 }
 
@@ -257,7 +257,7 @@ void BM_WeeklyPages(benchmark::State& state) {
     season_year = 1991;
     CurrentWeek = kWeek;
     WeekObserver quiet;
-    db::OwnerRecord reporting;
+    league::OwnerRecord reporting;
     if (store_open("golf.par") != 0 || !read_reporting_team(&reporting) ||
         retrieve_week_results_open(kWeek, &week_results, &quiet) != 1) {
         state.SkipWithError("store or retrieval failed");

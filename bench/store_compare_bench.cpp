@@ -30,7 +30,7 @@
 
 #include "bench/store_compare_engines.h"
 #include "bench/store_compare_workload.h"
-#include "db/dataset.h"
+#include "league/dataset.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ void run_engine(Engine which, const Plan& plan, const char* dir, EngineResult* r
         // The store works on the data set of the current directory.
         if (chdir(dir) != 0)
             return set_error(r, "chdir: " + std::string(std::strerror(errno)));
-        if (db::create_program_data_set() != 0)
+        if (league::create_program_data_set() != 0)
             return set_error(r, "create_program_data_set failed");
         bench::StoreEngine e(which != kStoreSingle, which == kStore);
         if (!e.open())

@@ -210,7 +210,7 @@ inline void put_usual_money(char* p, unsigned v) {
 // each is put there whole, blanks and all. Returns null for a golfer with
 // a figure outside (a negative one, an ID of 10000 on, an age of 100 on,
 // an amount of 100,000,000 on, a count of 1000 on).
-char* format_usual_golfer_line(char* out, const db::GolferRecord& g) {
+char* format_usual_golfer_line(char* out, const league::GolferRecord& g) {
     const auto below = [](int v, unsigned limit) { return static_cast<unsigned>(v) < limit; };
     if (!(below(g.golfer_id, 10000) && below(g.age, 100) && below(g.prev_events_entered, 1000) &&
           below(g.prev_events_finished, 1000) && below(g.prev_first_places, 1000) &&
@@ -281,7 +281,7 @@ void print_tournament_heading(std::FILE* stream, int output) {
     std::fputs("\n", stream);
 }
 
-void print_tournament_line(std::FILE* stream, const db::TournamentRecord& t) {
+void print_tournament_line(std::FILE* stream, const league::TournamentRecord& t) {
     // The name and location fields need not end in a NUL: at most their own
     // bytes are printed.
     const int name = static_cast<int>(field_length(t.name, sizeof t.name));
@@ -307,7 +307,7 @@ void print_roster_heading(std::FILE* stream, int output) {
     std::fputs("\n", stream);
 }
 
-char* format_golfer_line(char* out, const db::GolferRecord& g) {
+char* format_golfer_line(char* out, const league::GolferRecord& g) {
     // The listing of a big tour prints thousands of these lines: they are
     // built by hand with the widths of "%-5s%-22.22s%4d  %2.2d ",
     // "%10.10s   %3d %3d " and "%10.10s %3d %3d %3d\n". Fields are put in
@@ -368,7 +368,7 @@ bool line_feed_in_22(const char* p) {
 
 } // namespace
 
-char* format_golfer_job_line(char* out, const db::GolferRecord& g) {
+char* format_golfer_job_line(char* out, const league::GolferRecord& g) {
     // A line feed can only come with the name; a usual line without one has
     // its only line feed at its end.
     char* const end = format_usual_golfer_line(out, g);
@@ -380,7 +380,7 @@ char* format_golfer_job_line(char* out, const db::GolferRecord& g) {
     return print_job_line_ends(out, format_golfer_line(out, g));
 }
 
-void print_golfer_line(std::FILE* stream, const db::GolferRecord& g) {
+void print_golfer_line(std::FILE* stream, const league::GolferRecord& g) {
     char line[kListingLineBytes];
     const char* const end = format_golfer_line(line, g);
     std::fwrite(line, 1, static_cast<std::size_t>(end - line), stream);

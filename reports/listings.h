@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "db/records.h"
+#include "league/records.h"
 #include "reports/report_output.h"
 
 class PrintJob;
@@ -27,17 +27,17 @@ const char* listing_tour_label(int tour);
 int listing_page_length(int output);
 
 void print_tournament_heading(std::FILE* stream, int output);
-void print_tournament_line(std::FILE* stream, const db::TournamentRecord& t);
+void print_tournament_line(std::FILE* stream, const league::TournamentRecord& t);
 void print_roster_heading(std::FILE* stream, int output);
-void print_golfer_line(std::FILE* stream, const db::GolferRecord& g);
+void print_golfer_line(std::FILE* stream, const league::GolferRecord& g);
 // Room enough for any golfer line (and for what its making scribbles past
 // its end).
 inline constexpr std::size_t kListingLineBytes = 160;
 // The golfer line written into out; returns its end.
-char* format_golfer_line(char* out, const db::GolferRecord& g);
+char* format_golfer_line(char* out, const league::GolferRecord& g);
 // The same line as the bytes of a print job (print_job_line_ends), at most
 // twice kListingLineBytes.
-char* format_golfer_job_line(char* out, const db::GolferRecord& g);
+char* format_golfer_job_line(char* out, const league::GolferRecord& g);
 
 // What tells the two listings apart in the page loop.
 struct ListingKind {

@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "db/records.h"
+#include "league/records.h"
 #include "db/store.h"
 #include "reports/listings.h"
 #include "reports/print_job.h"
@@ -64,30 +64,30 @@ std::string store_failure(const char* format) {
 } // namespace
 
 ListingSource tournament_source(int selection) {
-    auto bytes = std::make_shared<db::TournamentBytes>();
-    auto record = std::make_shared<db::TournamentRecord>();
+    auto bytes = std::make_shared<league::TournamentBytes>();
+    auto record = std::make_shared<league::TournamentRecord>();
     const bool one_tour = selection >= 1 && selection <= 3;
     ListingSource s;
     s.kind = &kTournamentListing;
     s.read_first = [=] {
         int rc;
         if (one_tour) {
-            auto key = db::tournament_key_tour_date(static_cast<std::int16_t>(selection), 0, 0, 0);
-            store_key_value(db::kKeyTourDate, key.data());
-            rc = store_first_in_set(db::kKeyTourDate, key.data(), bytes->data(), 2);
+            auto key = league::tournament_key_tour_date(static_cast<std::int16_t>(selection), 0, 0, 0);
+            store_key_value(league::kKeyTourDate, key.data());
+            rc = store_first_in_set(league::kKeyTourDate, key.data(), bytes->data(), 2);
         } else {
-            rc = store_first(db::kKeyDateTour, bytes->data());
+            rc = store_first(league::kKeyDateTour, bytes->data());
         }
         if (rc == 0) {
-            db::decode(bytes->data(), record.get());
+            league::decode(bytes->data(), record.get());
         }
         return rc;
     };
     s.read_next = [=] {
-        const int rc = one_tour ? store_next_in_set(db::kKeyTourDate, bytes->data())
-                                : store_next(db::kKeyDateTour, bytes->data());
+        const int rc = one_tour ? store_next_in_set(league::kKeyTourDate, bytes->data())
+                                : store_next(league::kKeyDateTour, bytes->data());
         if (rc == 0) {
-            db::decode(bytes->data(), record.get());
+            league::decode(bytes->data(), record.get());
         }
         return rc;
     };
@@ -96,23 +96,23 @@ ListingSource tournament_source(int selection) {
 }
 
 ListingSource roster_source(int tour) {
-    auto bytes = std::make_shared<db::GolferBytes>();
-    auto record = std::make_shared<db::GolferRecord>();
+    auto bytes = std::make_shared<league::GolferBytes>();
+    auto record = std::make_shared<league::GolferRecord>();
     ListingSource s;
     s.kind = &kRosterListing;
     s.read_first = [=] {
-        auto key = db::golfer_key_tour_name(static_cast<std::int16_t>(tour), "", "");
-        store_key_value(db::kKeyGolferTourName, key.data());
-        const int rc = store_first_in_set(db::kKeyGolferTourName, key.data(), bytes->data(), 2);
+        auto key = league::golfer_key_tour_name(static_cast<std::int16_t>(tour), "", "");
+        store_key_value(league::kKeyGolferTourName, key.data());
+        const int rc = store_first_in_set(league::kKeyGolferTourName, key.data(), bytes->data(), 2);
         if (rc == 0) {
-            db::decode_summary(bytes->data(), record.get());
+            league::decode_summary(bytes->data(), record.get());
         }
         return rc;
     };
     s.read_next = [=] {
-        const int rc = store_next_in_set(db::kKeyGolferTourName, bytes->data());
+        const int rc = store_next_in_set(league::kKeyGolferTourName, bytes->data());
         if (rc == 0) {
-            db::decode_summary(bytes->data(), record.get());
+            league::decode_summary(bytes->data(), record.get());
         }
         return rc;
     };

@@ -28,7 +28,7 @@ constexpr int kCutRows = 52;
 // with the names, five rounds and the total at their widest (63), or a money
 // line (17), with room to spare for copying a name field whole.
 constexpr std::size_t kCellRoom = 64;
-static_assert(22 + 7 * db::kRounds + 6 <= kCellRoom);
+static_assert(22 + 7 * league::kRounds + 6 <= kCellRoom);
 
 // "00" to "99".
 constexpr std::array<char, 200> kTwoDigits = [] {
@@ -141,10 +141,10 @@ struct Column {
 std::size_t put_one_finishers_page(std::string* page, const WeekResults& results, int p,
                                    std::int32_t stamp, std::size_t start) {
     const PrinterProfile& pp = printer_profile;
-    const db::TournamentRecord& t = results.tournaments[p];
+    const league::TournamentRecord& t = results.tournaments[p];
     const std::vector<GolferWeekResult>& list = results.finishers[p];
     const std::size_t n = list.size();
-    const int rounds = std::clamp(static_cast<int>(t.rounds), 0, db::kRounds);
+    const int rounds = std::clamp(static_cast<int>(t.rounds), 0, league::kRounds);
 
     put_page_header(page, stamp);
     ::put_code(page, pp.bold_on);
@@ -252,7 +252,7 @@ void print_cut_page(std::FILE* printer, const WeekResults& results, int tour_ind
     if (tour_index < 0 || tour_index >= kTourCount)
         return;
     const PrinterProfile& pp = printer_profile;
-    const db::TournamentRecord& t = results.tournaments[tour_index];
+    const league::TournamentRecord& t = results.tournaments[tour_index];
     const std::vector<CutEntry>& cuts = results.cuts[tour_index];
     const std::size_t c = cuts.size();
     const std::size_t rows = std::min<std::size_t>(c, kCutRows);

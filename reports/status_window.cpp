@@ -69,7 +69,7 @@ void StatusWindowObserver::retrieval_finished() {
     retrieval_win_ = 0;
 }
 
-void StatusWindowObserver::week_tournament(int p, const db::TournamentRecord* t) {
+void StatusWindowObserver::week_tournament(int p, const league::TournamentRecord* t) {
     const int win = window();
     if (win == 0)
         return;

@@ -28,7 +28,7 @@ public:
 
     void retrieval_started() override;
     void retrieval_finished() override;
-    void week_tournament(int tour_index, const db::TournamentRecord* t) override;
+    void week_tournament(int tour_index, const league::TournamentRecord* t) override;
     void retrieving_scores() override;
     void reading_tour(int tour_index) override;
     void reading_golfer(const char* last_name) override;

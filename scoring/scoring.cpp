@@ -24,16 +24,16 @@ WeekObserver& told(WeekObserver* observer) {
 }
 
 // Place points of the top three by the number of teams, whole points.
-constexpr int kFirstPlacePoints[db::kMaxTeams + 1] = {0, 0, 4, 4, 6, 6, 8, 9, 12, 15, 18, 21, 24};
-constexpr int kSecondPlacePoints[db::kMaxTeams + 1] = {0, 0, 3, 3, 4, 4, 4, 6, 8, 10, 12, 14, 16};
-constexpr int kThirdPlacePoints[db::kMaxTeams + 1] = {0, 0, 1, 1, 2, 2, 2, 3, 4, 5, 6, 7, 8};
+constexpr int kFirstPlacePoints[league::kMaxTeams + 1] = {0, 0, 4, 4, 6, 6, 8, 9, 12, 15, 18, 21, 24};
+constexpr int kSecondPlacePoints[league::kMaxTeams + 1] = {0, 0, 3, 3, 4, 4, 4, 6, 8, 10, 12, 14, 16};
+constexpr int kThirdPlacePoints[league::kMaxTeams + 1] = {0, 0, 1, 1, 2, 2, 2, 3, 4, 5, 6, 7, 8};
 
 bool week_in_range(int week) {
-    return week >= 0 && week < db::kWeeks;
+    return week >= 0 && week < league::kWeeks;
 }
 
 int clamp_teams(int n) {
-    return std::clamp(n, 0, db::kMaxTeams);
+    return std::clamp(n, 0, league::kMaxTeams);
 }
 
 std::int16_t to_points(long value) {
@@ -41,7 +41,7 @@ std::int16_t to_points(long value) {
 }
 
 // Owners' last names, byte by byte over the field.
-int compare_last_names(const db::OwnerRecord& a, const db::OwnerRecord& b) {
+int compare_last_names(const league::OwnerRecord& a, const league::OwnerRecord& b) {
     return std::strncmp(a.last_name, b.last_name, sizeof a.last_name);
 }
 
@@ -90,7 +90,7 @@ void score_pairs(const LeagueWeek& lw, const std::vector<int>& ranking, int mult
 
 } // namespace
 
-bool plays_tour(const db::LeagueRecord& league, int tour_index) {
+bool plays_tour(const league::LeagueRecord& league, int tour_index) {
     switch (tour_index) {
     case 0:
         return league.pga_golfers != 0;
@@ -108,12 +108,12 @@ int LeagueWeek::team_count() const {
 }
 
 int LeagueWeek::slot_count() const {
-    return std::clamp(static_cast<int>(league.golfers_per_team), 0, db::kRosterSlots);
+    return std::clamp(static_cast<int>(league.golfers_per_team), 0, league::kRosterSlots);
 }
 
 // ---- week figures -------------------------------------------------------------
 
-int week_multiplier(const db::LeagueRecord& league, const WeekResults& results) {
+int week_multiplier(const league::LeagueRecord& league, const WeekResults& results) {
     for (int p = 0; p < kTourCount; ++p) {
         if (plays_tour(league, p) && results.has_tournament(p) &&
             results.tournaments[p].tournament_type == 2) {
@@ -123,7 +123,7 @@ int week_multiplier(const db::LeagueRecord& league, const WeekResults& results) 
     return 10;
 }
 
-int penalty_unit(const db::LeagueRecord& league, const WeekResults& results) {
+int penalty_unit(const league::LeagueRecord& league, const WeekResults& results) {
     return week_multiplier(league, results) == 20 ? -40 : -20;
 }
 
@@ -137,17 +137,17 @@ int third_place_points(int n) {
     return kThirdPlacePoints[clamp_teams(n)];
 }
 
-bool slot_traded(const db::OwnerRecord& team, int slot, int week) {
-    if (week < 1 || week >= db::kWeeks || slot < 0 || slot >= db::kRosterSlots)
+bool slot_traded(const league::OwnerRecord& team, int slot, int week) {
+    if (week < 1 || week >= league::kWeeks || slot < 0 || slot >= league::kRosterSlots)
         return false;
     const std::int16_t last_week = team.roster[slot][week - 1];
     return last_week != 0 && last_week != team.roster[slot][week];
 }
 
-int season_trades(const db::OwnerRecord& team, int week) {
+int season_trades(const league::OwnerRecord& team, int week) {
     int trades = 0;
-    for (int w = 1; w <= week && w < db::kWeeks; ++w) {
-        for (int slot = 0; slot < db::kRosterSlots; ++slot) {
+    for (int w = 1; w <= week && w < league::kWeeks; ++w) {
+        for (int slot = 0; slot < league::kRosterSlots; ++slot) {
             if (slot_traded(team, slot, w))
                 ++trades;
         }
@@ -157,14 +157,14 @@ int season_trades(const db::OwnerRecord& team, int week) {
 
 // ---- loading ----------------------------------------------------------------
 
-void start_league_week(LeagueWeek* lw, const db::OwnerRecord& reporting_team, int week) {
+void start_league_week(LeagueWeek* lw, const league::OwnerRecord& reporting_team, int week) {
     *lw = LeagueWeek{};
     lw->week = week;
     lw->teams[0] = reporting_team;
 }
 
 void assign_score_owners(LeagueWeek* lw) {
-    for (int i = 0; i < db::kMaxTeams; ++i)
+    for (int i = 0; i < league::kMaxTeams; ++i)
         lw->scores[i].owner_id = lw->teams[i].owner_id;
 }
 
@@ -270,10 +270,10 @@ int find_golfer_week_result(const WeekResults& results, std::int16_t golfer_id,
     }
     if (!store_is_open())
         return 0;
-    auto key = db::golfer_key_id(golfer_id);
-    store_key_value(db::kKeyGolferId, key.data());
-    db::GolferRecord golfer;
-    if (db::find_equal(db::kKeyGolferId, key.data(), &golfer) != 0)
+    auto key = league::golfer_key_id(golfer_id);
+    store_key_value(league::kKeyGolferId, key.data());
+    league::GolferRecord golfer;
+    if (league::find_equal(league::kKeyGolferId, key.data(), &golfer) != 0)
         return 0;
     GolferWeekResult r;
     r.golfer_id = golfer.golfer_id;
@@ -290,10 +290,10 @@ int find_golfer_week_result(const WeekResults& results, std::int16_t golfer_id,
 int load_league_week(LeagueWeek* lw, const WeekResults& results, WeekObserver* observer) {
     if (!week_in_range(lw->week))
         return 0;
-    const db::OwnerRecord& reporting = lw->teams[0];
-    auto league_key = db::league_key_id(reporting.league_id);
-    store_key_value(db::kKeyLeagueId, league_key.data());
-    if (db::find_equal(db::kKeyLeagueId, league_key.data(), &lw->league) != 0) {
+    const league::OwnerRecord& reporting = lw->teams[0];
+    auto league_key = league::league_key_id(reporting.league_id);
+    store_key_value(league::kKeyLeagueId, league_key.data());
+    if (league::find_equal(league::kKeyLeagueId, league_key.data(), &lw->league) != 0) {
         told(observer).failure(1, "League ID Not in use", true);
         return 0;
     }
@@ -303,7 +303,7 @@ int load_league_week(LeagueWeek* lw, const WeekResults& results, WeekObserver* o
     // The reads of the other teams move the owner file's current record; put
     // it back so that a walk of the owner file goes on from the reporting team.
     StoreSavedState saved;
-    store_save_current(db::kOwnerFile, &saved);
+    store_save_current(league::kOwnerFile, &saved);
     int next = 1;
     for (int e = 0; e < n; ++e) {
         const std::int32_t id = lw->league.owner_ids[e];
@@ -311,11 +311,11 @@ int load_league_week(LeagueWeek* lw, const WeekResults& results, WeekObserver* o
             continue;
         // A league whose owner_ids do not list the reporting team names one
         // team more than the table holds room for when it is full.
-        if (next >= db::kMaxTeams)
+        if (next >= league::kMaxTeams)
             break;
-        auto owner_key = db::owner_key_id(id);
-        store_key_value(db::kKeyOwnerId, owner_key.data());
-        if (db::find_equal(db::kKeyOwnerId, owner_key.data(), &lw->teams[next]) != 0) {
+        auto owner_key = league::owner_key_id(id);
+        store_key_value(league::kKeyOwnerId, owner_key.data());
+        if (league::find_equal(league::kKeyOwnerId, owner_key.data(), &lw->teams[next]) != 0) {
             told(observer).failure(1, week_message("Can't find owner %ld", static_cast<long>(id)),
                                    true);
             failed = true;
@@ -323,7 +323,7 @@ int load_league_week(LeagueWeek* lw, const WeekResults& results, WeekObserver* o
         }
         ++next;
     }
-    store_restore_current(db::kOwnerFile, &saved);
+    store_restore_current(league::kOwnerFile, &saved);
 
     if (fill_team_results(lw, results, observer) == 0)
         failed = true;
@@ -387,7 +387,7 @@ void score_top_three(LeagueWeek* lw, const WeekResults& results) {
     const int n = lw->team_count();
     const int slots = lw->slot_count();
     const int multiplier = week_multiplier(lw->league, results);
-    long team_points[db::kMaxTeams] = {};
+    long team_points[league::kMaxTeams] = {};
 
     for (int p = 0; p < kTourCount; ++p) {
         const std::vector<GolferWeekResult>& list = results.finishers[p];
@@ -496,7 +496,7 @@ void score_average(LeagueWeek* lw, const WeekResults& results) {
             const GolferWeekResult& r = lw->results[i][j];
             if (r.total_strokes <= 0)
                 continue;
-            for (int round = 0; round < db::kRounds; ++round) {
+            for (int round = 0; round < league::kRounds; ++round) {
                 if (r.round_strokes[round] > 0) {
                     strokes += r.round_strokes[round];
                     ++rounds;
@@ -581,13 +581,13 @@ void score_bonus(LeagueWeek* lw, const WeekResults& results) {
             const GolferWeekResult& r = lw->results[i][j];
             if (r.total_strokes <= 0)
                 continue;
-            for (int round = 0; round < db::kRounds; ++round) {
+            for (int round = 0; round < league::kRounds; ++round) {
                 const int score = r.round_strokes[round];
                 if (score == 0 || score > 65)
                     continue;
                 points += multiplier;
                 // A low last round counts twice.
-                if (round == db::kRounds - 1 || r.round_strokes[round + 1] == 0) {
+                if (round == league::kRounds - 1 || r.round_strokes[round + 1] == 0) {
                     points += multiplier;
                 }
             }
@@ -599,7 +599,7 @@ void score_bonus(LeagueWeek* lw, const WeekResults& results) {
     });
 }
 
-bool penalties_on(const db::LeagueRecord& league) {
+bool penalties_on(const league::LeagueRecord& league) {
     return league.penalty_points_if_cut != 0 || league.penalty_pts_on_trades != 0;
 }
 
@@ -670,7 +670,7 @@ int store_week_points(LeagueWeek* lw, WeekObserver* observer) {
         return 0;
     bool all_stored = true;
     StoreSavedState saved;
-    store_save_current(db::kOwnerFile, &saved);
+    store_save_current(league::kOwnerFile, &saved);
     // The teams' points go to the files as one batch: a crash or a failed
     // write while they are written leaves every team's record as it was.
     // (Inside a caller's batch they are part of that one.)
@@ -680,9 +680,9 @@ int store_week_points(LeagueWeek* lw, WeekObserver* observer) {
         const std::int32_t id = lw->teams[i].owner_id;
         // Read the record afresh so that only this week's slot changes,
         // whatever the table holds.
-        auto key = db::owner_key_id(id);
-        store_key_value(db::kKeyOwnerId, key.data());
-        int rc = db::find_equal(db::kKeyOwnerId, key.data(), &lw->teams[i]);
+        auto key = league::owner_key_id(id);
+        store_key_value(league::kKeyOwnerId, key.data());
+        int rc = league::find_equal(league::kKeyOwnerId, key.data(), &lw->teams[i]);
         if (rc != 0) {
             o.failure(1, week_message("Cant reread Team %ld", static_cast<long>(id)), false);
             o.failure(2, week_message("Stat=%d isam_err=%d isam_fil=%d", rc, isam_err, isam_fil),
@@ -692,7 +692,7 @@ int store_week_points(LeagueWeek* lw, WeekObserver* observer) {
             continue;
         }
         lw->teams[i].points_by_week[lw->week] = points;
-        rc = db::rewrite_record(db::kOwnerFile, lw->teams[i]);
+        rc = league::rewrite_record(league::kOwnerFile, lw->teams[i]);
         if (rc != 0) {
             o.failure(1, week_message("Can't rewrite Team %ld", static_cast<long>(id)), false);
             o.failure(2, week_message("Stat=%d isam_err=%d isam_fil=%d", rc, isam_err, isam_fil),
@@ -711,12 +711,12 @@ int store_week_points(LeagueWeek* lw, WeekObserver* observer) {
             all_stored = false;
         }
     }
-    store_restore_current(db::kOwnerFile, &saved);
+    store_restore_current(league::kOwnerFile, &saved);
     return all_stored ? 1 : 0;
 }
 
 int score_league_week(LeagueWeek* lw, const WeekResults& results,
-                      const db::OwnerRecord& reporting_team, int week, bool store,
+                      const league::OwnerRecord& reporting_team, int week, bool store,
                       WeekObserver* observer) {
     start_league_week(lw, reporting_team, week);
     if (!week_in_range(week) || load_league_week(lw, results, observer) == 0) {
@@ -729,7 +729,7 @@ int score_league_week(LeagueWeek* lw, const WeekResults& results,
     }
     assign_score_owners(lw);
     count_trades_this_week(lw);
-    const db::LeagueRecord& league = lw->league;
+    const league::LeagueRecord& league = lw->league;
     if (league.top_three_finishers != 0)
         score_top_three(lw, results);
     if (league.weekly_money_won != 0)

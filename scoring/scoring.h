@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "db/records.h"
+#include "league/records.h"
 #include "scoring/week_results.h"
 
 // The points of one team for the week, by category.
@@ -63,35 +63,35 @@ struct LeagueWeek {
     int week = 0; // CurrentWeek of the run
 
     // ---- the league table ----
-    db::LeagueRecord league{};
+    league::LeagueRecord league{};
     // Entry 0 is the reporting team, then the other teams of its league in the
     // order of the league's owner_ids.
-    db::OwnerRecord teams[db::kMaxTeams] = {};
+    league::OwnerRecord teams[league::kMaxTeams] = {};
     // The week's result of the golfer in each roster slot; all zero (empty
     // names) for a slot without a golfer.
-    GolferWeekResult results[db::kMaxTeams][db::kRosterSlots] = {};
-    TeamWeekScore scores[db::kMaxTeams] = {};
+    GolferWeekResult results[league::kMaxTeams][league::kRosterSlots] = {};
+    TeamWeekScore scores[league::kMaxTeams] = {};
 
     // ---- what the steps leave for the pages (team indexes into teams) ----
     // Trades this week per team (count_trades_this_week); kept apart from
     // trade_points, which the penalty step turns into points.
-    std::int16_t trades[db::kMaxTeams] = {};
+    std::int16_t trades[league::kMaxTeams] = {};
     // Top three: for each tour in order PGA, LPGA, SENIOR, its notes sorted by
     // place, then golfer ID (then team order), i.e. in print order.
     std::vector<TopThreeNote> top_three_notes;
-    std::int64_t team_money[db::kMaxTeams] = {};
+    std::int64_t team_money[league::kMaxTeams] = {};
     std::vector<int> money_ranking;
-    double team_average[db::kMaxTeams] = {}; // 0.0 = no finisher's round
+    double team_average[league::kMaxTeams] = {}; // 0.0 = no finisher's round
     std::vector<int> average_ranking;
-    int top_ten_count[db::kMaxTeams] = {};
-    int top_ten_sum[db::kMaxTeams] = {}; // sum of 11 - place
+    int top_ten_count[league::kMaxTeams] = {};
+    int top_ten_sum[league::kMaxTeams] = {}; // sum of 11 - place
     std::vector<int> top_ten_ranking;
     std::vector<int> bonus_ranking;   // bonus points descending, last name
     std::vector<int> penalty_ranking; // cut + trade points ascending, last name
 
     // ---- totals (total_week) ----
-    std::int16_t week_points[db::kMaxTeams] = {};
-    std::int32_t season_points[db::kMaxTeams] = {};
+    std::int16_t week_points[league::kMaxTeams] = {};
+    std::int32_t season_points[league::kMaxTeams] = {};
     std::vector<int> standings;    // season points descending, last name
     std::vector<int> week_ranking; // week points descending, last name
 
@@ -109,11 +109,11 @@ extern LeagueWeek league_week;
 
 // 20 in a major week (a tour the league plays has a tournament this week of
 // type 2), else 10. major_tour_double_pts is not consulted.
-int week_multiplier(const db::LeagueRecord& league, const WeekResults& results);
+int week_multiplier(const league::LeagueRecord& league, const WeekResults& results);
 // True when the league plays the tour (its golfer count for the tour is not 0).
-bool plays_tour(const db::LeagueRecord& league, int tour_index);
+bool plays_tour(const league::LeagueRecord& league, int tour_index);
 // -40 in a major week, else -20.
-int penalty_unit(const db::LeagueRecord& league, const WeekResults& results);
+int penalty_unit(const league::LeagueRecord& league, const WeekResults& results);
 // The place points of the top three for n teams (0 to 12), in whole points.
 int first_place_points(int n);
 int second_place_points(int n);
@@ -121,13 +121,13 @@ int third_place_points(int n);
 
 // A roster slot holds a trade in week w (w >= 1) when last week's golfer is not
 // 0 and differs from this week's.
-bool slot_traded(const db::OwnerRecord& team, int slot, int week);
+bool slot_traded(const league::OwnerRecord& team, int slot, int week);
 // Trades of the season up to week w over all ten slots (the "Trades YTD").
-int season_trades(const db::OwnerRecord& team, int week);
+int season_trades(const league::OwnerRecord& team, int week);
 
 // Zeroes every score, ranking and total, puts the reporting team into entry 0
 // and sets the week.
-void start_league_week(LeagueWeek* lw, const db::OwnerRecord& reporting_team, int week);
+void start_league_week(LeagueWeek* lw, const league::OwnerRecord& reporting_team, int week);
 // Gives each of the twelve scores the owner_id of the table entry of its index.
 void assign_score_owners(LeagueWeek* lw);
 // The week's result of a golfer: from the finishers lists, else the cut lists
@@ -151,7 +151,7 @@ void score_top_ten(LeagueWeek* lw, const WeekResults& results);
 void score_bonus(LeagueWeek* lw, const WeekResults& results);
 void score_penalties(LeagueWeek* lw, const WeekResults& results);
 // True when Penalty Points if Cut or Penalty Pts on Trades is on.
-bool penalties_on(const db::LeagueRecord& league);
+bool penalties_on(const league::LeagueRecord& league);
 void total_week(LeagueWeek* lw);
 // Rewrites points_by_week[week] of every team from the file's own record, all
 // of them in one store batch (committed here unless a batch is already open);
@@ -168,7 +168,7 @@ int store_week_points(LeagueWeek* lw, WeekObserver* observer);
 // loaded ("Error Geting Leage data for team %d" told, then acknowledged), and
 // then nothing is stored.
 int score_league_week(LeagueWeek* lw, const WeekResults& results,
-                      const db::OwnerRecord& reporting_team, int week, bool store,
+                      const league::OwnerRecord& reporting_team, int week, bool store,
                       WeekObserver* observer);
 
 // ---- the same on the program-wide state ------------------------------------

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "db/records.h"
+#include "league/records.h"
 #include "db/store.h"
 #include "ui/kit.h"
 
@@ -208,14 +208,14 @@ inline int synced(int rc) { return rc == 0 && !store_in_batch() ? store_sync() :
 
 template <class R> RecordAccess record_access(int datfile, R* working, R* read) {
     RecordAccess a;
-    a.first = [read](int key) { return db::first_record(key, read); };
-    a.next = [read](int key) { return db::next_record(key, read); };
-    a.previous = [read](int key) { return db::previous_record(key, read); };
-    a.find_equal = [read](int key, const void* v) { return db::find_equal(key, v, read); };
-    a.find_ge = [read](int key, const void* v) { return db::find_ge(key, v, read); };
+    a.first = [read](int key) { return league::first_record(key, read); };
+    a.next = [read](int key) { return league::next_record(key, read); };
+    a.previous = [read](int key) { return league::previous_record(key, read); };
+    a.find_equal = [read](int key, const void* v) { return league::find_equal(key, v, read); };
+    a.find_ge = [read](int key, const void* v) { return league::find_ge(key, v, read); };
     a.add_working = [datfile, working, read] {
         std::array<std::uint8_t, sizeof(R) + 64> bytes{};
-        db::encode(*working, bytes.data());
+        league::encode(*working, bytes.data());
         const int rc = synced(ADDREC(datfile, bytes.data()));
         if (rc == 0)
             *read = *working;
@@ -223,10 +223,10 @@ template <class R> RecordAccess record_access(int datfile, R* working, R* read) 
     };
     a.rewrite_working = [datfile, working] {
         std::array<std::uint8_t, sizeof(R) + 64> bytes{};
-        db::encode(*working, bytes.data());
+        league::encode(*working, bytes.data());
         return synced(RWTREC(datfile, bytes.data()));
     };
-    a.reread = [datfile, read] { return db::reread_record(datfile, read); };
+    a.reread = [datfile, read] { return league::reread_record(datfile, read); };
     a.erase = [datfile] { return synced(DELREC(datfile)); };
     a.read_to_working = [working, read] { *working = *read; };
     a.working_to_read = [working, read] { *read = *working; };

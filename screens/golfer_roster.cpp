@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "db/field_ranges.h"
+#include "league/field_ranges.h"
+#include "screens/field_pictures.h"
 #include "season/week.h"
 
 int golfer_priority = 0;
@@ -13,10 +14,10 @@ namespace screens {
 
 namespace {
 
-namespace R = db::range;
+namespace R = league::range;
 
-db::GolferRecord working;
-db::GolferRecord read_buffer;
+league::GolferRecord working;
+league::GolferRecord read_buffer;
 char tour_title[36];
 
 constexpr int kFields = 13;
@@ -25,11 +26,11 @@ constexpr int kTitleField = 12;
 
 const char* title_of(int tour) {
     switch (tour) {
-    case db::kPga:
+    case league::kPga:
         return "< P. G. A.  TOUR >";
-    case db::kLpga:
+    case league::kLpga:
         return "< LADIES  P G A  TOUR >";
-    case db::kSenior:
+    case league::kSenior:
         return "< SENIOR  P G A  TOUR >";
     default:
         return "";
@@ -45,7 +46,7 @@ void set_title(int tour) {
 // hold: a minus sign can be typed, a negative age cannot be kept.
 struct NumberField {
     int field;
-    const db::FieldRange* range;
+    const league::FieldRange* range;
     const void* at;
     bool wide; // int32
 };
@@ -89,27 +90,27 @@ int check_field(Browser& b, Form* f) {
 }
 
 Form* build_form(Browser& b) {
-    db::GolferRecord& g = working;
+    league::GolferRecord& g = working;
     Form* f = form_create(kFields, 1, [&b](Form* form) { return check_field(b, form); });
     form_field(f, kIdField, kFieldInt16, 1, 6, "ID Num", 16, 4, nullptr, &g.golfer_id, 1);
-    form_field(f, 0, kFieldInt16, 3, 6, "Tour", 16, 1, R::kTour.picture, &g.tour, 1);
+    form_field(f, 0, kFieldInt16, 3, 6, "Tour", 16, 1, picture::kTour, &g.tour, 1);
     form_field(f, kTitleField, kFieldText, 3, 17, "", 18, 35, nullptr, tour_title, 1);
     form_field(f, 1, kFieldText, 4, 6, "Last", 16, 15, nullptr, g.last_name, 1);
     form_field(f, 2, kFieldText, 5, 6, "First", 16, 15, nullptr, g.first_name, 1);
-    form_field(f, 3, kFieldInt16, 4, 48, "Age", 60, 2, R::kAge.picture, &g.age, 1);
-    form_field(f, 4, kFieldMoney, 5, 37, "Lifetime Money", 52, 10, R::kMoney.picture,
+    form_field(f, 3, kFieldInt16, 4, 48, "Age", 60, 2, picture::kAge, &g.age, 1);
+    form_field(f, 4, kFieldMoney, 5, 37, "Lifetime Money", 52, 10, picture::kMoney,
                &g.lifetime_money, 1);
-    form_field(f, 5, kFieldInt16, 9, 6, "Events Entered", 24, 3, R::kEvents.picture,
+    form_field(f, 5, kFieldInt16, 9, 6, "Events Entered", 24, 3, picture::kEvents,
                &g.prev_events_entered, 1);
-    form_field(f, 6, kFieldInt16, 10, 6, "Events Finished", 24, 3, R::kEvents.picture,
+    form_field(f, 6, kFieldInt16, 10, 6, "Events Finished", 24, 3, picture::kEvents,
                &g.prev_events_finished, 1);
-    form_field(f, 7, kFieldMoney, 11, 6, "Money  Won", 17, 10, R::kMoney.picture, &g.prev_money_won,
+    form_field(f, 7, kFieldMoney, 11, 6, "Money  Won", 17, 10, picture::kMoney, &g.prev_money_won,
                1);
-    form_field(f, 8, kFieldInt16, 9, 40, "First  Places", 60, 2, R::kPlaces.picture,
+    form_field(f, 8, kFieldInt16, 9, 40, "First  Places", 60, 2, picture::kPlaces,
                &g.prev_first_places, 1);
-    form_field(f, 9, kFieldInt16, 10, 40, "Second Places", 60, 2, R::kPlaces.picture,
+    form_field(f, 9, kFieldInt16, 10, 40, "Second Places", 60, 2, picture::kPlaces,
                &g.prev_second_places, 1);
-    form_field(f, 10, kFieldInt16, 11, 40, "Third  Places", 60, 2, R::kPlaces.picture,
+    form_field(f, 10, kFieldInt16, 11, 40, "Third  Places", 60, 2, picture::kPlaces,
                &g.prev_third_places, 1);
     form_text(f, 0, 7, 6, 1, "--------------- Previous Years Statistics ---------------");
     for (int i : {5, 6, 8, 9, 10})
@@ -133,7 +134,7 @@ void add_setup(Browser& b) {
     for (int i : {0, kIdField, kTitleField})
         form_field_reload(b.form, i, true);
     if (working.tour == -1)
-        working.tour = db::kPga;
+        working.tour = league::kPga;
     set_title(working.tour);
     form_set_current_field(b.form, 0);
 }
@@ -156,7 +157,7 @@ bool add_new_id(Browser& b, long id) {
 void add_complete(Browser&) {
     working.reserved_a = 0;
     working.reserved_b = 0;
-    for (int w = 0; w < db::kWeeks; ++w) {
+    for (int w = 0; w < league::kWeeks; ++w) {
         working.place_by_week[w] = 0;
         working.money_by_week[w] = 0;
         working.reserved_reals[w] = 0.0;
@@ -182,9 +183,9 @@ bool find(Browser& b, FindRequest* req) {
     const int win = b.commands_win;
     if (golfer_priority == 2) {
         long id = 0;
-        if (!prompt_number(win, "Enter ID Number", 30, 4, R::kGolferId.picture, &id))
+        if (!prompt_number(win, "Enter ID Number", 30, 4, picture::kGolferId, &id))
             return false;
-        const auto key = db::golfer_key_id(static_cast<std::int16_t>(id));
+        const auto key = league::golfer_key_id(static_cast<std::int16_t>(id));
         req->value.assign(key.begin(), key.end());
         req->by_id = true;
         return true;
@@ -196,12 +197,12 @@ bool find(Browser& b, FindRequest* req) {
         return false;
     long tour = 0;
     do {
-        if (!prompt_number(win, "Enter Search Tour (1,2,or 3)", 36, 1, R::kTour.picture, &tour))
+        if (!prompt_number(win, "Enter Search Tour (1,2,or 3)", 36, 1, picture::kTour, &tour))
             return false;
     } while (!R::kTour.holds(tour));
     const auto t = static_cast<std::int16_t>(tour);
-    const auto key = golfer_priority == 1 ? db::golfer_key_name_tour(last, first, t)
-                                          : db::golfer_key_tour_name(t, last, first);
+    const auto key = golfer_priority == 1 ? league::golfer_key_name_tour(last, first, t)
+                                          : league::golfer_key_tour_name(t, last, first);
     req->value.assign(key.begin(), key.end());
     char line[80];
     std::snprintf(line, sizeof line, "First Record >= %s,%s,%d", last, first, t);
@@ -213,12 +214,12 @@ bool find(Browser& b, FindRequest* req) {
 
 BrowserScreen golfer_roster_table() {
     BrowserScreen s;
-    s.records = record_access(db::kGolferFile, &working, &read_buffer);
-    s.keys = {{db::kKeyGolferTourName, "Tour/name"},
-              {db::kKeyGolferNameTour, "Name/tour"},
-              {db::kKeyGolferId, "ID Number"}};
+    s.records = record_access(league::kGolferFile, &working, &read_buffer);
+    s.keys = {{league::kKeyGolferTourName, "Tour/name"},
+              {league::kKeyGolferNameTour, "Name/tour"},
+              {league::kKeyGolferId, "ID Number"}};
     s.priority = &golfer_priority;
-    s.id_key = db::kKeyGolferId;
+    s.id_key = league::kKeyGolferId;
     char title[80];
     std::snprintf(title, sizeof title, "The Original FAIRQUILL Profesional Roster for %d",
                   season_year);
@@ -242,7 +243,7 @@ BrowserScreen golfer_roster_table() {
     return s;
 }
 
-db::GolferRecord& golfer_working() {
+league::GolferRecord& golfer_working() {
     return working;
 }
 

@@ -4,7 +4,7 @@
 // through the weekly scores entry.
 #pragma once
 
-#include "db/records.h"
+#include "league/records.h"
 #include "screens/browser.h"
 
 // The screen, from the main menu.
@@ -18,7 +18,7 @@ namespace screens {
 
 // The screen's table over the browser, and the buffer its form is bound to.
 BrowserScreen golfer_roster_table();
-db::GolferRecord& golfer_working();
+league::GolferRecord& golfer_working();
 
 // The text of an out-of-range number's refusal on the forms that check
 // numbers against their ranges.

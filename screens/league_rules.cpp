@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "db/field_ranges.h"
+#include "league/field_ranges.h"
 
 namespace league {
 
-db::LeagueRecord new_league() {
-    db::LeagueRecord l; // every field 0, reserved bytes included
+league::LeagueRecord new_league() {
+    league::LeagueRecord l; // every field 0, reserved bytes included
     l.league_id = 1;
     std::memcpy(l.zip_code, "00000", 6);
     l.golfers_per_team = 10;
@@ -22,7 +22,7 @@ db::LeagueRecord new_league() {
 
 namespace {
 
-std::int16_t switch_of(const db::LeagueRecord& l, int field) {
+std::int16_t switch_of(const league::LeagueRecord& l, int field) {
     const std::int16_t switches[] = {l.top_three_finishers,   l.top_ten_finishers,
                                      l.weekly_money_won,      l.weekly_scoring_avg,
                                      l.major_tour_double_pts, l.bonus_points,
@@ -32,11 +32,11 @@ std::int16_t switch_of(const db::LeagueRecord& l, int field) {
 
 } // namespace
 
-const char* field_check(const db::LeagueRecord& l, int field) {
+const char* field_check(const league::LeagueRecord& l, int field) {
     const int sum = l.pga_golfers + l.lpga_golfers + l.senior_golfers;
     switch (field) {
     case kFieldGolfersPerTeam:
-        return db::range::kGolfersPerTeam.holds(l.golfers_per_team)
+        return league::range::kGolfersPerTeam.holds(l.golfers_per_team)
                    ? nullptr
                    : "Invalid, Select from 2 to 10 Golfers";
     case kFieldPga:
@@ -48,19 +48,19 @@ const char* field_check(const db::LeagueRecord& l, int field) {
             return "PGA+LPGA+SENIOR must equal Golfers/Team";
         return nullptr;
     case kFieldStandardDraft:
-        return db::range::kFlag.holds(l.standard_draft)
+        return league::range::kFlag.holds(l.standard_draft)
                    ? nullptr
                    : "Invalid, Select 0 to Disable or 1 to Enable";
     default:
         if (field >= kFieldFirstSwitch && field <= kFieldLastSwitch)
-            return db::range::kFlag.holds(switch_of(l, field))
+            return league::range::kFlag.holds(switch_of(l, field))
                        ? nullptr
                        : "Invalid, Select 0 to Disable or 1 to Enable";
         return nullptr;
     }
 }
 
-bool can_delete(const db::LeagueRecord& l) {
+bool can_delete(const league::LeagueRecord& l) {
     for (const std::int32_t id : l.owner_ids)
         if (id != 0)
             return false;

@@ -2,7 +2,7 @@
 // the checks of the league form's fields, and when a league may be deleted.
 #pragma once
 
-#include "db/records.h"
+#include "league/records.h"
 
 namespace league {
 
@@ -24,15 +24,15 @@ enum LeagueField : int {
 
 // The one league of the system, as Add starts it: ID 1, ten PGA golfers per
 // team, the standard draft and every scoring category on, no team.
-db::LeagueRecord new_league();
+league::LeagueRecord new_league();
 
 // The check of a field being left, on the values already in the record:
 // nullptr accepts, else the refusal's message. The tour counts are checked
 // against Golfers/Team when one of them is left (and the sum must be reached
 // when SENIOR, the last, is left), not when Golfers/Team changes afterwards.
-const char* field_check(const db::LeagueRecord& l, int field);
+const char* field_check(const league::LeagueRecord& l, int field);
 
 // A league is deleted only when no team and no commissioner is linked to it.
-bool can_delete(const db::LeagueRecord& l);
+bool can_delete(const league::LeagueRecord& l);
 
 } // namespace league

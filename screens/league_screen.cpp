@@ -9,8 +9,8 @@ namespace screens {
 
 namespace {
 
-db::LeagueRecord working;
-db::LeagueRecord read_buffer;
+league::LeagueRecord working;
+league::LeagueRecord read_buffer;
 
 constexpr int kError = 13;
 
@@ -32,7 +32,7 @@ int check_field(Browser& b, Form* f) {
 }
 
 Form* build_form(Browser& b) {
-    db::LeagueRecord& l = working;
+    league::LeagueRecord& l = working;
     Form* f =
         form_create(league::kFieldPlaces, 2, [&b](Form* form) { return check_field(b, form); });
     form_field(f, 0, kFieldText, 1, 6, "League Name", 19, 15, nullptr, l.league_name, 1);
@@ -63,7 +63,7 @@ Form* build_form(Browser& b) {
                    s.col < 44 ? 28 : 68, 1, "9", s.at, 1);
     }
     // The twelve teams in two rows of six.
-    for (int i = 0; i < db::kMaxTeams; ++i) {
+    for (int i = 0; i < league::kMaxTeams; ++i) {
         const int row = i < 6 ? 11 : 12;
         form_field(f, league::kFieldFirstOwner + i, kFieldInt32, row, 6,
                    i == 0 ? "Owner ID Numbers" : "", 8 * (i % 6) + 24, 5, "99999", &l.owner_ids[i],
@@ -103,12 +103,12 @@ bool delete_begin(Browser& b) {
 
 BrowserScreen league_table() {
     BrowserScreen s;
-    s.records = record_access(db::kLeagueFile, &working, &read_buffer);
-    s.keys = {{db::kKeyLeagueId, "ID Number"},
-              {db::kKeyLeagueName, "League Name"},
-              {db::kKeyLeagueZipId, "ZipCode/ID"}};
+    s.records = record_access(league::kLeagueFile, &working, &read_buffer);
+    s.keys = {{league::kKeyLeagueId, "ID Number"},
+              {league::kKeyLeagueName, "League Name"},
+              {league::kKeyLeagueZipId, "ZipCode/ID"}};
     s.priority = &league_priority;
-    s.id_key = db::kKeyLeagueId;
+    s.id_key = league::kKeyLeagueId;
     s.title = "The Original FAIRQUILL League Data Base";
     s.label = "< League Member >";
     s.prompt = "(D)el  (E)dit  (Q)uit";
@@ -123,7 +123,7 @@ BrowserScreen league_table() {
     return s;
 }
 
-db::LeagueRecord& league_working() {
+league::LeagueRecord& league_working() {
     return working;
 }
 

@@ -5,7 +5,7 @@
 // so the league is always number 1.
 #pragma once
 
-#include "db/records.h"
+#include "league/records.h"
 #include "screens/browser.h"
 
 // The screen, from the main menu.
@@ -18,6 +18,6 @@ namespace screens {
 
 // The screen's table over the browser, and the buffer its form is bound to.
 BrowserScreen league_table();
-db::LeagueRecord& league_working();
+league::LeagueRecord& league_working();
 
 } // namespace screens

@@ -22,11 +22,11 @@ constexpr int kFirstRosterField = 9; // slots 0 to 9: fields 9 to 18
 constexpr int kIdField = 22;
 constexpr int kFirstNameField = 23; // slots 0 to 9: fields 23 to 32
 
-db::OwnerRecord working;
-db::OwnerRecord read_buffer;
+league::OwnerRecord working;
+league::OwnerRecord read_buffer;
 draft::SlotNames slot_names;
 draft::Draft the_draft;
-db::LeagueRecord league_copy; // the league as Add or Delete will write it
+league::LeagueRecord league_copy; // the league as Add or Delete will write it
 
 // The draft's messages on the owner window's message line.
 class LineMessages final : public draft::Messages {
@@ -57,13 +57,13 @@ int load_league(Browser& b, std::int32_t league_id) {
 
 // The roster fields of the league's slots can be entered, the others not.
 void allow_roster(Browser& b, int used) {
-    for (int s = 0; s < db::kRosterSlots; ++s)
+    for (int s = 0; s < league::kRosterSlots; ++s)
         form_field_enterable(b.form, kFirstRosterField + s, s < used);
 }
 
 int check_field(Browser& b, Form* f) {
     const int field = form_current_field(f);
-    if (field < kFirstRosterField || field >= kFirstRosterField + db::kRosterSlots) {
+    if (field < kFirstRosterField || field >= kFirstRosterField + league::kRosterSlots) {
         b.clear_message(6);
         return 1;
     }
@@ -80,7 +80,7 @@ int check_field(Browser& b, Form* f) {
 }
 
 Form* build_form(Browser& b) {
-    db::OwnerRecord& o = working;
+    league::OwnerRecord& o = working;
     const int week = CurrentWeek;
     Form* f = form_create(kFields, 1, [&b](Form* form) { return check_field(b, form); });
     form_field(f, 0, kFieldText, 1, 6, "Last", 13, 15, nullptr, o.last_name, 1);
@@ -90,7 +90,7 @@ Form* build_form(Browser& b) {
     form_field(f, 4, kFieldText, 4, 6, "City", 13, 18, nullptr, o.city, 1);
     form_field(f, 5, kFieldText, 4, 31, "State", 37, 2, "XX", o.state, 1);
     form_field(f, 6, kFieldText, 4, 41, "Zip", 46, 5, "99999", o.zip, 1);
-    for (int s = 0; s < db::kRosterSlots; ++s) {
+    for (int s = 0; s < league::kRosterSlots; ++s) {
         const bool left = s < 5;
         const int row = left ? 8 + s : s + 3;
         form_field(f, kFirstRosterField + s, kFieldInt16, row, left ? 6 : 41, "ID#", left ? 9 : 44,
@@ -168,10 +168,10 @@ void add_complete(Browser&) {
 void make_shown_current() {
     // With no team shown the read buffer's team is not on file: the look-up
     // fails and leaves no record current, as the undone batch did.
-    db::OwnerRecord shown;
-    auto kv = db::owner_key_id(read_buffer.owner_id);
-    store_key_value(db::kKeyOwnerId, kv.data());
-    db::find_equal(db::kKeyOwnerId, kv.data(), &shown);
+    league::OwnerRecord shown;
+    auto kv = league::owner_key_id(read_buffer.owner_id);
+    store_key_value(league::kKeyOwnerId, kv.data());
+    league::find_equal(league::kKeyOwnerId, kv.data(), &shown);
 }
 
 // The team and the league that now lists it are written together.
@@ -206,7 +206,7 @@ void edit_setup(Browser& b) {
             the_draft.league.league_id = 0;
         }
     } else {
-        the_draft.league = db::LeagueRecord{};
+        the_draft.league = league::LeagueRecord{};
     }
     allow_roster(b, used);
     form_set_current_field(b.form, 0);
@@ -217,7 +217,7 @@ Accept edit_check(Browser& b) {
 }
 
 void edit_complete(Browser& b) {
-    if (the_draft.league.league_id != 0 && db::rewrite_record(db::kLeagueFile, league_copy) != 0)
+    if (the_draft.league.league_id != 0 && league::rewrite_record(league::kLeagueFile, league_copy) != 0)
         b.message(6, kError, "RWTREC error %d %d", isam_err, isam_fil);
     team::copy_roster_forward(&working, CurrentWeek);
     team::count_trades(&working, read_buffer, CurrentWeek);
@@ -234,7 +234,7 @@ void delete_team(Browser& b) {
     win_select(b.record_win);
     b.clear_message();
 
-    const db::LeagueRecord* changed = nullptr;
+    const league::LeagueRecord* changed = nullptr;
     if (read_buffer.league_id != 0) {
         // The team leaves the league whenever the league itself was read,
         // even when another of its teams is missing a golfer.
@@ -280,7 +280,7 @@ bool find(Browser& b, FindRequest* req) {
         long id = 0;
         if (!prompt_number(win, "Enter ID Number", 30, 4, "9999", &id))
             return false;
-        const auto key = db::owner_key_id(static_cast<std::int32_t>(id));
+        const auto key = league::owner_key_id(static_cast<std::int32_t>(id));
         req->value.assign(key.begin(), key.end());
         req->by_id = true;
         return true;
@@ -315,12 +315,12 @@ void draw_banner(Browser& b) {
 
 BrowserScreen owner_table() {
     BrowserScreen s;
-    s.records = record_access(db::kOwnerFile, &working, &read_buffer);
-    s.keys = {{db::kKeyOwnerId, "ID Number"},
-              {db::kKeyOwnerName, "Owner Name"},
-              {db::kKeyOwnerZip, "ZipCode"}};
+    s.records = record_access(league::kOwnerFile, &working, &read_buffer);
+    s.keys = {{league::kKeyOwnerId, "ID Number"},
+              {league::kKeyOwnerName, "Owner Name"},
+              {league::kKeyOwnerZip, "ZipCode"}};
     s.priority = &owner_priority;
-    s.id_key = db::kKeyOwnerId;
+    s.id_key = league::kKeyOwnerId;
     s.title = "The Original FAIRQUILL Team Owners Data Base";
     s.draw_banner = draw_banner;
     s.label = "< Team Owner >";
@@ -351,7 +351,7 @@ BrowserScreen owner_table() {
 
 } // namespace
 
-db::OwnerRecord& owner_working() {
+league::OwnerRecord& owner_working() {
     return working;
 }
 

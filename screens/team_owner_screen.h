@@ -5,9 +5,9 @@
 // of the league.
 #pragma once
 
-#include "db/records.h"
+#include "league/records.h"
 #include "screens/browser.h"
-#include "screens/draft.h"
+#include "league/draft.h"
 
 // The screen, from the main menu.
 void team_owner_screen();
@@ -19,7 +19,7 @@ extern int owner_priority;
 namespace screens {
 
 // The buffer the form is bound to, its slot names and the draft's state.
-db::OwnerRecord& owner_working();
+league::OwnerRecord& owner_working();
 draft::Draft& owner_draft();
 
 } // namespace screens

@@ -7,15 +7,15 @@
 
 namespace team {
 
-db::OwnerRecord blank_team() {
-    db::OwnerRecord t;
+league::OwnerRecord blank_team() {
+    league::OwnerRecord t;
     t.owner_kind = 1;
     return t;
 }
 
 namespace {
 
-void count_teams(db::LeagueRecord* league) {
+void count_teams(league::LeagueRecord* league) {
     league->teams_in_league = 0;
     for (const std::int32_t id : league->owner_ids)
         league->teams_in_league += id != 0;
@@ -23,7 +23,7 @@ void count_teams(db::LeagueRecord* league) {
 
 } // namespace
 
-bool join_league(db::LeagueRecord* league, std::int32_t owner_id) {
+bool join_league(league::LeagueRecord* league, std::int32_t owner_id) {
     for (std::int32_t& id : league->owner_ids) {
         if (id != 0)
             continue;
@@ -34,7 +34,7 @@ bool join_league(db::LeagueRecord* league, std::int32_t owner_id) {
     return false;
 }
 
-bool leave_league(db::LeagueRecord* league, std::int32_t owner_id) {
+bool leave_league(league::LeagueRecord* league, std::int32_t owner_id) {
     bool held = false;
     for (std::int32_t& id : league->owner_ids) {
         if (id != owner_id)
@@ -49,33 +49,33 @@ bool leave_league(db::LeagueRecord* league, std::int32_t owner_id) {
         std::memcpy(league->zip_code, "00000", 6);
     }
     int to = 0;
-    for (int from = 0; from < db::kMaxTeams; ++from)
+    for (int from = 0; from < league::kMaxTeams; ++from)
         if (league->owner_ids[from] != 0)
             league->owner_ids[to++] = league->owner_ids[from];
-    for (; to < db::kMaxTeams; ++to)
+    for (; to < league::kMaxTeams; ++to)
         league->owner_ids[to] = 0;
     count_teams(league);
     return true;
 }
 
-int first_empty_slot(const db::OwnerRecord& t, int used_slots, int week) {
-    for (int s = 0; s < used_slots && s < db::kRosterSlots; ++s)
+int first_empty_slot(const league::OwnerRecord& t, int used_slots, int week) {
+    for (int s = 0; s < used_slots && s < league::kRosterSlots; ++s)
         if (t.roster[s][week] == 0)
             return s;
     return -1;
 }
 
-void copy_roster_forward(db::OwnerRecord* t, int week) {
-    for (int s = 0; s < db::kRosterSlots; ++s)
-        for (int w = week + 1; w < db::kWeeks; ++w)
+void copy_roster_forward(league::OwnerRecord* t, int week) {
+    for (int s = 0; s < league::kRosterSlots; ++s)
+        for (int w = week + 1; w < league::kWeeks; ++w)
             t->roster[s][w] = t->roster[s][week];
 }
 
-int count_trades(db::OwnerRecord* t, const db::OwnerRecord& before, int week) {
+int count_trades(league::OwnerRecord* t, const league::OwnerRecord& before, int week) {
     if (week == 0)
         return 0;
     int trades = 0;
-    for (int s = 0; s < db::kRosterSlots; ++s) {
+    for (int s = 0; s < league::kRosterSlots; ++s) {
         const std::int16_t now = t->roster[s][week];
         if (now != t->roster[s][week - 1] && now != before.roster[s][week]) {
             ++t->trades_ytd;
@@ -108,25 +108,25 @@ int undo(WriteFailure* f, const char* operation, bool league) {
 
 } // namespace
 
-int add_team_and_league(const db::OwnerRecord& t, const db::LeagueRecord& league,
+int add_team_and_league(const league::OwnerRecord& t, const league::LeagueRecord& league,
                         WriteFailure* failure) {
     if (store_begin() != 0)
         return failed(failure, "ADDREC", false, isam_err, isam_fil);
-    if (db::add_record(db::kOwnerFile, t) != 0)
+    if (league::add_record(league::kOwnerFile, t) != 0)
         return undo(failure, "ADDREC", false);
-    if (db::rewrite_record(db::kLeagueFile, league) != 0)
+    if (league::rewrite_record(league::kLeagueFile, league) != 0)
         return undo(failure, "RWTREC", true);
     if (store_commit() != 0)
         return failed(failure, "ADDREC", false, isam_err, isam_fil);
     return 0;
 }
 
-int delete_team_and_league(const db::LeagueRecord* league, WriteFailure* failure) {
+int delete_team_and_league(const league::LeagueRecord* league, WriteFailure* failure) {
     if (store_begin() != 0)
         return failed(failure, "DELREC", false, isam_err, isam_fil);
-    if (league != nullptr && db::rewrite_record(db::kLeagueFile, *league) != 0)
+    if (league != nullptr && league::rewrite_record(league::kLeagueFile, *league) != 0)
         return undo(failure, "RWTREC", true);
-    if (DELREC(db::kOwnerFile) != 0)
+    if (DELREC(league::kOwnerFile) != 0)
         return undo(failure, "DELREC", false);
     if (store_commit() != 0)
         return failed(failure, "DELREC", false, isam_err, isam_fil);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "db/records.h"
+#include "league/records.h"
 
 namespace team {
 
@@ -13,28 +13,28 @@ inline constexpr std::int32_t kMaxOwnerId = 900;
 
 // A new team before the user types it: no text, league 0, kind Standard,
 // every season figure, point and roster entry 0.
-db::OwnerRecord blank_team();
+league::OwnerRecord blank_team();
 
 // Puts the team into the first free entry of the league's owner IDs and
 // counts the teams again; false when the league is full.
-bool join_league(db::LeagueRecord* league, std::int32_t owner_id);
+bool join_league(league::LeagueRecord* league, std::int32_t owner_id);
 
 // Takes the team out of the league's owner IDs (every entry that holds it),
 // closes the gaps and counts the teams again; a commissioner stops being one
 // (commissioner 0, zip code "00000"). false when no entry held the team.
-bool leave_league(db::LeagueRecord* league, std::int32_t owner_id);
+bool leave_league(league::LeagueRecord* league, std::int32_t owner_id);
 
 // The first of the league's used slots that is empty in the week, or -1.
-int first_empty_slot(const db::OwnerRecord& t, int used_slots, int week);
+int first_empty_slot(const league::OwnerRecord& t, int used_slots, int week);
 
 // The roster of the week goes into every later week; earlier weeks stay.
-void copy_roster_forward(db::OwnerRecord* t, int week);
+void copy_roster_forward(league::OwnerRecord* t, int week);
 
 // Counts the trades of an edit in the week: a slot whose golfer differs from
 // the week before and from what the slot held before the edit (`before`)
 // adds 1 to trades_ytd and takes 200 off season_total_c. No trades in week
 // 0. Returns the number counted.
-int count_trades(db::OwnerRecord* t, const db::OwnerRecord& before, int week);
+int count_trades(league::OwnerRecord* t, const league::OwnerRecord& before, int week);
 
 // What a failed write was, for the screen's message.
 struct WriteFailure {
@@ -47,7 +47,7 @@ struct WriteFailure {
 // as one batch of the store: both files change or neither. The league must
 // be the league file's current record. 0 on success; after a failure no
 // record of either file is current.
-int add_team_and_league(const db::OwnerRecord& t, const db::LeagueRecord& league,
+int add_team_and_league(const league::OwnerRecord& t, const league::LeagueRecord& league,
                         WriteFailure* failure);
 
 // Deletes the team (the owner file's current record) and, when `league` is
@@ -55,6 +55,6 @@ int add_team_and_league(const db::OwnerRecord& t, const db::LeagueRecord& league
 // record), as one batch: both or neither. 0 on success, and the deleted
 // team's place stays current for a step to the next team; after a failure
 // no record of either file is current.
-int delete_team_and_league(const db::LeagueRecord* league, WriteFailure* failure);
+int delete_team_and_league(const league::LeagueRecord* league, WriteFailure* failure);
 
 } // namespace team

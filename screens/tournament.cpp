@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "db/field_ranges.h"
+#include "league/field_ranges.h"
+#include "screens/field_pictures.h"
 #include "season/week.h"
 
 int tournament_priority = 0;
@@ -14,10 +15,10 @@ namespace screens {
 
 namespace {
 
-namespace R = db::range;
+namespace R = league::range;
 
-db::TournamentRecord working;
-db::TournamentRecord read_buffer;
+league::TournamentRecord working;
+league::TournamentRecord read_buffer;
 char tour_banner[36];
 
 constexpr int kBannerField = 16;
@@ -25,11 +26,11 @@ constexpr int kFirstPar = 10;
 
 const char* banner_line(int tour) {
     switch (tour) {
-    case db::kPga:
+    case league::kPga:
         return "--------- P. G. A.  TOUR ---------";
-    case db::kLpga:
+    case league::kLpga:
         return "------ LADIES   P G A  TOUR ------";
-    case db::kSenior:
+    case league::kSenior:
         return "------ SENIOR   P G A  TOUR ------";
     default:
         return "";
@@ -43,7 +44,7 @@ void set_banner(int tour) {
 
 // The field being left decides; a refusal keeps the cursor in the field.
 int check_field(Browser& b, Form* f) {
-    db::TournamentRecord& t = working;
+    league::TournamentRecord& t = working;
     auto refuse = [&b](const char* text) {
         b.message(6, 13, "%s", text);
         beep();
@@ -84,7 +85,7 @@ int check_field(Browser& b, Form* f) {
     case 9:
         if (!R::kRounds.holds(t.rounds))
             return refuse("[There can only be from 1 to 5 rounds]");
-        for (int r = 1; r <= db::kRounds; ++r) {
+        for (int r = 1; r <= league::kRounds; ++r) {
             const int field = kFirstPar + r - 1;
             if (r > t.rounds) {
                 t.par[r - 1] = 0;
@@ -94,7 +95,7 @@ int check_field(Browser& b, Form* f) {
         }
         break;
     case 10:
-        for (int r = 2; r <= t.rounds && r <= db::kRounds; ++r) {
+        for (int r = 2; r <= t.rounds && r <= league::kRounds; ++r) {
             if (t.par[r - 1] == 0) {
                 t.par[r - 1] = t.par[0];
                 form_field_redisplay(f, kFirstPar + r - 1);
@@ -113,27 +114,27 @@ int check_field(Browser& b, Form* f) {
 }
 
 Form* build_form(Browser& b) {
-    db::TournamentRecord& t = working;
+    league::TournamentRecord& t = working;
     Form* f = form_create(17, 0, [&b](Form* form) { return check_field(b, form); });
     auto number = [f](int i, int row, int col, const char* prompt, int data_col, int width,
                       const char* picture, std::int16_t* at) {
         form_field(f, i, kFieldInt16, row, col, prompt, data_col, width, picture, at, 1);
     };
-    number(0, 1, 5, " Tour ( 1=PGA 2=LPGA 3=SENIORS ) ", 39, 1, R::kTour.picture, &t.tour);
-    number(1, 5, 5, " Start ", 15, 2, R::kYear.picture, &t.start_year);
-    number(2, 5, 17, "/", 18, 2, R::kMonth.picture, &t.start_month);
-    number(3, 5, 20, "/", 21, 2, R::kDay.picture, &t.start_day);
-    number(4, 5, 26, " End ", 32, 2, R::kYear.picture, &t.end_year);
-    number(5, 5, 34, "/", 35, 2, R::kMonth.picture, &t.end_month);
-    number(6, 5, 37, "/", 38, 2, R::kDay.picture, &t.end_day);
+    number(0, 1, 5, " Tour ( 1=PGA 2=LPGA 3=SENIORS ) ", 39, 1, picture::kTour, &t.tour);
+    number(1, 5, 5, " Start ", 15, 2, picture::kYear, &t.start_year);
+    number(2, 5, 17, "/", 18, 2, picture::kMonth, &t.start_month);
+    number(3, 5, 20, "/", 21, 2, picture::kDay, &t.start_day);
+    number(4, 5, 26, " End ", 32, 2, picture::kYear, &t.end_year);
+    number(5, 5, 34, "/", 35, 2, picture::kMonth, &t.end_month);
+    number(6, 5, 37, "/", 38, 2, picture::kDay, &t.end_day);
     form_field(f, 7, kFieldText, 6, 5, " Name     ", 15, 31, nullptr, t.name, 1);
     form_field(f, 8, kFieldText, 7, 5, " Location ", 15, 31, nullptr, t.location, 1);
-    number(9, 9, 5, " Rounds ", 15, 1, R::kRounds.picture, &t.rounds);
+    number(9, 9, 5, " Rounds ", 15, 1, picture::kRounds, &t.rounds);
     static const char* const kParPrompts[] = {" Par1 ", " Par2 ", " Par3 ", " Par4 ", " Par5 "};
-    for (int r = 0; r < db::kRounds; ++r)
-        number(kFirstPar + r, 10, 5 + 10 * r, kParPrompts[r], 11 + 10 * r, 3, R::kPar.picture,
+    for (int r = 0; r < league::kRounds; ++r)
+        number(kFirstPar + r, 10, 5 + 10 * r, kParPrompts[r], 11 + 10 * r, 3, picture::kPar,
                &t.par[r]);
-    number(15, 11, 5, " Tournament Type (1=Std 2=Major) ", 40, 1, R::kTournamentType.picture,
+    number(15, 11, 5, " Tournament Type (1=Std 2=Major) ", 40, 1, picture::kTournamentType,
            &t.tournament_type);
     form_field(f, kBannerField, kFieldText, 3, 5, "", 6, 35, nullptr, tour_banner, 1);
     form_field_refreshable(f, kBannerField, true);
@@ -154,7 +155,7 @@ void display(Browser& b) {
 bool find(Browser& b, FindRequest* req) {
     long tour = 0;
     do {
-        if (!prompt_number(b.commands_win, "Enter Search Tour (1,2,or 3)", 36, 1, R::kTour.picture,
+        if (!prompt_number(b.commands_win, "Enter Search Tour (1,2,or 3)", 36, 1, picture::kTour,
                            &tour))
             return false;
     } while (!R::kTour.holds(tour));
@@ -169,8 +170,8 @@ bool find(Browser& b, FindRequest* req) {
     };
     const std::int16_t month = part(0), day = part(3), year = part(6);
     const auto t = static_cast<std::int16_t>(tour);
-    const auto key = tournament_priority == 1 ? db::tournament_key_date_tour(year, month, day, t)
-                                              : db::tournament_key_tour_date(t, year, month, day);
+    const auto key = tournament_priority == 1 ? league::tournament_key_date_tour(year, month, day, t)
+                                              : league::tournament_key_tour_date(t, year, month, day);
     req->value.assign(key.begin(), key.end());
     char line[64];
     std::snprintf(line, sizeof line, "First Record >= %d %s", t, date);
@@ -182,8 +183,8 @@ bool find(Browser& b, FindRequest* req) {
 
 BrowserScreen tournament_table() {
     BrowserScreen s;
-    s.records = record_access(db::kTournamentFile, &working, &read_buffer);
-    s.keys = {{db::kKeyTourDate, "Tour/date"}, {db::kKeyDateTour, "Date/tour"}};
+    s.records = record_access(league::kTournamentFile, &working, &read_buffer);
+    s.keys = {{league::kKeyTourDate, "Tour/date"}, {league::kKeyDateTour, "Date/tour"}};
     s.priority = &tournament_priority;
     char title[80];
     std::snprintf(title, sizeof title, "The Original FAIRQUILL Tournament Schedule for %d",
@@ -206,7 +207,7 @@ BrowserScreen tournament_table() {
     return s;
 }
 
-db::TournamentRecord& tournament_working() {
+league::TournamentRecord& tournament_working() {
     return working;
 }
 

@@ -3,7 +3,7 @@
 // them; the schedule comes in through fairquill-data.
 #pragma once
 
-#include "db/records.h"
+#include "league/records.h"
 #include "screens/browser.h"
 
 // The screen, from the main menu.
@@ -17,6 +17,6 @@ namespace screens {
 // The screen's table over the browser, and the buffer its form is bound to
 // (tests edit the form through them).
 BrowserScreen tournament_table();
-db::TournamentRecord& tournament_working();
+league::TournamentRecord& tournament_working();
 
 } // namespace screens

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "db/field_ranges.h"
+#include "league/field_ranges.h"
+#include "screens/field_pictures.h"
 #include "screens/golfer_roster.h"
 #include "season/week.h"
 
@@ -13,7 +14,7 @@ int scores_priority = 0;
 
 namespace screens {
 
-int total_strokes(const db::GolferRecord& g, int week) {
+int total_strokes(const league::GolferRecord& g, int week) {
     int sum = 0;
     for (const auto& round : g.round_scores)
         sum += round[week];
@@ -22,7 +23,7 @@ int total_strokes(const db::GolferRecord& g, int week) {
 
 namespace {
 
-namespace R = db::range;
+namespace R = league::range;
 
 constexpr int kInfo = 7;
 constexpr int kError = 13;
@@ -33,18 +34,18 @@ constexpr int kTotalField = 10;
 // The screen's state for one call.
 int screen_tour = 0;
 int week = 0;
-db::TournamentRecord tournament;
-db::GolferRecord working; // the form's golfer
-db::GolferRecord read_buffer;
+league::TournamentRecord tournament;
+league::GolferRecord working; // the form's golfer
+league::GolferRecord read_buffer;
 std::int16_t total = 0;
 
 const char* info_title(int tour) {
     switch (tour) {
-    case db::kPga:
+    case league::kPga:
         return "< P. G. A.  Tournament Info >";
-    case db::kLpga:
+    case league::kLpga:
         return "< LADIES  P G A  Tournament Info >";
-    case db::kSenior:
+    case league::kSenior:
         return "< SENIOR  P G A  Tournament Info >";
     default:
         return "";
@@ -55,9 +56,9 @@ const char* info_title(int tour) {
 // may hold (a minus sign is typed for a missed cut in round 1 only).
 int check_field(Browser& b, Form* f) {
     const int field = form_current_field(f);
-    if (field >= kFirstRound && field < kFirstRound + db::kRounds) {
+    if (field >= kFirstRound && field < kFirstRound + league::kRounds) {
         const int r = field - kFirstRound;
-        const db::FieldRange& range = r == 0 ? R::kRound1 : R::kRound;
+        const league::FieldRange& range = r == 0 ? R::kRound1 : R::kRound;
         if (!range.holds(working.round_scores[r][week])) {
             b.message(6, kError, kRangeRefusal, range.low, range.high);
             beep();
@@ -75,18 +76,18 @@ int check_field(Browser& b, Form* f) {
 }
 
 Form* build_form(Browser& b) {
-    db::GolferRecord& g = working;
+    league::GolferRecord& g = working;
     Form* f = form_create(11, 0, [&b](Form* form) { return check_field(b, form); });
     form_field(f, 0, kFieldText, 1, 6, "Name", 12, 15, nullptr, g.last_name, 1);
     form_field(f, 1, kFieldText, 1, 28, ",", 29, 15, nullptr, g.first_name, 1);
     form_field(f, 2, kFieldInt16, 1, 52, "ID Number:", 62, 4, nullptr, &g.golfer_id, 1);
     static const char* const kPrompts[] = {"Rnd1", "Rnd2", "Rnd3", "Rnd4", "Rnd5"};
-    for (int i = 0; i < db::kRounds; ++i)
+    for (int i = 0; i < league::kRounds; ++i)
         form_field(f, kFirstRound + i, kFieldInt16, 3, 13 * i + 6, kPrompts[i], 13 * i + 11, 3,
-                   (i == 0 ? R::kRound1 : R::kRound).picture, &g.round_scores[i][week], 1);
-    form_field(f, kMoneyField, kFieldMoney, 4, 6, "Money Won", 17, 10, R::kMoney.picture,
+                   (i == 0 ? picture::kRound1 : picture::kRound), &g.round_scores[i][week], 1);
+    form_field(f, kMoneyField, kFieldMoney, 4, 6, "Money Won", 17, 10, picture::kMoney,
                &g.money_by_week[week], 1);
-    form_field(f, 9, kFieldInt16, 4, 32, "Place", 39, 3, R::kPlace.picture, &g.place_by_week[week],
+    form_field(f, 9, kFieldInt16, 4, 32, "Place", 39, 3, picture::kPlace, &g.place_by_week[week],
                1);
     form_field(f, kTotalField, kFieldInt16, 4, 48, "Total Strokes:", 63, 3, "999", &total, 1);
     for (int i = 0; i < 11; ++i)
@@ -108,17 +109,17 @@ void display(Browser& b) {
 void edit_setup(Browser& b) {
     form_field_enterable(b.form, 0, false);
     form_field_enterable(b.form, 1, false);
-    for (int r = tournament.rounds; r < db::kRounds; ++r)
+    for (int r = tournament.rounds; r < league::kRounds; ++r)
         form_field_enterable(b.form, kFirstRound + r, false);
     form_set_current_field(b.form, kFirstRound);
 }
 
 BrowserScreen table() {
     BrowserScreen s;
-    s.records = record_access(db::kGolferFile, &working, &read_buffer);
-    s.keys = {{db::kKeyGolferTourName, "Name     "},
-              {db::kKeyGolferNameTour, "Name/tour"},
-              {db::kKeyGolferId, "ID Number"}};
+    s.records = record_access(league::kGolferFile, &working, &read_buffer);
+    s.keys = {{league::kKeyGolferTourName, "Name     "},
+              {league::kKeyGolferNameTour, "Name/tour"},
+              {league::kKeyGolferId, "ID Number"}};
     s.priority = &scores_priority;
     s.prompt = "(E)dit (F)ind (K)ey (N)ext (P)rev (Q)uit";
     s.commands = s.empty_commands = s.showing_commands = "EFKNPQ";
@@ -135,11 +136,11 @@ BrowserScreen table() {
 // Back onto the golfer last read (still in the read buffer), so that the
 // store's position is on the golfer shown again.
 void reposition() {
-    const auto key = db::golfer_key_id(read_buffer.golfer_id);
+    const auto key = league::golfer_key_id(read_buffer.golfer_id);
     auto value = key;
-    store_key_value(db::kKeyGolferId, value.data());
-    db::GolferRecord g;
-    if (db::find_equal(db::kKeyGolferId, value.data(), &g) == 0)
+    store_key_value(league::kKeyGolferId, value.data());
+    league::GolferRecord g;
+    if (league::find_equal(league::kKeyGolferId, value.data(), &g) == 0)
         read_buffer = g;
 }
 
@@ -150,8 +151,8 @@ void step(Browser& b, bool forward) {
     win_select(b.record_win);
     b.clear_message();
     const int key = b.search_key();
-    db::GolferRecord g;
-    auto read = [&] { return forward ? db::next_record(key, &g) : db::previous_record(key, &g); };
+    league::GolferRecord g;
+    auto read = [&] { return forward ? league::next_record(key, &g) : league::previous_record(key, &g); };
     if (read() != 0) {
         b.message(6, kError,
                   forward ? "No NEXT record for present Index: %d  %d"
@@ -161,7 +162,7 @@ void step(Browser& b, bool forward) {
         return;
     }
     int rc = 0;
-    while (g.tour != screen_tour && key == db::kKeyGolferId && (rc = read()) == 0) {
+    while (g.tour != screen_tour && key == league::kKeyGolferId && (rc = read()) == 0) {
     }
     if (rc == 0 && g.tour == screen_tour) {
         read_buffer = g;
@@ -184,15 +185,15 @@ void find(Browser& b) {
     b.clear_message();
     b.clear_command_line();
     const int win = b.commands_win;
-    db::GolferRecord g;
+    league::GolferRecord g;
     if (scores_priority == 2) {
         long id = 0;
-        if (!prompt_number(win, "Enter ID Number", 30, 4, R::kGolferId.picture, &id))
+        if (!prompt_number(win, "Enter ID Number", 30, 4, picture::kGolferId, &id))
             return;
-        auto key = db::golfer_key_id(static_cast<std::int16_t>(id));
-        store_key_value(db::kKeyGolferId, key.data());
+        auto key = league::golfer_key_id(static_cast<std::int16_t>(id));
+        store_key_value(league::kKeyGolferId, key.data());
         win_select(b.record_win);
-        if (db::find_equal(db::kKeyGolferId, key.data(), &g) != 0) {
+        if (league::find_equal(league::kKeyGolferId, key.data(), &g) != 0) {
             beep();
             b.message(6, kError, "ID Number [%ld], NOT in use", id);
             return;
@@ -214,10 +215,10 @@ void find(Browser& b) {
         return;
     if (!prompt_text(win, "Enter FIRST name", 25, 15, first))
         return;
-    auto key = db::golfer_key_tour_name(static_cast<std::int16_t>(screen_tour), last, first);
-    store_key_value(db::kKeyGolferTourName, key.data());
+    auto key = league::golfer_key_tour_name(static_cast<std::int16_t>(screen_tour), last, first);
+    store_key_value(league::kKeyGolferTourName, key.data());
     win_select(b.record_win);
-    if (db::find_ge(db::kKeyGolferTourName, key.data(), &g) != 0) {
+    if (league::find_ge(league::kKeyGolferTourName, key.data(), &g) != 0) {
         beep();
         b.message(6, kError, "Unsuccessful Find   %d  %d", isam_err, isam_fil);
         return;
@@ -261,7 +262,7 @@ void open_windows(Browser& b, int* info_win) {
 }
 
 void show_tournament(int win) {
-    const db::TournamentRecord& t = tournament;
+    const league::TournamentRecord& t = tournament;
     win_puts(win, 1, 6, 1, "Name");
     win_printf(win, 1, 15, kInfo, "%s", t.name);
     win_puts(win, 1, 52, 1, "Start");
@@ -270,7 +271,7 @@ void show_tournament(int win) {
     win_printf(win, 2, 15, kInfo, "%s", t.location);
     win_puts(win, 2, 52, 1, "End");
     win_printf(win, 2, 58, kInfo, "%02d/%02d/%02d", t.end_year, t.end_month, t.end_day);
-    for (int i = 0; i < t.rounds && i < db::kRounds; ++i) {
+    for (int i = 0; i < t.rounds && i < league::kRounds; ++i) {
         win_printf(win, 4, 11 * i + 5, 1, " Par%d", i + 1);
         win_printf(win, 4, 11 * i + 11, kInfo, "%d", t.par[i]);
     }
@@ -286,7 +287,7 @@ void enter_weekly_scores(int tour) {
     using namespace screens;
     screen_tour = tour;
     week = CurrentWeek;
-    tournament = db::TournamentRecord{};
+    tournament = league::TournamentRecord{};
     const BrowserScreen s = table();
     Browser b(s);
     int info_win = 0;
@@ -302,11 +303,11 @@ void enter_weekly_scores(int tour) {
         } else {
             show_tournament(info_win);
             b.show_priority();
-            auto prefix = db::golfer_key_tour_name(static_cast<std::int16_t>(tour), "", "");
-            store_key_value(db::kKeyGolferTourName, prefix.data());
-            std::uint8_t bytes[db::kGolferSize];
-            if (store_first_in_set(db::kKeyGolferTourName, prefix.data(), bytes, 2) == 0) {
-                db::decode(bytes, &read_buffer);
+            auto prefix = league::golfer_key_tour_name(static_cast<std::int16_t>(tour), "", "");
+            store_key_value(league::kKeyGolferTourName, prefix.data());
+            std::uint8_t bytes[league::kGolferSize];
+            if (store_first_in_set(league::kKeyGolferTourName, prefix.data(), bytes, 2) == 0) {
+                league::decode(bytes, &read_buffer);
                 working = read_buffer;
                 b.empty = false;
                 b.display();

@@ -3,7 +3,7 @@
 // week of the golfer's season arrays. A round 1 of -1 marks a missed cut.
 #pragma once
 
-#include "db/records.h"
+#include "league/records.h"
 #include "screens/browser.h"
 
 // The screen for one tour (1 PGA, 2 LPGA, 3 SENIOR), from the main menu.
@@ -17,6 +17,6 @@ namespace screens {
 
 // Total Strokes of a golfer's week: the sum of the five round scores of the
 // week, whatever the tournament's number of rounds (a missed cut counts -1).
-int total_strokes(const db::GolferRecord& g, int week);
+int total_strokes(const league::GolferRecord& g, int week);
 
 } // namespace screens

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "db/records.h"
+#include "league/records.h"
 
 // The week the program works on, 0 to 51; it indexes every per-week array.
 extern std::int16_t CurrentWeek;
@@ -25,4 +25,4 @@ void day_to_month_day(int year, int day_count, int* month, int* day);
 
 // Fills buffer with this week's tournament of the tour, or sets its tour to 0
 // when there is none. The store must be open.
-void find_week_tournament(int week, int tour, db::TournamentRecord* buffer);
+void find_week_tournament(int week, int tour, league::TournamentRecord* buffer);

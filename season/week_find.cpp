@@ -7,7 +7,7 @@
 // when nothing later has ended.
 #include <cstdint>
 
-#include "db/records.h"
+#include "league/records.h"
 #include "db/store.h"
 #include "season/week.h"
 
@@ -46,7 +46,7 @@ void day_to_month_day(int year, int day_count, int* month, int* day) {
     *day = n;
 }
 
-void find_week_tournament(int week, int tour, db::TournamentRecord* buffer) {
+void find_week_tournament(int week, int tour, league::TournamentRecord* buffer) {
     const int last_day = 7 * week;
     int month = 0;
     int day = 0;
@@ -54,13 +54,13 @@ void find_week_tournament(int week, int tour, db::TournamentRecord* buffer) {
     // found is tested in its own two-digit end year.
     day_to_month_day(season_year, last_day, &month, &day);
 
-    auto key = db::tournament_key_tour_date(
+    auto key = league::tournament_key_tour_date(
         static_cast<std::int16_t>(tour), static_cast<std::int16_t>(season_year - 1900),
         static_cast<std::int16_t>(month), static_cast<std::int16_t>(day));
-    store_key_value(db::kKeyTourDate, key.data());
+    store_key_value(league::kKeyTourDate, key.data());
 
-    db::TournamentRecord found = *buffer;
-    const bool read = db::find_le(db::kKeyTourDate, key.data(), &found) == 0;
+    league::TournamentRecord found = *buffer;
+    const bool read = league::find_le(league::kKeyTourDate, key.data(), &found) == 0;
     if (read) {
         *buffer = found;
     }

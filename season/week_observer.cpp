@@ -43,7 +43,7 @@ void WeekMessageLines::line(const std::string& text) {
         std::fprintf(to_, "%s: %s\n", prefix_.c_str(), t.c_str());
 }
 
-void WeekMessageLines::week_tournament(int tour_index, const db::TournamentRecord* t) {
+void WeekMessageLines::week_tournament(int tour_index, const league::TournamentRecord* t) {
     if (t == nullptr) {
         line(week_message("%s <None>", tour_name(tour_index)));
     } else {

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "db/records.h"
+#include "league/records.h"
 
 class WeekObserver {
 public:
@@ -21,7 +21,7 @@ public:
     virtual void retrieval_started() {}
     virtual void retrieval_finished() {}
     // The tour's tournament of the week, or nullptr when it has none.
-    virtual void week_tournament(int /*tour_index*/, const db::TournamentRecord* /*t*/) {}
+    virtual void week_tournament(int /*tour_index*/, const league::TournamentRecord* /*t*/) {}
     virtual void retrieving_scores() {}
     virtual void reading_tour(int /*tour_index*/) {}
     // Each golfer as it is read: shown and overwritten at once, so a list
@@ -54,7 +54,7 @@ public:
 class WeekMessageLines : public WeekObserver {
 public:
     WeekMessageLines(std::FILE* to, std::string prefix) : to_(to), prefix_(std::move(prefix)) {}
-    void week_tournament(int tour_index, const db::TournamentRecord* t) override;
+    void week_tournament(int tour_index, const league::TournamentRecord* t) override;
     void retrieving_scores() override;
     void sorting_tour(int tour_index) override;
     void failure(int row, const std::string& text, bool bell) override;

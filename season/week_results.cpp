@@ -23,20 +23,20 @@ void copy_name(char (&to)[16], const char (&from)[16]) {
     to[sizeof to - 1] = '\0';
 }
 
-void fill_cut_entry(const db::GolferRecord& golfer, int tour_index, CutEntry* e) {
+void fill_cut_entry(const league::GolferRecord& golfer, int tour_index, CutEntry* e) {
     e->golfer_id = golfer.golfer_id;
     copy_name(e->last_name, golfer.last_name);
     copy_name(e->first_name, golfer.first_name);
     e->tour_index = static_cast<std::int16_t>(tour_index);
 }
 
-void fill_finisher(const db::GolferRecord& golfer, int week, int tour_index, GolferWeekResult* r) {
+void fill_finisher(const league::GolferRecord& golfer, int week, int tour_index, GolferWeekResult* r) {
     r->golfer_id = golfer.golfer_id;
     copy_name(r->last_name, golfer.last_name);
     copy_name(r->first_name, golfer.first_name);
     r->money = golfer.money_by_week[week];
     int total = 0;
-    for (int round = 0; round < db::kRounds; ++round) {
+    for (int round = 0; round < league::kRounds; ++round) {
         r->round_strokes[round] = golfer.round_scores[round][week];
         total += r->round_strokes[round];
     }
@@ -48,13 +48,13 @@ void fill_finisher(const db::GolferRecord& golfer, int week, int tour_index, Gol
 // Reads the golfers of one tour in key-7 order until a read fails, and files
 // each one who played this week as a finisher or a missed cut.
 void read_tour_golfers(WeekObserver& observer, int week, int p, WeekResults* results) {
-    auto key = db::golfer_key_tour_name(static_cast<std::int16_t>(p + 1), "", "");
-    store_key_value(db::kKeyGolferTourName, key.data());
-    db::GolferBytes bytes{};
-    db::GolferRecord golfer;
-    int rc = store_first_in_set(db::kKeyGolferTourName, key.data(), bytes.data(), 2);
+    auto key = league::golfer_key_tour_name(static_cast<std::int16_t>(p + 1), "", "");
+    store_key_value(league::kKeyGolferTourName, key.data());
+    league::GolferBytes bytes{};
+    league::GolferRecord golfer;
+    int rc = store_first_in_set(league::kKeyGolferTourName, key.data(), bytes.data(), 2);
     while (rc == 0) {
-        db::decode_week(bytes.data(), week, &golfer);
+        league::decode_week(bytes.data(), week, &golfer);
         observer.reading_golfer(golfer.last_name);
         const std::int16_t round1 = golfer.round_scores[0][week];
         // Each entry is filled where it lies in its list: a full field is
@@ -64,7 +64,7 @@ void read_tour_golfers(WeekObserver& observer, int week, int p, WeekResults* res
         } else if (round1 != 0) {
             fill_finisher(golfer, week, p, &results->finishers[p].emplace_back());
         }
-        rc = store_next_in_set(db::kKeyGolferTourName, bytes.data());
+        rc = store_next_in_set(league::kKeyGolferTourName, bytes.data());
     }
 }
 
@@ -76,13 +76,13 @@ const char* tour_name(int tour_index) {
 
 void WeekResults::clear() {
     for (int p = 0; p < kTourCount; ++p) {
-        tournaments[p] = db::TournamentRecord{};
+        tournaments[p] = league::TournamentRecord{};
         finishers[p].clear();
         cuts[p].clear();
     }
 }
 
-GolferWeekResult make_finisher(const db::GolferRecord& golfer, int week, int tour_index) {
+GolferWeekResult make_finisher(const league::GolferRecord& golfer, int week, int tour_index) {
     GolferWeekResult r;
     fill_finisher(golfer, week, tour_index, &r);
     return r;
@@ -216,7 +216,7 @@ void retrieve_from_open_store(int week, WeekResults* results, WeekObserver& o) {
 // A week outside 0 to 51 (a damaged curwk.dat) has no results to index:
 // the user is told, the results are emptied, and false is returned.
 bool week_has_results(int week, WeekResults* results, WeekObserver& o) {
-    if (week >= 0 && week < db::kWeeks)
+    if (week >= 0 && week < league::kWeeks)
         return true;
     o.failure(2, week_message("Week %d is not a week of the season", week), false);
     o.acknowledge();

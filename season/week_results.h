@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "db/records.h"
+#include "league/records.h"
 #include "season/week_observer.h"
 
 inline constexpr int kTourCount = 3;
@@ -24,7 +24,7 @@ struct GolferWeekResult {
     char last_name[16] = {};
     char first_name[16] = {};
     std::int32_t money = 0;                       // dollars won this week
-    std::int16_t round_strokes[db::kRounds] = {}; // 0 = no score; round 1 -1 = missed cut
+    std::int16_t round_strokes[league::kRounds] = {}; // 0 = no score; round 1 -1 = missed cut
     std::int16_t total_strokes = 0; // sum of the rounds; -1 missed the cut, 0 did not play
     std::int16_t place = 0;         // among the finishers; -1 missed the cut, -2 did not play
     std::int16_t tour_index = 0;    // 0 PGA, 1 LPGA, 2 SENIOR
@@ -40,7 +40,7 @@ struct CutEntry {
 
 struct WeekResults {
     // Index = tour index; an entry whose tour is 0 means no tournament this week.
-    db::TournamentRecord tournaments[kTourCount] = {};
+    league::TournamentRecord tournaments[kTourCount] = {};
     // Finishers in result order (see compare_finishers) with dense places.
     std::vector<GolferWeekResult> finishers[kTourCount];
     // Golfers who missed the cut, in key-7 order (last name, first name).
@@ -54,7 +54,7 @@ struct WeekResults {
 extern WeekResults week_results;
 
 // A finisher's entry built from the golfer's record for week w.
-GolferWeekResult make_finisher(const db::GolferRecord& golfer, int week, int tour_index);
+GolferWeekResult make_finisher(const league::GolferRecord& golfer, int week, int tour_index);
 // Negative when a comes before b: fewer strokes, then more money, then last
 // name byte by byte. The first name is not compared.
 int compare_finishers(const GolferWeekResult& a, const GolferWeekResult& b);

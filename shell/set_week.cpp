@@ -5,7 +5,7 @@
 // (a write that fails is told to the user).
 #include "shell/set_week.h"
 
-#include "db/records.h"
+#include "league/records.h"
 #include "db/store.h"
 #include "reports/print_outputs.h"
 #include "shell/startup.h"
@@ -20,8 +20,8 @@ constexpr const char kBlankColumn[] = "                     "; // 21 blanks
 // tour and date, which also gives the season year. Shows nothing when the
 // tournament file is empty or the store is not open.
 void show_week_tournaments(int win, int week) {
-    db::TournamentRecord t;
-    if (db::first_record(db::kKeyTourDate, &t) != 0) {
+    league::TournamentRecord t;
+    if (league::first_record(league::kKeyTourDate, &t) != 0) {
         return;
     }
     season_year = static_cast<std::int16_t>(1900 + t.end_year);
@@ -39,11 +39,11 @@ void show_week_tournaments(int win, int week) {
         // the buffer: a tour searched after another tour's tournament of an
         // earlier year is searched in that year. A failed read leaves the
         // buffer as it was.
-        auto key = db::tournament_key_tour_date(static_cast<std::int16_t>(tour), t.end_year,
+        auto key = league::tournament_key_tour_date(static_cast<std::int16_t>(tour), t.end_year,
                                                 static_cast<std::int16_t>(month),
                                                 static_cast<std::int16_t>(day));
-        store_key_value(db::kKeyTourDate, key.data());
-        const bool found = db::find_le(db::kKeyTourDate, key.data(), &t) == 0 &&
+        store_key_value(league::kKeyTourDate, key.data());
+        const bool found = league::find_le(league::kKeyTourDate, key.data(), &t) == 0 &&
                            day_of_year(t.end_year, t.end_month, t.end_day) >= 7 * week - 7 &&
                            t.tour == tour;
         for (int row = 7; row <= 9; ++row) {

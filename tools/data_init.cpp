@@ -1,7 +1,7 @@
 // fairquill-data init: a new, empty data set in the current directory.
 #include <cstdio>
 
-#include "db/dataset.h"
+#include "league/dataset.h"
 #include "tools/data_commands.h"
 
 namespace {
@@ -12,7 +12,7 @@ int run_init(int argc, char** argv) {
         return 2;
     }
     (void)argv;
-    if (db::create_program_data_set() != 0) return 1;
+    if (league::create_program_data_set() != 0) return 1;
     std::printf("init: golf.par and the empty data and index files created\n");
     return 0;
 }

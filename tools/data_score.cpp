@@ -23,7 +23,7 @@
 #include <cstring>
 #include <string>
 
-#include "db/records.h"
+#include "league/records.h"
 #include "db/store.h"
 #include "scoring/scoring.h"
 #include "scoring/week_results.h"
@@ -51,7 +51,7 @@ std::string csv_text(const char* text, std::size_t max) {
 
 bool week_usable(const char* command) {
     load_current_week();
-    if (CurrentWeek < 0 || CurrentWeek >= db::kWeeks) {
+    if (CurrentWeek < 0 || CurrentWeek >= league::kWeeks) {
         std::fprintf(stderr, "%s: curwk.dat holds week %d, not a week of the season\n", command,
                      CurrentWeek);
         return false;
@@ -61,7 +61,7 @@ bool week_usable(const char* command) {
 
 // The reporting team's record stays in this buffer for the whole run: it is the
 // owner file's current record that the loading and the storing put back.
-db::OwnerBytes reporting_team_bytes{};
+league::OwnerBytes reporting_team_bytes{};
 
 int score_week(bool store) {
     if (!week_usable("score"))
@@ -71,13 +71,13 @@ int score_week(bool store) {
                      isam_fil);
         return 1;
     }
-    if (store_first(db::kKeyOwnerId, reporting_team_bytes.data()) != 0) {
+    if (store_first(league::kKeyOwnerId, reporting_team_bytes.data()) != 0) {
         std::fprintf(stderr, "score: There are no TEAMS defined yet\n");
         store_close();
         return 1;
     }
-    db::OwnerRecord reporting;
-    db::decode(reporting_team_bytes.data(), &reporting);
+    league::OwnerRecord reporting;
+    league::decode(reporting_team_bytes.data(), &reporting);
     store_close();
 
     WeekMessageLines lines(stderr, "score");
@@ -110,7 +110,7 @@ int score_week(bool store) {
                 "trade_points,week_points,season_points\n");
     int rank = 0;
     for (int i : lw.standings) {
-        const db::OwnerRecord& team = lw.teams[i];
+        const league::OwnerRecord& team = lw.teams[i];
         const TeamWeekScore& s = lw.scores[i];
         std::printf("%d,%ld,%s,%s,%d,%d,%d,%d,%.2f,%d,%d,%d,%d,%d,%ld\n", ++rank,
                     static_cast<long>(team.owner_id),

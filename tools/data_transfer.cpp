@@ -37,10 +37,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "db/field_ranges.h"
-#include "db/records.h"
+#include "league/field_ranges.h"
+#include "league/records.h"
 #include "db/store.h"
-#include "screens/draft.h"
+#include "league/draft.h"
 #include "season/week.h"
 #include "tools/data_commands.h"
 #include "tools/data_text.h"
@@ -48,7 +48,7 @@
 
 namespace {
 
-namespace R = db::range;
+namespace R = league::range;
 
 constexpr const char* kParFile = "golf.par";
 
@@ -308,7 +308,7 @@ public:
         *out = static_cast<T>(v);
         return true;
     }
-    template <class C, class T> bool integer_into(const C& col, const db::FieldRange& r, T* out) {
+    template <class C, class T> bool integer_into(const C& col, const league::FieldRange& r, T* out) {
         return integer_into(col, r.low, r.high, out);
     }
     bool is_empty(const Col& c) const { return t_.get(r_, c).empty(); }
@@ -435,8 +435,8 @@ int g_read_fil = 0;
 template <class R> std::vector<R> read_all(int key) {
     std::vector<R> out;
     R r;
-    int rc = db::first_record(key, &r);
-    for (; rc == 0; rc = db::next_record(key, &r)) out.push_back(r);
+    int rc = league::first_record(key, &r);
+    for (; rc == 0; rc = league::next_record(key, &r)) out.push_back(r);
     if (rc != kStoreNoRecord && g_read_error == 0) {
         g_read_error = isam_err;
         g_read_fil = isam_fil;
@@ -452,14 +452,14 @@ bool read_failed(const char* what) {
 }
 
 template <class R> int find_by_id(int key, std::int32_t id, R* r) {
-    if (key == db::kKeyGolferId) {
-        auto kv = db::golfer_key_id(static_cast<std::int16_t>(id));
+    if (key == league::kKeyGolferId) {
+        auto kv = league::golfer_key_id(static_cast<std::int16_t>(id));
         store_key_value(key, kv.data());
-        return db::find_equal(key, kv.data(), r);
+        return league::find_equal(key, kv.data(), r);
     }
-    auto kv = key == db::kKeyOwnerId ? db::owner_key_id(id) : db::league_key_id(id);
+    auto kv = key == league::kKeyOwnerId ? league::owner_key_id(id) : league::league_key_id(id);
     store_key_value(key, kv.data());
-    return db::find_equal(key, kv.data(), r);
+    return league::find_equal(key, kv.data(), r);
 }
 
 int days_in_month(int year, int month) {
@@ -537,11 +537,11 @@ bool read_date(RowReader& rd, const char* prefix, std::int16_t* y, std::int16_t*
 }
 
 bool prepare_tournaments(const Table& t, Refusal* err, Plan* plan) {
-    std::vector<db::TournamentRecord> recs;
+    std::vector<league::TournamentRecord> recs;
     recs.reserve(t.rows().size());
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
-        db::TournamentRecord r;
+        league::TournamentRecord r;
         if (!rd.integer_into("tour", R::kTour, &r.tour)) return false;
         if (!read_date(rd, "start", &r.start_year, &r.start_month, &r.start_day)) return false;
         if (!read_date(rd, "end", &r.end_year, &r.end_month, &r.end_day)) return false;
@@ -569,7 +569,7 @@ bool prepare_tournaments(const Table& t, Refusal* err, Plan* plan) {
     plan->write = [recs = std::move(recs)] {
         int done = 0;
         for (const auto& r : recs) {
-            if (db::add_record(db::kTournamentFile, r) != 0) return write_failed("ADDREC", done);
+            if (league::add_record(league::kTournamentFile, r) != 0) return write_failed("ADDREC", done);
             ++done;
         }
         return 0;
@@ -579,7 +579,7 @@ bool prepare_tournaments(const Table& t, Refusal* err, Plan* plan) {
 
 void export_tournaments(std::string* out) {
     put_row(out, kTournamentColumns);
-    for (const auto& r : read_all<db::TournamentRecord>(db::kKeyTourDate)) {
+    for (const auto& r : read_all<league::TournamentRecord>(league::kKeyTourDate)) {
         put_row(out, {str(r.tour), str(r.start_year), str(r.start_month), str(r.start_day),
                       str(r.end_year), str(r.end_month), str(r.end_day), str(r.rounds),
                       str(r.par[0]), str(r.par[1]), str(r.par[2]), str(r.par[3]), str(r.par[4]),
@@ -605,7 +605,7 @@ bool prepare_golfers(const Table& t, Refusal* err, Plan* plan) {
         highest = std::max(highest, id);
     };
     auto used = [&](int id) { return id >= 0 && id <= kMaxGolferId && in_use[static_cast<std::size_t>(id)] != 0; };
-    for (const auto& g : read_all<db::GolferRecord>(db::kKeyGolferId)) use(g.golfer_id);
+    for (const auto& g : read_all<league::GolferRecord>(league::kKeyGolferId)) use(g.golfer_id);
     // What a row gives a new golfer; the rest of its record (the season's
     // rounds, places and money) starts as zeros. Kept small: a full record
     // per row would be 13 MB of memory to fill for a file of 9,999 golfers.
@@ -648,7 +648,7 @@ bool prepare_golfers(const Table& t, Refusal* err, Plan* plan) {
     }
     plan->write = [rows = std::move(rows)] {
         int done = 0;
-        db::GolferRecord g; // every per-week entry and reserved field zero
+        league::GolferRecord g; // every per-week entry and reserved field zero
         for (const Row& r : rows) {
             g.golfer_id = r.golfer_id;
             g.tour = r.tour;
@@ -662,7 +662,7 @@ bool prepare_golfers(const Table& t, Refusal* err, Plan* plan) {
             g.prev_third_places = r.thirds;
             g.prev_money_won = r.prev_money;
             g.lifetime_money = r.lifetime;
-            if (db::add_record(db::kGolferFile, g) != 0) return write_failed("ADDREC", done);
+            if (league::add_record(league::kGolferFile, g) != 0) return write_failed("ADDREC", done);
             ++done;
         }
         return 0;
@@ -672,7 +672,7 @@ bool prepare_golfers(const Table& t, Refusal* err, Plan* plan) {
 
 void export_golfers(std::string* out) {
     put_row(out, kGolferColumns);
-    for (const auto& r : read_all<db::GolferRecord>(db::kKeyGolferId)) {
+    for (const auto& r : read_all<league::GolferRecord>(league::kKeyGolferId)) {
         put_row(out, {str(r.golfer_id), str(r.tour), text_of(r.last_name), text_of(r.first_name),
                       str(r.age), str(r.prev_events_entered), str(r.prev_events_finished),
                       str(r.prev_first_places), str(r.prev_second_places),
@@ -690,12 +690,12 @@ const std::vector<std::string> kLeagueColumns = {
 
 bool prepare_league(const Table& t, Refusal* err, Plan* plan) {
     std::set<int> ids;
-    for (const auto& l : read_all<db::LeagueRecord>(db::kKeyLeagueId)) ids.insert(l.league_id);
-    std::vector<db::LeagueRecord> recs;
+    for (const auto& l : read_all<league::LeagueRecord>(league::kKeyLeagueId)) ids.insert(l.league_id);
+    std::vector<league::LeagueRecord> recs;
     recs.reserve(t.rows().size());
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
-        db::LeagueRecord r; // no teams, no commissioner, reserved bytes zero
+        league::LeagueRecord r; // no teams, no commissioner, reserved bytes zero
         std::memcpy(r.zip_code, "00000", 6);
         if (!rd.integer_into("league_id", R::kLeagueId, &r.league_id)) return false;
         if (ids.count(r.league_id))
@@ -724,7 +724,7 @@ bool prepare_league(const Table& t, Refusal* err, Plan* plan) {
     plan->write = [recs = std::move(recs)] {
         int done = 0;
         for (const auto& r : recs) {
-            if (db::add_record(db::kLeagueFile, r) != 0) return write_failed("ADDREC", done);
+            if (league::add_record(league::kLeagueFile, r) != 0) return write_failed("ADDREC", done);
             ++done;
         }
         return 0;
@@ -734,7 +734,7 @@ bool prepare_league(const Table& t, Refusal* err, Plan* plan) {
 
 void export_league(std::string* out) {
     put_row(out, kLeagueColumns);
-    for (const auto& r : read_all<db::LeagueRecord>(db::kKeyLeagueId)) {
+    for (const auto& r : read_all<league::LeagueRecord>(league::kKeyLeagueId)) {
         put_row(out, {str(r.league_id), text_of(r.league_name), str(r.golfers_per_team),
                       str(r.pga_golfers), str(r.lpga_golfers), str(r.senior_golfers),
                       str(r.standard_draft), str(r.top_three_finishers), str(r.top_ten_finishers),
@@ -754,16 +754,16 @@ constexpr long kMaxOwnerId = R::kOwnerId.high;
 
 bool prepare_owners(const Table& t, Refusal* err, Plan* plan) {
     std::set<int> ids;
-    for (const auto& o : read_all<db::OwnerRecord>(db::kKeyOwnerId)) ids.insert(o.owner_id);
-    std::map<int, db::LeagueRecord> leagues;
-    for (const auto& l : read_all<db::LeagueRecord>(db::kKeyLeagueId)) leagues[l.league_id] = l;
-    const std::map<int, db::LeagueRecord> stored_leagues = leagues;
+    for (const auto& o : read_all<league::OwnerRecord>(league::kKeyOwnerId)) ids.insert(o.owner_id);
+    std::map<int, league::LeagueRecord> leagues;
+    for (const auto& l : read_all<league::LeagueRecord>(league::kKeyLeagueId)) leagues[l.league_id] = l;
+    const std::map<int, league::LeagueRecord> stored_leagues = leagues;
     std::set<int> changed_leagues;
-    std::vector<db::OwnerRecord> recs;
+    std::vector<league::OwnerRecord> recs;
     recs.reserve(t.rows().size());
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
-        db::OwnerRecord r; // season figures, points and every roster entry zero
+        league::OwnerRecord r; // season figures, points and every roster entry zero
         if (rd.is_empty("owner_id")) {
             const int next = ids.empty() ? 1 : *ids.rbegin() + 1;
             if (next > kMaxOwnerId) return rd.fail("no team ID is left for a new team");
@@ -786,7 +786,7 @@ bool prepare_owners(const Table& t, Refusal* err, Plan* plan) {
         } else {
             const auto it = leagues.find(r.league_id);
             if (it == leagues.end()) return rd.fail("league_id " + str(r.league_id) + " is not on file");
-            db::LeagueRecord& l = it->second;
+            league::LeagueRecord& l = it->second;
             // The team takes the first free place of its league, as the team
             // owner screen's Add does.
             bool listed = false;
@@ -795,7 +795,7 @@ bool prepare_owners(const Table& t, Refusal* err, Plan* plan) {
                 auto* free = std::find(std::begin(l.owner_ids), std::end(l.owner_ids), 0);
                 if (free == std::end(l.owner_ids))
                     return rd.fail("league " + str(r.league_id) + " is full (" +
-                                   str(db::kMaxTeams) + " teams)");
+                                   str(league::kMaxTeams) + " teams)");
                 *free = r.owner_id;
             }
             l.teams_in_league = static_cast<std::int16_t>(
@@ -817,11 +817,11 @@ bool prepare_owners(const Table& t, Refusal* err, Plan* plan) {
         if (plan->describe) plan->say("add team " + str(r.owner_id) + ": " + text_of(r.last_name) + ", " +
                               text_of(r.first_name) + ", league " + str(r.league_id));
     }
-    std::vector<db::LeagueRecord> league_updates;
+    std::vector<league::LeagueRecord> league_updates;
     for (const int id : changed_leagues) {
         league_updates.push_back(leagues[id]);
-        const db::LeagueRecord& before = stored_leagues.at(id);
-        const db::LeagueRecord& after = leagues[id];
+        const league::LeagueRecord& before = stored_leagues.at(id);
+        const league::LeagueRecord& after = leagues[id];
         std::string d;
         diff(&d, "teams_in_league", before.teams_in_league, after.teams_in_league);
         diff(&d, "commissioner_id", before.commissioner_id, after.commissioner_id);
@@ -833,14 +833,14 @@ bool prepare_owners(const Table& t, Refusal* err, Plan* plan) {
     plan->write = [recs = std::move(recs), league_updates = std::move(league_updates)] {
         int done = 0;
         for (const auto& r : recs) {
-            if (db::add_record(db::kOwnerFile, r) != 0) return write_failed("ADDREC", done);
+            if (league::add_record(league::kOwnerFile, r) != 0) return write_failed("ADDREC", done);
             ++done;
         }
         for (const auto& l : league_updates) {
-            db::LeagueRecord stored;
-            if (find_by_id(db::kKeyLeagueId, l.league_id, &stored) != 0)
+            league::LeagueRecord stored;
+            if (find_by_id(league::kKeyLeagueId, l.league_id, &stored) != 0)
                 return write_failed("reading the league", done);
-            if (db::rewrite_record(db::kLeagueFile, l) != 0) return write_failed("RWTREC", done);
+            if (league::rewrite_record(league::kLeagueFile, l) != 0) return write_failed("RWTREC", done);
             ++done;
         }
         return 0;
@@ -850,7 +850,7 @@ bool prepare_owners(const Table& t, Refusal* err, Plan* plan) {
 
 void export_owners(std::string* out) {
     put_row(out, kOwnerColumns);
-    for (const auto& r : read_all<db::OwnerRecord>(db::kKeyOwnerId)) {
+    for (const auto& r : read_all<league::OwnerRecord>(league::kKeyOwnerId)) {
         put_row(out, {str(r.owner_id), text_of(r.last_name), text_of(r.first_name),
                       text_of(r.phone), text_of(r.street), text_of(r.city), text_of(r.state),
                       text_of(r.zip), str(r.league_id), str(r.owner_kind)});
@@ -871,7 +871,7 @@ template <class Change> struct Grouped {
     }
 };
 
-int id_of(const db::OwnerRecord& r) { return r.owner_id; }
+int id_of(const league::OwnerRecord& r) { return r.owner_id; }
 
 // Applies the rows to the stored records (stored(id) gives one), keeps the
 // records that change for the writes, and with plan->describe says for each
@@ -904,7 +904,7 @@ void plan_grouped(int key, int datfile, const Grouped<Change>& g, const Lookup& 
         for (const R& r : changed) {
             R current;
             if (find_by_id(key, id_of(r), &current) != 0) return write_failed("reading a record", done);
-            if (db::rewrite_record(datfile, r) != 0) return write_failed("RWTREC", done);
+            if (league::rewrite_record(datfile, r) != 0) return write_failed("RWTREC", done);
             ++done;
         }
         return 0;
@@ -924,7 +924,7 @@ struct ResultChange {
     std::int16_t place = 0;
 };
 
-void apply_result(db::GolferRecord* g, const ResultChange& c) {
+void apply_result(league::GolferRecord* g, const ResultChange& c) {
     for (int r = 0; r < 5; ++r) g->round_scores[r][c.week] = c.rounds[r];
     g->money_by_week[c.week] = c.money;
     g->place_by_week[c.week] = c.place;
@@ -1058,11 +1058,11 @@ public:
     // Reads who every golfer is, in ID order; the rows come from t.
     explicit GolferFinder(const Table& t)
         : tour_(t.col(kTourCol)), last_(t.col(kLastCol)), first_(t.col(kFirstCol)), id_(t.col(kIdCol)) {
-        db::GolferBytes b{};
-        db::GolferRecord r;
-        int rc = store_first(db::kKeyGolferId, b.data());
-        for (; rc == 0; rc = store_next(db::kKeyGolferId, b.data())) {
-            db::decode_week(b.data(), -1, &r);
+        league::GolferBytes b{};
+        league::GolferRecord r;
+        int rc = store_first(league::kKeyGolferId, b.data());
+        for (; rc == 0; rc = store_next(league::kKeyGolferId, b.data())) {
+            league::decode_week(b.data(), -1, &r);
             GolferIdent g;
             g.golfer_id = r.golfer_id;
             g.tour = r.tour;
@@ -1184,7 +1184,7 @@ private:
 
 // Puts what a row changes of the golfer's week, from what the golfer
 // holds (nothing when it changes nothing).
-void put_result_changes(LineBuilder& line, const db::GolferRecord& before, const ResultChange& c) {
+void put_result_changes(LineBuilder& line, const league::GolferRecord& before, const ResultChange& c) {
     const int w = c.week;
     bool first = true;
     const auto change = [&](std::string_view name, long from, long to) {
@@ -1204,20 +1204,20 @@ void put_result_changes(LineBuilder& line, const db::GolferRecord& before, const
 // bytes of the rows' weeks differ; a golfer the rows leave as it was is not
 // written). Returns 0, or 1 when a golfer cannot be read or written.
 int apply_results(const std::vector<std::pair<int, ResultChange>>& rows, std::string* said, bool write) {
-    db::GolferBytes b{};
-    db::GolferRecord r; // only the identity and the week's fields are used
+    league::GolferBytes b{};
+    league::GolferRecord r; // only the identity and the week's fields are used
     auto next = rows.begin();
     int done = 0;
     if (said) said->reserve(said->size() + rows.size() * 160);
-    int rc = store_first(db::kKeyGolferId, b.data());
-    for (; rc == 0 && next != rows.end(); rc = store_next(db::kKeyGolferId, b.data())) {
+    int rc = store_first(league::kKeyGolferId, b.data());
+    for (; rc == 0 && next != rows.end(); rc = store_next(league::kKeyGolferId, b.data())) {
         const int id = static_cast<std::int16_t>(b[0] | (b[1] << 8));
         if (id != next->first) continue;
         bool any = false;
         for (; next != rows.end() && next->first == id; ++next) {
             const ResultChange& c = next->second;
             const int w = c.week;
-            db::decode_week(b.data(), w, &r);
+            league::decode_week(b.data(), w, &r);
             bool same = r.money_by_week[w] == c.money && r.place_by_week[w] == c.place;
             for (int k = 0; k < 5; ++k) same = same && r.round_scores[k][w] == c.rounds[k];
             if (said) {
@@ -1230,12 +1230,12 @@ int apply_results(const std::vector<std::pair<int, ResultChange>>& rows, std::st
             }
             if (!same) {
                 apply_result(&r, c);
-                db::encode_week(r, w, b.data());
+                league::encode_week(r, w, b.data());
                 any = true;
             }
         }
         if (any && write) {
-            if (RWTREC(db::kGolferFile, b.data()) != 0) return write_failed("RWTREC", done);
+            if (RWTREC(league::kGolferFile, b.data()) != 0) return write_failed("RWTREC", done);
             ++done;
         }
     }
@@ -1264,14 +1264,14 @@ bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
         int rounds = 0; // 0: none on file
         std::string name;
     };
-    std::vector<WeekTournament> tournaments(static_cast<std::size_t>(R::kTour.high + 1) * db::kWeeks);
+    std::vector<WeekTournament> tournaments(static_cast<std::size_t>(R::kTour.high + 1) * league::kWeeks);
     const auto tournament_of = [&](int tour, int week) -> const WeekTournament& {
         static const WeekTournament kNone;
         if (!R::kTour.holds(tour)) return kNone; // a damaged golfer record
-        WeekTournament& wt = tournaments[static_cast<std::size_t>(tour) * db::kWeeks + week];
+        WeekTournament& wt = tournaments[static_cast<std::size_t>(tour) * league::kWeeks + week];
         if (!wt.looked) {
             wt.looked = true;
-            db::TournamentRecord tr;
+            league::TournamentRecord tr;
             find_week_tournament(week, tour, &tr);
             if (tr.tour == tour && R::kRounds.holds(tr.rounds)) {
                 wt.rounds = tr.rounds;
@@ -1280,7 +1280,7 @@ bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
         }
         return wt;
     };
-    std::vector<bool> seen(static_cast<std::size_t>(R::kGolferId.high + 1) * db::kWeeks);
+    std::vector<bool> seen(static_cast<std::size_t>(R::kGolferId.high + 1) * league::kWeeks);
     std::vector<std::pair<int, ResultChange>> rows; // (golfer, row), sorted by golfer below
     rows.reserve(t.rows().size());
     static const std::string kRoundColumn[5] = {"round1", "round2", "round3", "round4", "round5"};
@@ -1299,7 +1299,7 @@ bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
         const int id = golfer->golfer_id;
         c.week = file_week;
         if (week_column && !rd.integer_into(week_col, R::kWeek, &c.week)) return false;
-        const std::size_t at = static_cast<std::size_t>(id) * db::kWeeks + static_cast<std::size_t>(c.week);
+        const std::size_t at = static_cast<std::size_t>(id) * league::kWeeks + static_cast<std::size_t>(c.week);
         if (seen[at])
             return rd.fail("a second row for golfer " + golfer_who(*golfer) + " in week " + str(c.week));
         seen[at] = true;
@@ -1332,8 +1332,8 @@ bool prepare_results(const Table& t, Refusal* err, Plan* plan) {
 
 void export_results(std::string* out) {
     put_row(out, kResultColumns);
-    for (const auto& r : read_all<db::GolferRecord>(db::kKeyGolferId)) {
-        for (int w = 0; w < db::kWeeks; ++w) {
+    for (const auto& r : read_all<league::GolferRecord>(league::kKeyGolferId)) {
+        for (int w = 0; w < league::kWeeks; ++w) {
             bool any = r.money_by_week[w] != 0 || r.place_by_week[w] != 0;
             for (int k = 0; k < 5; ++k) any = any || r.round_scores[k][w] != 0;
             if (!any) continue;
@@ -1353,21 +1353,21 @@ const std::vector<std::string> kRosterColumns = {"owner_id", "week",  "slot1", "
 
 struct RosterChange {
     int week = 0;
-    std::int16_t slots[db::kRosterSlots] = {};
+    std::int16_t slots[league::kRosterSlots] = {};
 };
 
-void apply_roster(db::OwnerRecord* o, const RosterChange& c) {
-    for (int s = 0; s < db::kRosterSlots; ++s) o->roster[s][c.week] = c.slots[s];
+void apply_roster(league::OwnerRecord* o, const RosterChange& c) {
+    for (int s = 0; s < league::kRosterSlots; ++s) o->roster[s][c.week] = c.slots[s];
 }
 
-std::string roster_changes(const db::OwnerRecord& before, const db::OwnerRecord& after,
+std::string roster_changes(const league::OwnerRecord& before, const league::OwnerRecord& after,
                            const RosterChange& c) {
     std::string d;
-    for (int s = 0; s < db::kRosterSlots; ++s)
+    for (int s = 0; s < league::kRosterSlots; ++s)
         diff(&d, "slot" + str(s + 1), before.roster[s][c.week], after.roster[s][c.week]);
     return d;
 }
-std::string team_line(const db::OwnerRecord& o) {
+std::string team_line(const league::OwnerRecord& o) {
     return "team " + str(o.owner_id) + " " + text_of(o.last_name);
 }
 
@@ -1378,30 +1378,30 @@ std::string team_line(const db::OwnerRecord& o) {
 // row is checked against this one), the rest hold their stored roster.
 class RosterImportRecords final : public draft::Records {
 public:
-    std::map<int, db::OwnerRecord> owners;
-    std::map<int, db::LeagueRecord> leagues;
+    std::map<int, league::OwnerRecord> owners;
+    std::map<int, league::LeagueRecord> leagues;
     std::map<std::pair<int, int>, std::pair<std::size_t, RosterChange>> rows; // (owner, week)
     std::size_t row = 0; // the row being checked
     int week = 0;
 
-    int golfer(std::int16_t id, db::GolferRecord* out) override {
+    int golfer(std::int16_t id, league::GolferRecord* out) override {
         err_ = 0; // the store's own numbers tell
         return draft::store_records().golfer(id, out);
     }
-    int owner(std::int32_t id, db::OwnerRecord* out) override {
+    int owner(std::int32_t id, league::OwnerRecord* out) override {
         const auto it = owners.find(id);
-        if (it == owners.end()) return missing(db::kKeyOwnerId);
+        if (it == owners.end()) return missing(league::kKeyOwnerId);
         *out = it->second;
         const auto r = rows.find({id, week});
         if (r != rows.end() && r->second.first != row) {
-            for (int s = 0; s < db::kRosterSlots; ++s)
+            for (int s = 0; s < league::kRosterSlots; ++s)
                 out->roster[s][week] = r->second.first < row ? r->second.second.slots[s] : 0;
         }
         return 0;
     }
-    int league(std::int32_t id, db::LeagueRecord* out) override {
+    int league(std::int32_t id, league::LeagueRecord* out) override {
         const auto it = leagues.find(id);
-        if (it == leagues.end()) return missing(db::kKeyLeagueId);
+        if (it == leagues.end()) return missing(league::kKeyLeagueId);
         *out = it->second;
         return 0;
     }
@@ -1424,8 +1424,8 @@ private:
 // slot beyond the league's roster size.
 bool prepare_rosters(const Table& t, Refusal* err, Plan* plan) {
     RosterImportRecords records;
-    for (const auto& o : read_all<db::OwnerRecord>(db::kKeyOwnerId)) records.owners[o.owner_id] = o;
-    for (const auto& l : read_all<db::LeagueRecord>(db::kKeyLeagueId)) records.leagues[l.league_id] = l;
+    for (const auto& o : read_all<league::OwnerRecord>(league::kKeyOwnerId)) records.owners[o.owner_id] = o;
+    for (const auto& l : read_all<league::LeagueRecord>(league::kKeyLeagueId)) records.leagues[l.league_id] = l;
 
     std::vector<std::pair<int, int>> order; // (owner, week) of each row
     Grouped<RosterChange> g;
@@ -1439,7 +1439,7 @@ bool prepare_rosters(const Table& t, Refusal* err, Plan* plan) {
             return rd.fail("owner_id " + str(id) + " is not on file");
         if (records.rows.count({static_cast<int>(id), c.week}))
             return rd.fail("a second row for team " + str(id) + " in week " + str(c.week));
-        for (int s = 0; s < db::kRosterSlots; ++s)
+        for (int s = 0; s < league::kRosterSlots; ++s)
             if (!rd.integer_into("slot" + std::to_string(s + 1), 0, kMaxGolferId, &c.slots[s]))
                 return false;
         records.rows[{static_cast<int>(id), c.week}] = {order.size(), c};
@@ -1458,21 +1458,21 @@ bool prepare_rosters(const Table& t, Refusal* err, Plan* plan) {
             return false;
         }
     }
-    const auto stored = [&records](int id) -> const db::OwnerRecord& { return records.owners.at(id); };
-    plan_grouped<db::OwnerRecord>(db::kKeyOwnerId, db::kOwnerFile, g, stored, apply_roster,
+    const auto stored = [&records](int id) -> const league::OwnerRecord& { return records.owners.at(id); };
+    plan_grouped<league::OwnerRecord>(league::kKeyOwnerId, league::kOwnerFile, g, stored, apply_roster,
                                   roster_changes, team_line, plan);
     return true;
 }
 
 void export_rosters(std::string* out) {
     put_row(out, kRosterColumns);
-    for (const auto& r : read_all<db::OwnerRecord>(db::kKeyOwnerId)) {
-        for (int w = 0; w < db::kWeeks; ++w) {
+    for (const auto& r : read_all<league::OwnerRecord>(league::kKeyOwnerId)) {
+        for (int w = 0; w < league::kWeeks; ++w) {
             bool any = false;
-            for (int s = 0; s < db::kRosterSlots; ++s) any = any || r.roster[s][w] != 0;
+            for (int s = 0; s < league::kRosterSlots; ++s) any = any || r.roster[s][w] != 0;
             if (!any) continue;
             std::vector<std::string> f = {str(r.owner_id), str(w)};
-            for (int s = 0; s < db::kRosterSlots; ++s) f.push_back(str(r.roster[s][w]));
+            for (int s = 0; s < league::kRosterSlots; ++s) f.push_back(str(r.roster[s][w]));
             put_row(out, f);
         }
     }
@@ -1487,9 +1487,9 @@ struct PointChange {
     std::int16_t points = 0;
 };
 
-void apply_points(db::OwnerRecord* o, const PointChange& c) { o->points_by_week[c.week] = c.points; }
+void apply_points(league::OwnerRecord* o, const PointChange& c) { o->points_by_week[c.week] = c.points; }
 
-std::string points_changes(const db::OwnerRecord& before, const db::OwnerRecord& after,
+std::string points_changes(const league::OwnerRecord& before, const league::OwnerRecord& after,
                            const PointChange& c) {
     std::string d;
     diff(&d, "points", before.points_by_week[c.week], after.points_by_week[c.week]);
@@ -1497,8 +1497,8 @@ std::string points_changes(const db::OwnerRecord& before, const db::OwnerRecord&
 }
 
 bool prepare_points(const Table& t, Refusal* err, Plan* plan) {
-    std::map<int, db::OwnerRecord> owners;
-    for (const auto& o : read_all<db::OwnerRecord>(db::kKeyOwnerId)) owners[o.owner_id] = o;
+    std::map<int, league::OwnerRecord> owners;
+    for (const auto& o : read_all<league::OwnerRecord>(league::kKeyOwnerId)) owners[o.owner_id] = o;
     std::set<std::pair<int, int>> seen;
     Grouped<PointChange> g;
     for (const auto& row : t.rows()) {
@@ -1514,16 +1514,16 @@ bool prepare_points(const Table& t, Refusal* err, Plan* plan) {
         if (!rd.integer_into("points", -32768, 32767, &c.points)) return false;
         g.add(static_cast<int>(id), c);
     }
-    const auto stored = [&owners](int id) -> const db::OwnerRecord& { return owners.at(id); };
-    plan_grouped<db::OwnerRecord>(db::kKeyOwnerId, db::kOwnerFile, g, stored, apply_points,
+    const auto stored = [&owners](int id) -> const league::OwnerRecord& { return owners.at(id); };
+    plan_grouped<league::OwnerRecord>(league::kKeyOwnerId, league::kOwnerFile, g, stored, apply_points,
                                   points_changes, team_line, plan);
     return true;
 }
 
 void export_points(std::string* out) {
     put_row(out, kPointColumns);
-    for (const auto& r : read_all<db::OwnerRecord>(db::kKeyOwnerId))
-        for (int w = 0; w < db::kWeeks; ++w)
+    for (const auto& r : read_all<league::OwnerRecord>(league::kKeyOwnerId))
+        for (int w = 0; w < league::kWeeks; ++w)
             if (r.points_by_week[w] != 0) put_row(out, {str(r.owner_id), str(w), str(r.points_by_week[w])});
 }
 

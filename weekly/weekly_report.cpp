@@ -27,7 +27,7 @@ template <std::size_t N> std::string field(const char (&text)[N]) {
 }
 
 // "Last, First" of an owner or a golfer.
-std::string owner_name(const db::OwnerRecord& o) {
+std::string owner_name(const league::OwnerRecord& o) {
     return field(o.last_name) + ", " + field(o.first_name);
 }
 std::string golfer_name(const GolferWeekResult& r) {
@@ -131,10 +131,10 @@ void print_roster_page(std::FILE* out, const LeagueWeek& lw) {
 bool last_week_golfer_name(std::int16_t golfer_id, std::string* last_name) {
     if (!store_is_open())
         return false;
-    auto key = db::golfer_key_id(golfer_id);
-    store_key_value(db::kKeyGolferId, key.data());
-    db::GolferRecord golfer;
-    if (db::find_equal(db::kKeyGolferId, key.data(), &golfer) != 0)
+    auto key = league::golfer_key_id(golfer_id);
+    store_key_value(league::kKeyGolferId, key.data());
+    league::GolferRecord golfer;
+    if (league::find_equal(league::kKeyGolferId, key.data(), &golfer) != 0)
         return false;
     *last_name = field(golfer.last_name);
     return true;
@@ -160,10 +160,10 @@ void print_trades_page(std::FILE* out, LeagueWeek* lw) {
         page.spaces(9);
         page.code(pp.bold_on);
         put_owner_names(page, *lw, first, last);
-        for (int j = 0; j < db::kRosterSlots; ++j) {
+        for (int j = 0; j < league::kRosterSlots; ++j) {
             page.spaces(9);
             for (int i = first; i < last; ++i) {
-                const db::OwnerRecord& team = lw->teams[i];
+                const league::OwnerRecord& team = lw->teams[i];
                 if (j < lw->slot_count() && slot_traded(team, j, w)) {
                     // "%-2d %s for " and this week's last name, cut to 26.
                     Page slot;
@@ -343,7 +343,7 @@ void print_ranked_section(std::FILE* out, Section s, const LeagueWeek& lw) {
     Page page;
     put_heading(page, s);
     const std::vector<int>& ranking = ranking_of(s, lw);
-    for (int r = 1; r <= db::kMaxTeams; ++r) {
+    for (int r = 1; r <= league::kMaxTeams; ++r) {
         page.spaces(r <= 9 ? 16 : 15);
         page.number(r);
         page.put(". ");
@@ -359,7 +359,7 @@ void print_ranked_section(std::FILE* out, Section s, const LeagueWeek& lw) {
 
 // A standings or week row after the rank: the name cut to 21, dots until name
 // and whole points reach `width`, the points.
-std::string points_row(const db::OwnerRecord& team, int tenths, std::size_t width) {
+std::string points_row(const league::OwnerRecord& team, int tenths, std::size_t width) {
     const std::string whole = whole_points(tenths);
     return dotted(owner_name(team).substr(0, 21), whole.size(), width) + whole +
            points_suffix(tenths);
@@ -391,7 +391,7 @@ void print_section_rule(std::FILE* printer) {
 }
 
 int print_team_report(std::FILE* out, LeagueWeek* lw, const WeekResults& results, WeekObserver& o) {
-    const db::OwnerRecord reporting = lw->teams[0];
+    const league::OwnerRecord reporting = lw->teams[0];
     start_league_week(lw, reporting, lw->week);
     if (load_league_week(lw, results, &o) == 0) {
         o.failure(2,
@@ -440,7 +440,7 @@ int print_team_report(std::FILE* out, LeagueWeek* lw, const WeekResults& results
     page_lines_left = kFreshPageLines;
     print_page_header(out, stamp);
 
-    const db::LeagueRecord& league = lw->league;
+    const league::LeagueRecord& league = lw->league;
     if (league.top_three_finishers != 0) {
         show_progress(o, "Printing Team 1st,2nd,3rd Report ...");
         score_top_three(lw, results);
@@ -494,7 +494,7 @@ int print_team_report(std::FILE* printer) {
     return print_team_report(printer, &league_week, week_results, week_observer());
 }
 
-void print_mailing_label(std::FILE* label, const db::OwnerRecord& owner) {
+void print_mailing_label(std::FILE* label, const league::OwnerRecord& owner) {
     std::fprintf(label, "%22s%02d-%05ld\n", "", CurrentWeek, static_cast<long>(owner.owner_id));
     std::fprintf(label, "%.15s %.15s\n", field(owner.first_name).c_str(),
                  field(owner.last_name).c_str());

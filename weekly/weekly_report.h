@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <string>
 
-#include "db/records.h"
+#include "league/records.h"
 #include "scoring/scoring.h"
 #include "season/week_observer.h"
 #include "season/week_results.h"
@@ -35,7 +35,7 @@ int print_team_report(std::FILE* printer);
 void print_section_rule(std::FILE* printer);
 
 // The owner's mailing label: six lines, the week stamp first.
-void print_mailing_label(std::FILE* label, const db::OwnerRecord& owner);
+void print_mailing_label(std::FILE* label, const league::OwnerRecord& owner);
 
 // Runs total_week and prints the summary page: the season standings with the
 // points behind the leader, the week's tournaments of the reporting team's

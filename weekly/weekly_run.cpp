@@ -20,7 +20,7 @@ constexpr const char* kParFile = "golf.par";
 
 // The reporting team's record stays in this buffer for the whole run: it is
 // the owner file's current record that the loading and the storing put back.
-db::OwnerBytes reporting_team_bytes{};
+league::OwnerBytes reporting_team_bytes{};
 
 // The label file, opened for writing from its start. It is not emptied on
 // opening but cut to what the run wrote when it is closed (close_label_file):
@@ -77,7 +77,7 @@ WeeklyRunResult run_weekly_report(WeekObserver& o, bool store) {
     streams.lpt2 = open_null_device();
     streams.label = open_label_file();
 
-    if (!store_opened || store_first(db::kKeyOwnerId, reporting_team_bytes.data()) != 0) {
+    if (!store_opened || store_first(league::kKeyOwnerId, reporting_team_bytes.data()) != 0) {
         no_teams(o);
         if (store_opened)
             store_close();
@@ -95,14 +95,14 @@ WeeklyRunResult run_weekly_report(WeekObserver& o, bool store) {
         result.outcome = WeeklyRun::kJobFailed;
         return result;
     }
-    db::OwnerRecord reporting;
-    db::decode(reporting_team_bytes.data(), &reporting);
+    league::OwnerRecord reporting;
+    league::decode(reporting_team_bytes.data(), &reporting);
 
     // The store stays open for the whole run: the retrieval reads on it.
     retrieve_week_results_open(CurrentWeek, &week_results, &o);
     // The owner file's current record is the reporting team again, for the
     // loading and the storing to put back.
-    store_first(db::kKeyOwnerId, reporting_team_bytes.data());
+    store_first(league::kKeyOwnerId, reporting_team_bytes.data());
 
     o.clear();
     print_mailing_label(streams.label, reporting);

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "db/records.h"
+#include "league/records.h"
 #include "db/store.h"
 #include "tests/e2e/e2e_support.h"
 
@@ -50,8 +50,8 @@ void set_week(const Pane& pane, int week) {
 }
 
 struct Files {
-    db::LeagueRecord league;
-    std::vector<db::OwnerRecord> owners;
+    league::LeagueRecord league;
+    std::vector<league::OwnerRecord> owners;
 };
 
 // The league and the teams as the files hold them, read through the store.
@@ -60,10 +60,10 @@ Files read_files(const Pane& pane) {
     const auto here = std::filesystem::current_path();
     std::filesystem::current_path(pane.dir());
     EXPECT_EQ(store_open("golf.par"), 0);
-    EXPECT_EQ(db::first_record(db::kKeyLeagueId, &f.league), 0);
-    db::OwnerRecord o;
-    for (int rc = db::first_record(db::kKeyOwnerId, &o); rc == 0;
-         rc = db::next_record(db::kKeyOwnerId, &o))
+    EXPECT_EQ(league::first_record(league::kKeyLeagueId, &f.league), 0);
+    league::OwnerRecord o;
+    for (int rc = league::first_record(league::kKeyOwnerId, &o); rc == 0;
+         rc = league::next_record(league::kKeyOwnerId, &o))
         f.owners.push_back(o);
     store_close();
     std::filesystem::current_path(here);

@@ -28,8 +28,8 @@ const std::string kRosterHeading =
     kRule + "\nTour Name                ID-Num Age  LifeMoney   Evt Fin   MoneyWon 1ST 2ND 3RD\n" +
     kRule + "\n";
 
-db::TournamentRecord tournament(int tour, const char* name, const char* location) {
-    db::TournamentRecord t;
+league::TournamentRecord tournament(int tour, const char* name, const char* location) {
+    league::TournamentRecord t;
     t.tour = static_cast<std::int16_t>(tour);
     t.start_year = 26, t.start_month = 1, t.start_day = 8;
     t.end_year = 26, t.end_month = 1, t.end_day = 11;
@@ -41,8 +41,8 @@ db::TournamentRecord tournament(int tour, const char* name, const char* location
     return t;
 }
 
-db::GolferRecord golfer(int tour, const char* last, const char* first) {
-    db::GolferRecord g;
+league::GolferRecord golfer(int tour, const char* last, const char* first) {
+    league::GolferRecord g;
     g.tour = static_cast<std::int16_t>(tour);
     g.golfer_id = 12;
     g.age = 7;
@@ -66,7 +66,7 @@ TEST(ListingLines, TournamentLineCutsNameAndLocationTo17) {
 }
 
 TEST(ListingLines, TournamentFieldsWithoutNulPrintAtMostTheirBytes) {
-    db::TournamentRecord t = tournament(3, "", "Pebble");
+    league::TournamentRecord t = tournament(3, "", "Pebble");
     std::memset(t.name, 'N', sizeof t.name); // no NUL anywhere in the field
     t.par[4] = 72;
     t.tournament_type = 2;
@@ -95,7 +95,7 @@ TEST(ListingLines, GolferLineJoinsTheNameAndFormatsMoney) {
 }
 
 TEST(ListingLines, GolferLineCutsLongNameAndLongMoney) {
-    db::GolferRecord g = golfer(1, "", "Christopher");
+    league::GolferRecord g = golfer(1, "", "Christopher");
     std::memcpy(g.last_name, "Vanderbilt-Smith", 16); // fills the field, no NUL
     g.lifetime_money = 123456789;
     g.prev_money_won = -1234;
@@ -113,7 +113,7 @@ TEST(ListingLines, GolferLineEqualsItsPrintfFormatsForExtremeValues) {
     const std::int32_t amounts[] = {INT32_MIN, -1234567, -1, 0, 999, 1000, 123456789, INT32_MAX};
     for (std::int16_t v : shorts) {
         for (std::int32_t m : amounts) {
-            db::GolferRecord g = golfer(v, "O'Neil", "Pat");
+            league::GolferRecord g = golfer(v, "O'Neil", "Pat");
             g.golfer_id = g.age = g.prev_events_entered = g.prev_events_finished = v;
             g.prev_first_places = g.prev_second_places = g.prev_third_places = v;
             g.lifetime_money = m;
@@ -146,7 +146,7 @@ TEST(ListingLines, GolferLineEqualsItsPrintfFormatsForUsualFigures) {
         return static_cast<std::int16_t>(std::min(v, limit));
     };
     for (int i = 0; i < 20000; ++i) {
-        db::GolferRecord g;
+        league::GolferRecord g;
         g.tour = static_cast<std::int16_t>(rng() % 5);
         const std::string last(rng() % 17, 'L'), first(rng() % 17, 'f');
         std::memcpy(g.last_name, last.data(), last.size());
@@ -198,7 +198,7 @@ TEST(ListingLines, GolferJobLineIsTheLineAsJobBytes) {
                                      {"\n", "\n", 123456789},
                                      {"Ng", "Al", -1}};
     for (const Case& c : cases) {
-        db::GolferRecord g = golfer(1, "", "");
+        league::GolferRecord g = golfer(1, "", "");
         std::memcpy(g.last_name, c.last, std::strlen(c.last));
         std::memcpy(g.first_name, c.first, std::strlen(c.first));
         g.lifetime_money = c.money;

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "db/dataset.h"
-#include "db/records.h"
+#include "league/dataset.h"
+#include "league/records.h"
 #include "db/store.h"
 #include "reports/listings.h"
 #include "reports/print_job.h"
@@ -37,8 +37,8 @@ const std::string kRosterHeading =
     kRule + "\n";
 const std::string kReturnPrompt = "\nPress any key to Return to menu ... ";
 
-db::TournamentRecord tournament(int tour, int month, int day, const char* name) {
-    db::TournamentRecord t;
+league::TournamentRecord tournament(int tour, int month, int day, const char* name) {
+    league::TournamentRecord t;
     t.tour = static_cast<std::int16_t>(tour);
     t.start_year = t.end_year = 91;
     t.start_month = t.end_month = static_cast<std::int16_t>(month);
@@ -52,8 +52,8 @@ db::TournamentRecord tournament(int tour, int month, int day, const char* name) 
     return t;
 }
 
-db::GolferRecord golfer(int id, int tour, const char* last, const char* first) {
-    db::GolferRecord g;
+league::GolferRecord golfer(int id, int tour, const char* last, const char* first) {
+    league::GolferRecord g;
     g.golfer_id = static_cast<std::int16_t>(id);
     g.tour = static_cast<std::int16_t>(tour);
     std::strncpy(g.last_name, last, sizeof g.last_name - 1);
@@ -108,15 +108,15 @@ class ListingRun : public ::testing::Test {
             suspended_at_key_.push_back(ui::screen_is_suspended());
             screens_.push_back(ui::screen_text());
         });
-        ASSERT_EQ(db::create_program_data_set(), 0);
+        ASSERT_EQ(league::create_program_data_set(), 0);
         ASSERT_EQ(store_open("golf.par"), 0);
         for (const auto& t : {tournament(1, 1, 13, "Second PGA"), tournament(1, 1, 6, "First PGA"),
                               tournament(2, 1, 6, "First LPGA")}) {
-            ASSERT_EQ(db::add_record(db::kTournamentFile, t), 0);
+            ASSERT_EQ(league::add_record(league::kTournamentFile, t), 0);
         }
         for (const auto& g : {golfer(7, 1, "Nelson", "Byron"), golfer(3, 1, "Hogan", "Ben"),
                               golfer(5, 2, "Wright", "Mickey"), golfer(9, 1, "Snead", "Sam")}) {
-            ASSERT_EQ(db::add_record(db::kGolferFile, g), 0);
+            ASSERT_EQ(league::add_record(league::kGolferFile, g), 0);
         }
         ASSERT_EQ(store_close(), 0);
     }

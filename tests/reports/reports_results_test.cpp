@@ -39,7 +39,7 @@ GolferWeekResult finisher(const char* last, const char* first, std::vector<int> 
 
 WeekResults week_of(std::vector<GolferWeekResult> finishers, int rounds) {
     WeekResults w;
-    db::TournamentRecord& t = w.tournaments[0];
+    league::TournamentRecord& t = w.tournaments[0];
     t.tour = 1;
     std::strcpy(t.name, "Pga Open");
     t.start_year = 91;

@@ -48,7 +48,7 @@ TEST_F(StatusWindowTest, RetrievalLinesAtTheirPlacesInTheirOwnWindowOverTheRunsW
 
     status.retrieval_started();
     EXPECT_NE(status.window(), run_win);
-    db::TournamentRecord t{};
+    league::TournamentRecord t{};
     std::strcpy(t.name, "Greater Greensboro Open");
     t.tour = 1;
     status.week_tournament(0, &t);
@@ -109,7 +109,7 @@ TEST(WeekMessageLines, EveryMessageButTheGolferBeingReadIsOneLine) {
     std::FILE* f = open_memstream(&out, &size);
     {
         WeekMessageLines lines(f, "report");
-        db::TournamentRecord t{};
+        league::TournamentRecord t{};
         std::strcpy(t.name, "Pga Open");
         t.end_year = 91;
         t.end_month = 1;

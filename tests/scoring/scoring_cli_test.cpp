@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "db/records.h"
+#include "league/records.h"
 #include "db/store.h"
 #include "tests/data_tool.h"
 #include "tests/scoring/scoring_support.h"
@@ -42,8 +42,8 @@ TEST(ScoringCli, ScorePrintsTheStandingsAndStoresOnlyWithStore) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, sheet);
     ASSERT_EQ(store_open("golf.par"), 0);
-    db::OwnerRecord adams;
-    db::decode(owner_bytes(1).data(), &adams);
+    league::OwnerRecord adams;
+    league::decode(owner_bytes(1).data(), &adams);
     EXPECT_EQ(adams.points_by_week[kFixtureWeek], 160);
     store_close();
 
@@ -76,10 +76,10 @@ TEST(ScoringCli, FailuresExitNonZeroWithTheMessage) {
     TempDataSet data;
     add_week_fixture();
     // The reporting team's league is not in the league file.
-    db::OwnerRecord adams;
-    db::decode(owner_bytes(1).data(), &adams);
+    league::OwnerRecord adams;
+    league::decode(owner_bytes(1).data(), &adams);
     adams.league_id = 9;
-    ASSERT_EQ(db::rewrite_record(db::kOwnerFile, adams), 0);
+    ASSERT_EQ(league::rewrite_record(league::kOwnerFile, adams), 0);
     store_close();
     write_current_week(kFixtureWeek, kFixtureSeason);
 

@@ -35,7 +35,7 @@ TEST(ScoringWeek, MultiplierCountsMajorsOnlyOnToursTheLeaguePlays) {
         {"major on no tour at all", 10, 0, 0, 0, 0, 0, 10},
     };
     for (const auto& c : cases) {
-        db::LeagueRecord league = make_league(1, 4, c.pga + c.lpga + c.senior);
+        league::LeagueRecord league = make_league(1, 4, c.pga + c.lpga + c.senior);
         league.pga_golfers = static_cast<std::int16_t>(c.pga);
         league.lpga_golfers = static_cast<std::int16_t>(c.lpga);
         league.senior_golfers = static_cast<std::int16_t>(c.senior);
@@ -47,7 +47,7 @@ TEST(ScoringWeek, MultiplierCountsMajorsOnlyOnToursTheLeaguePlays) {
 }
 
 TEST(ScoringWeek, TournamentMissingThisWeekIsNoMajorWhateverItsType) {
-    db::LeagueRecord league = make_league(1, 4, 10);
+    league::LeagueRecord league = make_league(1, 4, 10);
     WeekResults week = make_week(2);
     week.tournaments[0].tour = 0; // find_week_tournament found none: the record stays, tour 0
     EXPECT_EQ(week_multiplier(league, week), 10);
@@ -412,7 +412,7 @@ TEST(ScoringPenalties, RankingHeaviestPenaltyFirstThenLastName) {
 
 TEST(ScoringTrades, ASlotChangedFromAGolferIsATrade) {
     LeagueWeek lw = make_table(2, 4, 2);
-    db::OwnerRecord& t = lw.teams[0];
+    league::OwnerRecord& t = lw.teams[0];
     t.roster[0][1] = 5, t.roster[0][2] = 6; // traded
     t.roster[1][1] = 0, t.roster[1][2] = 7; // filled an empty slot: no trade
     t.roster[2][1] = 8, t.roster[2][2] = 0; // emptied: a trade
@@ -541,7 +541,7 @@ TEST(WeekResultsSort, EqualLastNamesKeepTheirRetrievalOrder) {
 }
 
 TEST(WeekResultsSort, MakeFinisherTakesTheWeeksColumn) {
-    db::GolferRecord g = make_golfer(7, 2, "Lopez", "Ann", 9, {70, 71, 0, 0, 0}, 12345);
+    league::GolferRecord g = make_golfer(7, 2, "Lopez", "Ann", 9, {70, 71, 0, 0, 0}, 12345);
     g.round_scores[0][8] = 99;
     const GolferWeekResult r = make_finisher(g, 9, 1);
     EXPECT_EQ(r.golfer_id, 7);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "db/records.h"
+#include "league/records.h"
 #include "db/store.h"
 #include "scoring/scoring.h"
 #include "reports/status_window.h"
@@ -73,7 +73,7 @@ TEST_F(WeekTournamentTest, LatestEndingInTheEightDaysUpToTheWeeksLastDay) {
         {2, 91, 2, 3, "L 02/03"},   {3, 92, 3, 4, "S 92/03/04"},
     };
     for (const T& t : schedule) {
-        ASSERT_EQ(db::add_record(db::kTournamentFile, make_tournament(t.tour, t.y, t.m, t.d, 1, t.name)), 0);
+        ASSERT_EQ(league::add_record(league::kTournamentFile, make_tournament(t.tour, t.y, t.m, t.d, 1, t.name)), 0);
     }
     const WeekCase cases[] = {
         {1991, 1, 1, "P 01/06"},   // day 7: ends on day 6
@@ -93,7 +93,7 @@ TEST_F(WeekTournamentTest, LatestEndingInTheEightDaysUpToTheWeeksLastDay) {
     };
     for (const WeekCase& c : cases) {
         season_year = static_cast<std::int16_t>(c.season);
-        db::TournamentRecord t;
+        league::TournamentRecord t;
         find_week_tournament(c.week, c.tour, &t);
         if (c.want[0] == '\0') {
             EXPECT_EQ(t.tour, 0) << c.season << " week " << c.week << " tour " << c.tour
@@ -107,11 +107,11 @@ TEST_F(WeekTournamentTest, LatestEndingInTheEightDaysUpToTheWeeksLastDay) {
 
 TEST_F(WeekTournamentTest, LeapRuleOnTheFullYearForTheDateOnTheTwoDigitYearForTheTest) {
     TempDataSet data;
-    ASSERT_EQ(db::add_record(db::kTournamentFile, make_tournament(1, 0, 3, 3, 1, "P 00/03/03")), 0);
-    ASSERT_EQ(db::add_record(db::kTournamentFile, make_tournament(1, 0, 3, 4, 1, "P 00/03/04")), 0);
-    ASSERT_EQ(db::add_record(db::kTournamentFile, make_tournament(3, 0, 3, 3, 1, "S 00/03/03")), 0);
+    ASSERT_EQ(league::add_record(league::kTournamentFile, make_tournament(1, 0, 3, 3, 1, "P 00/03/03")), 0);
+    ASSERT_EQ(league::add_record(league::kTournamentFile, make_tournament(1, 0, 3, 4, 1, "P 00/03/04")), 0);
+    ASSERT_EQ(league::add_record(league::kTournamentFile, make_tournament(3, 0, 3, 3, 1, "S 00/03/03")), 0);
     season_year = 1900;
-    db::TournamentRecord t;
+    league::TournamentRecord t;
     // 1900 is no leap year: week 9 ends on day 63, March 4 (in a leap year it
     // would be March 3).
     find_week_tournament(9, 1, &t);
@@ -191,7 +191,7 @@ TEST_F(RetrieveTest, OnAnOpenStoreSameListsAndTheStoreStaysOpen) {
     EXPECT_EQ(held.finishers[0].size(), 3u);
 
     // A week outside the season is told and leaves the store open too.
-    EXPECT_EQ(retrieve_week_results_open(db::kWeeks, &held, &status), 0);
+    EXPECT_EQ(retrieve_week_results_open(league::kWeeks, &held, &status), 0);
     EXPECT_TRUE(store_is_open());
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_TRUE(held.finishers[0].empty());
@@ -201,7 +201,7 @@ TEST_F(RetrieveTest, OnAnOpenStoreSameListsAndTheStoreStaysOpen) {
 TEST_F(RetrieveTest, ListsHoldEveryGolferOfATourWithoutACap) {
     TempDataSet data;
     const int week = 2;
-    ASSERT_EQ(db::add_record(db::kTournamentFile, make_tournament(1, 91, 1, 13, 1, "Big")), 0);
+    ASSERT_EQ(league::add_record(league::kTournamentFile, make_tournament(1, 91, 1, 13, 1, "Big")), 0);
     const int finishers = 230;
     const int cuts = 170;
     for (int i = 0; i < finishers + cuts; ++i) {
@@ -209,7 +209,7 @@ TEST_F(RetrieveTest, ListsHoldEveryGolferOfATourWithoutACap) {
         std::snprintf(name, sizeof name, "G%04d", i);
         const bool cut = i >= finishers;
         // Money falls with the strokes, every tenth pair equal.
-        ASSERT_EQ(db::add_record(db::kGolferFile,
+        ASSERT_EQ(league::add_record(league::kGolferFile,
                                  make_golfer(static_cast<std::int16_t>(i + 1), 1, name, "X", week,
                                              cut ? std::vector<int>{-1}
                                                  : std::vector<int>{60 + i / 2, 70, 70, 70},
@@ -248,14 +248,14 @@ class ScoringRunTest : public ScoringStoreTest {
 protected:
     // Retrieves the fixture week and leaves the store open, the reporting team
     // (the first by key 11) read into the owner file's current record.
-    db::OwnerRecord prepare(int week = kFixtureWeek) {
+    league::OwnerRecord prepare(int week = kFixtureWeek) {
         store_close();
         season_year = kFixtureSeason;
         EXPECT_EQ(retrieve_week_results(week, &results, &status), 1);
         EXPECT_EQ(store_open("golf.par"), 0);
-        EXPECT_EQ(store_first(db::kKeyOwnerId, reporting_bytes.data()), 0);
-        db::OwnerRecord team;
-        db::decode(reporting_bytes.data(), &team);
+        EXPECT_EQ(store_first(league::kKeyOwnerId, reporting_bytes.data()), 0);
+        league::OwnerRecord team;
+        league::decode(reporting_bytes.data(), &team);
         return team;
     }
     WeekObserver* status_window() {
@@ -263,14 +263,14 @@ protected:
         return &status;
     }
     WeekResults results;
-    db::OwnerBytes reporting_bytes{};
+    league::OwnerBytes reporting_bytes{};
     LeagueWeek lw;
 };
 
 TEST_F(ScoringRunTest, WorkedWeekThroughTheStore) {
     TempDataSet data;
     add_week_fixture();
-    const db::OwnerRecord reporting = prepare();
+    const league::OwnerRecord reporting = prepare();
     ASSERT_EQ(reporting.owner_id, 1);
     ASSERT_EQ(score_league_week(&lw, results, reporting, kFixtureWeek, true, &status), 1);
     EXPECT_TRUE(messages.empty()) << messages.front();
@@ -307,20 +307,20 @@ TEST_F(ScoringRunTest, WorkedWeekThroughTheStore) {
 
     // Stored: the week's slot of each team, nothing else of the record.
     const std::vector<std::uint8_t> clark = owner_bytes(3);
-    ASSERT_EQ(clark.size(), static_cast<std::size_t>(db::kOwnerSize));
-    db::OwnerRecord stored;
-    db::decode(clark.data(), &stored);
+    ASSERT_EQ(clark.size(), static_cast<std::size_t>(league::kOwnerSize));
+    league::OwnerRecord stored;
+    league::decode(clark.data(), &stored);
     EXPECT_EQ(stored.points_by_week[kFixtureWeek], 60);
     EXPECT_EQ(stored.reserved[0], 0xAB);
     EXPECT_EQ(stored.season_total_c, -400);
     for (std::int32_t id : {1, 2}) {
-        db::OwnerRecord o;
-        db::decode(owner_bytes(id).data(), &o);
+        league::OwnerRecord o;
+        league::decode(owner_bytes(id).data(), &o);
         EXPECT_EQ(o.points_by_week[kFixtureWeek], id == 1 ? 160 : 120);
         EXPECT_EQ(o.points_by_week[1], id == 1 ? 100 : 50);
     }
-    db::OwnerRecord other;
-    db::decode(owner_bytes(4).data(), &other);
+    league::OwnerRecord other;
+    league::decode(owner_bytes(4).data(), &other);
     EXPECT_EQ(other.points_by_week[kFixtureWeek], 0); // another league: not scored
 }
 
@@ -328,7 +328,7 @@ TEST_F(ScoringRunTest, StoringChangesOnlyTheWeeksSlotAndRunningTwiceStoresTheSam
     TempDataSet data;
     add_week_fixture();
     const std::vector<std::uint8_t> before = owner_bytes(3);
-    db::OwnerRecord reporting = prepare();
+    league::OwnerRecord reporting = prepare();
     ASSERT_EQ(score_league_week(&lw, results, reporting, kFixtureWeek, true, &status), 1);
     const std::vector<std::uint8_t> once = owner_bytes(3);
     const std::vector<int> season_once(lw.season_points, lw.season_points + 3);
@@ -349,10 +349,10 @@ TEST_F(ScoringRunTest, StoringChangesOnlyTheWeeksSlotAndRunningTwiceStoresTheSam
 TEST_F(ScoringRunTest, LoadingAndStoringPutBackTheOwnerFilesCurrentRecord) {
     TempDataSet data;
     add_week_fixture();
-    const db::OwnerRecord reporting = prepare();
+    const league::OwnerRecord reporting = prepare();
     ASSERT_EQ(score_league_week(&lw, results, reporting, kFixtureWeek, true, &status), 1);
-    db::OwnerRecord next;
-    ASSERT_EQ(db::next_record(db::kKeyOwnerId, &next), 0);
+    league::OwnerRecord next;
+    ASSERT_EQ(league::next_record(league::kKeyOwnerId, &next), 0);
     EXPECT_EQ(next.owner_id, 2);
 }
 
@@ -362,25 +362,25 @@ TEST_F(ScoringRunTest, WeekZeroCountsNoTradesAndTheSeasonIsTheWeek) {
     // The week 2 rosters and results moved to week 0, with a "trade" from a
     // week -1 that does not exist.
     for (std::int32_t id : {1, 2, 3}) {
-        db::OwnerRecord o;
-        db::decode(owner_bytes(id).data(), &o);
+        league::OwnerRecord o;
+        league::decode(owner_bytes(id).data(), &o);
         for (int s = 0; s < 2; ++s) o.roster[s][0] = o.roster[s][kFixtureWeek];
-        ASSERT_EQ(db::rewrite_record(db::kOwnerFile, o), 0);
+        ASSERT_EQ(league::rewrite_record(league::kOwnerFile, o), 0);
     }
     for (std::int16_t id = 1; id <= 9; ++id) {
-        auto key = db::golfer_key_id(id);
-        store_key_value(db::kKeyGolferId, key.data());
-        db::GolferRecord g;
-        ASSERT_EQ(db::find_equal(db::kKeyGolferId, key.data(), &g), 0);
+        auto key = league::golfer_key_id(id);
+        store_key_value(league::kKeyGolferId, key.data());
+        league::GolferRecord g;
+        ASSERT_EQ(league::find_equal(league::kKeyGolferId, key.data(), &g), 0);
         for (int r = 0; r < 5; ++r) g.round_scores[r][0] = g.round_scores[r][kFixtureWeek];
         g.money_by_week[0] = g.money_by_week[kFixtureWeek];
-        ASSERT_EQ(db::rewrite_record(db::kGolferFile, g), 0);
+        ASSERT_EQ(league::rewrite_record(league::kGolferFile, g), 0);
     }
     // Week 0 ends on day 0: only tournaments of an earlier year count.
-    ASSERT_EQ(db::add_record(db::kTournamentFile, make_tournament(1, 90, 12, 30, 1, "Pga 90")), 0);
-    ASSERT_EQ(db::add_record(db::kTournamentFile, make_tournament(3, 90, 12, 29, 1, "Sen 90")), 0);
+    ASSERT_EQ(league::add_record(league::kTournamentFile, make_tournament(1, 90, 12, 30, 1, "Pga 90")), 0);
+    ASSERT_EQ(league::add_record(league::kTournamentFile, make_tournament(3, 90, 12, 29, 1, "Sen 90")), 0);
 
-    const db::OwnerRecord reporting = prepare(0);
+    const league::OwnerRecord reporting = prepare(0);
     ASSERT_EQ(score_league_week(&lw, results, reporting, 0, true, &status), 1);
     EXPECT_EQ(std::vector<int>(lw.trades, lw.trades + 3), (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(field_of(lw, &TeamWeekScore::trade_points), (std::vector<int>{0, 0, 0}));
@@ -388,23 +388,23 @@ TEST_F(ScoringRunTest, WeekZeroCountsNoTradesAndTheSeasonIsTheWeek) {
     EXPECT_EQ(std::vector<int>(lw.week_points, lw.week_points + 3), (std::vector<int>{180, 120, 80}));
     EXPECT_EQ(std::vector<int>(lw.season_points, lw.season_points + 3),
               (std::vector<int>{180, 120, 80}));
-    db::OwnerRecord adams;
-    db::decode(owner_bytes(1).data(), &adams);
+    league::OwnerRecord adams;
+    league::decode(owner_bytes(1).data(), &adams);
     EXPECT_EQ(adams.points_by_week[0], 180);
 }
 
 TEST_F(ScoringRunTest, TeamThatCannotBeReadBackKeepsItsPointsAndTheOthersAreStored) {
     TempDataSet data;
     add_week_fixture();
-    const db::OwnerRecord reporting = prepare();
+    const league::OwnerRecord reporting = prepare();
     ASSERT_EQ(score_league_week(&lw, results, reporting, kFixtureWeek, false, &status), 1);
     // Baker leaves the owner file between the scoring and the storing.
-    auto key = db::owner_key_id(2);
-    store_key_value(db::kKeyOwnerId, key.data());
-    db::OwnerBytes bytes{};
-    ASSERT_EQ(store_find_equal(db::kKeyOwnerId, key.data(), bytes.data()), 0);
-    ASSERT_EQ(DELREC(db::kOwnerFile), 0);
-    ASSERT_EQ(store_first(db::kKeyOwnerId, reporting_bytes.data()), 0);
+    auto key = league::owner_key_id(2);
+    store_key_value(league::kKeyOwnerId, key.data());
+    league::OwnerBytes bytes{};
+    ASSERT_EQ(store_find_equal(league::kKeyOwnerId, key.data(), bytes.data()), 0);
+    ASSERT_EQ(DELREC(league::kOwnerFile), 0);
+    ASSERT_EQ(store_first(league::kKeyOwnerId, reporting_bytes.data()), 0);
 
     WeekObserver* win = status_window();
     EXPECT_EQ(store_week_points(&lw, win), 0);
@@ -412,10 +412,10 @@ TEST_F(ScoringRunTest, TeamThatCannotBeReadBackKeepsItsPointsAndTheOthersAreStor
     EXPECT_EQ(messages[0], "Cant reread Team 2");
     EXPECT_EQ(messages[1].rfind("Stat=", 0), 0u) << messages[1];
     EXPECT_NE(ui::screen_text().find("Cant reread Team 2"), std::string::npos);
-    db::OwnerRecord o;
-    db::decode(owner_bytes(1).data(), &o);
+    league::OwnerRecord o;
+    league::decode(owner_bytes(1).data(), &o);
     EXPECT_EQ(o.points_by_week[kFixtureWeek], 160);
-    db::decode(owner_bytes(3).data(), &o);
+    league::decode(owner_bytes(3).data(), &o);
     EXPECT_EQ(o.points_by_week[kFixtureWeek], 60);
     status.close_run_window();
 }
@@ -440,27 +440,27 @@ TEST_F(ScoringRunTest, LeagueThatCannotBeLoadedStoresNothing) {
         messages.clear();
         TempDataSet data;
         add_week_fixture();
-        db::OwnerRecord o;
-        db::decode(owner_bytes(1).data(), &o);
+        league::OwnerRecord o;
+        league::decode(owner_bytes(1).data(), &o);
         o.league_id = c.league_id;
-        ASSERT_EQ(db::rewrite_record(db::kOwnerFile, o), 0);
+        ASSERT_EQ(league::rewrite_record(league::kOwnerFile, o), 0);
         if (c.missing_owner != 0) {
-            auto key = db::league_key_id(1);
-            store_key_value(db::kKeyLeagueId, key.data());
-            db::LeagueRecord league;
-            ASSERT_EQ(db::find_equal(db::kKeyLeagueId, key.data(), &league), 0);
+            auto key = league::league_key_id(1);
+            store_key_value(league::kKeyLeagueId, key.data());
+            league::LeagueRecord league;
+            ASSERT_EQ(league::find_equal(league::kKeyLeagueId, key.data(), &league), 0);
             league.owner_ids[0] = c.missing_owner;
-            ASSERT_EQ(db::rewrite_record(db::kLeagueFile, league), 0);
+            ASSERT_EQ(league::rewrite_record(league::kLeagueFile, league), 0);
         }
         if (c.missing_golfer != 0) {
-            db::decode(owner_bytes(2).data(), &o);
+            league::decode(owner_bytes(2).data(), &o);
             o.roster[1][kFixtureWeek] = c.missing_golfer;
-            ASSERT_EQ(db::rewrite_record(db::kOwnerFile, o), 0);
+            ASSERT_EQ(league::rewrite_record(league::kOwnerFile, o), 0);
         }
         std::vector<std::vector<std::uint8_t>> before;
         for (std::int32_t id : {1, 2, 3}) before.push_back(owner_bytes(id));
 
-        const db::OwnerRecord reporting = prepare();
+        const league::OwnerRecord reporting = prepare();
         WeekObserver* win = status_window();
         EXPECT_EQ(score_league_week(&lw, results, reporting, kFixtureWeek, true, win), 0) << c.what;
         EXPECT_EQ(messages, c.messages) << c.what;

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "db/dataset.h"
+#include "league/dataset.h"
 #include "db/store.h"
 
 namespace scoring_test {
@@ -21,8 +21,8 @@ void set_text(char* field, std::size_t size, const char* text) {
 }
 } // namespace
 
-db::LeagueRecord make_league(int league_id, int n, int slots) {
-    db::LeagueRecord l;
+league::LeagueRecord make_league(int league_id, int n, int slots) {
+    league::LeagueRecord l;
     l.league_id = league_id;
     set_text(l.zip_code, sizeof l.zip_code, "00000");
     set_text(l.league_name, sizeof l.league_name, "Fixture");
@@ -33,8 +33,8 @@ db::LeagueRecord make_league(int league_id, int n, int slots) {
     return l;
 }
 
-db::OwnerRecord make_owner(std::int32_t owner_id, const char* last_name, std::int32_t league_id) {
-    db::OwnerRecord o;
+league::OwnerRecord make_owner(std::int32_t owner_id, const char* last_name, std::int32_t league_id) {
+    league::OwnerRecord o;
     o.owner_id = owner_id;
     set_text(o.zip, sizeof o.zip, "12345");
     set_text(o.last_name, sizeof o.last_name, last_name);
@@ -103,10 +103,10 @@ WeekResults make_week(int pga_type, int lpga_type, int senior_type) {
     return w;
 }
 
-db::GolferRecord make_golfer(std::int16_t id, int tour, const char* last_name,
+league::GolferRecord make_golfer(std::int16_t id, int tour, const char* last_name,
                              const char* first_name, int week, std::vector<int> rounds,
                              std::int32_t money) {
-    db::GolferRecord g;
+    league::GolferRecord g;
     g.golfer_id = id;
     g.tour = static_cast<std::int16_t>(tour);
     set_text(g.last_name, sizeof g.last_name, last_name);
@@ -118,9 +118,9 @@ db::GolferRecord make_golfer(std::int16_t id, int tour, const char* last_name,
     return g;
 }
 
-db::TournamentRecord make_tournament(int tour, int year, int month, int day, int type,
+league::TournamentRecord make_tournament(int tour, int year, int month, int day, int type,
                                      const char* name) {
-    db::TournamentRecord t;
+    league::TournamentRecord t;
     t.tour = static_cast<std::int16_t>(tour);
     t.end_year = static_cast<std::int16_t>(year);
     t.end_month = static_cast<std::int16_t>(month);
@@ -137,7 +137,7 @@ db::TournamentRecord make_tournament(int tour, int year, int month, int day, int
 }
 
 TempDataSet::TempDataSet() : dir_("fq-scoring") {
-    if (db::create_program_data_set() != 0) ADD_FAILURE() << "create_program_data_set failed";
+    if (league::create_program_data_set() != 0) ADD_FAILURE() << "create_program_data_set failed";
     if (store_open("golf.par") != 0) {
         ADD_FAILURE() << "store_open failed: " << isam_err << " " << isam_fil;
     }
@@ -154,24 +154,24 @@ namespace scoring_test {
 void add_week_fixture() {
     const int w = kFixtureWeek;
     auto add = [](const auto& record, int datfile) {
-        const int rc = db::add_record(datfile, record);
+        const int rc = league::add_record(datfile, record);
         if (rc != 0) ADD_FAILURE() << "ADDREC failed: " << rc << " " << isam_err << " " << isam_fil;
     };
-    add(make_tournament(1, 91, 1, 13, 1, "Pga Open"), db::kTournamentFile);
-    add(make_tournament(2, 91, 3, 3, 2, "Lpga Later"), db::kTournamentFile);
-    add(make_tournament(3, 91, 1, 12, 1, "Senior Classic"), db::kTournamentFile);
+    add(make_tournament(1, 91, 1, 13, 1, "Pga Open"), league::kTournamentFile);
+    add(make_tournament(2, 91, 3, 3, 2, "Lpga Later"), league::kTournamentFile);
+    add(make_tournament(3, 91, 1, 12, 1, "Senior Classic"), league::kTournamentFile);
 
-    add(make_golfer(1, 1, "Abe", "G", w, {70, 70, 70, 70}, 1000), db::kGolferFile);
-    add(make_golfer(2, 1, "Zed", "G", w, {70, 70, 70, 70}, 1000), db::kGolferFile);
-    add(make_golfer(3, 1, "Moe", "G", w, {-1}, 0), db::kGolferFile);
-    add(make_golfer(4, 1, "Nop", "G", w, {0}, 0), db::kGolferFile);
-    add(make_golfer(5, 1, "Late", "G", w, {65}, 50), db::kGolferFile);
-    add(make_golfer(6, 1, "Beta", "G", w, {-1}, 0), db::kGolferFile);
-    add(make_golfer(7, 1, "Alpha", "G", w, {-1}, 0), db::kGolferFile);
-    add(make_golfer(8, 2, "Lpga", "G", w, {68, 68, 68, 68}, 5000), db::kGolferFile);
-    add(make_golfer(9, 3, "Sen", "G", w, {66, 70, 70, 70}, 3000), db::kGolferFile);
+    add(make_golfer(1, 1, "Abe", "G", w, {70, 70, 70, 70}, 1000), league::kGolferFile);
+    add(make_golfer(2, 1, "Zed", "G", w, {70, 70, 70, 70}, 1000), league::kGolferFile);
+    add(make_golfer(3, 1, "Moe", "G", w, {-1}, 0), league::kGolferFile);
+    add(make_golfer(4, 1, "Nop", "G", w, {0}, 0), league::kGolferFile);
+    add(make_golfer(5, 1, "Late", "G", w, {65}, 50), league::kGolferFile);
+    add(make_golfer(6, 1, "Beta", "G", w, {-1}, 0), league::kGolferFile);
+    add(make_golfer(7, 1, "Alpha", "G", w, {-1}, 0), league::kGolferFile);
+    add(make_golfer(8, 2, "Lpga", "G", w, {68, 68, 68, 68}, 5000), league::kGolferFile);
+    add(make_golfer(9, 3, "Sen", "G", w, {66, 70, 70, 70}, 3000), league::kGolferFile);
 
-    db::LeagueRecord league = make_league(1, 3, 2);
+    league::LeagueRecord league = make_league(1, 3, 2);
     league.pga_golfers = 1;
     league.senior_golfers = 1;
     league.top_three_finishers = league.top_ten_finishers = league.weekly_money_won = 1;
@@ -180,29 +180,29 @@ void add_week_fixture() {
     league.owner_ids[0] = 2;
     league.owner_ids[1] = 1;
     league.owner_ids[2] = 3;
-    add(league, db::kLeagueFile);
+    add(league, league::kLeagueFile);
 
-    db::OwnerRecord adams = make_owner(1, "Adams");
+    league::OwnerRecord adams = make_owner(1, "Adams");
     adams.roster[0][w - 1] = 3, adams.roster[0][w] = 1;
     adams.roster[1][w - 1] = 9, adams.roster[1][w] = 9;
     adams.points_by_week[1] = 100;
     adams.points_by_week[0] = 7; // week 0 never counts in a later season
-    db::OwnerRecord baker = make_owner(2, "Baker");
+    league::OwnerRecord baker = make_owner(2, "Baker");
     baker.roster[0][w - 1] = 5, baker.roster[0][w] = 5;
     baker.roster[1][w - 1] = 3, baker.roster[1][w] = 3;
     baker.points_by_week[1] = 50;
-    db::OwnerRecord clark = make_owner(3, "Clark");
+    league::OwnerRecord clark = make_owner(3, "Clark");
     std::strcpy(clark.first_name, "Jo, Jr");
     clark.roster[0][w - 1] = 2, clark.roster[0][w] = 2;
     clark.roster[1][w - 1] = 8, clark.roster[1][w] = 4;
     clark.reserved[0] = 0xAB; // bytes the program never touches
     clark.season_total_c = -400;
-    db::OwnerRecord other = make_owner(4, "Other", 2);
+    league::OwnerRecord other = make_owner(4, "Other", 2);
     other.roster[0][w] = 1;
-    add(adams, db::kOwnerFile);
-    add(baker, db::kOwnerFile);
-    add(clark, db::kOwnerFile);
-    add(other, db::kOwnerFile);
+    add(adams, league::kOwnerFile);
+    add(baker, league::kOwnerFile);
+    add(clark, league::kOwnerFile);
+    add(other, league::kOwnerFile);
 }
 
 void write_current_week(int week, int year) {
@@ -220,10 +220,10 @@ void write_current_week(int week, int year) {
 }
 
 std::vector<std::uint8_t> owner_bytes(std::int32_t owner_id) {
-    auto key = db::owner_key_id(owner_id);
-    store_key_value(db::kKeyOwnerId, key.data());
-    db::OwnerBytes bytes{};
-    if (store_find_equal(db::kKeyOwnerId, key.data(), bytes.data()) != 0) return {};
+    auto key = league::owner_key_id(owner_id);
+    store_key_value(league::kKeyOwnerId, key.data());
+    league::OwnerBytes bytes{};
+    if (store_find_equal(league::kKeyOwnerId, key.data(), bytes.data()) != 0) return {};
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 

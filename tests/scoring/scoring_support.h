@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "db/records.h"
+#include "league/records.h"
 #include "scoring/scoring.h"
 #include "scoring/week_results.h"
 #include "tests/scratch_dir.h"
@@ -14,9 +14,9 @@ namespace scoring_test {
 
 // A league with every category off, n teams of `slots` golfers, playing the
 // PGA tour only.
-db::LeagueRecord make_league(int league_id, int n, int slots);
+league::LeagueRecord make_league(int league_id, int n, int slots);
 
-db::OwnerRecord make_owner(std::int32_t owner_id, const char* last_name,
+league::OwnerRecord make_owner(std::int32_t owner_id, const char* last_name,
                            std::int32_t league_id = 1);
 
 // A golfer's result as the retrieval makes it: the rounds given (up to five),
@@ -44,11 +44,11 @@ std::vector<std::int32_t> owners_of(const LeagueWeek& lw, const std::vector<int>
 WeekResults make_week(int pga_type, int lpga_type = 0, int senior_type = 0);
 
 // A golfer record of the tour with the week's rounds and money.
-db::GolferRecord make_golfer(std::int16_t id, int tour, const char* last_name,
+league::GolferRecord make_golfer(std::int16_t id, int tour, const char* last_name,
                              const char* first_name, int week, std::vector<int> rounds,
                              std::int32_t money);
 
-db::TournamentRecord make_tournament(int tour, int year, int month, int day, int type,
+league::TournamentRecord make_tournament(int tour, int year, int month, int day, int type,
                                      const char* name);
 
 // A temporary directory that becomes the current directory for the test's

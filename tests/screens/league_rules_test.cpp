@@ -10,7 +10,7 @@
 namespace {
 
 TEST(LeagueRules, NewLeague) {
-    const db::LeagueRecord l = league::new_league();
+    const league::LeagueRecord l = league::new_league();
     EXPECT_EQ(l.league_id, 1);
     EXPECT_STREQ(l.zip_code, "00000");
     EXPECT_STREQ(l.league_name, "");
@@ -54,7 +54,7 @@ TEST(LeagueRules, FieldChecks) {
         {10, 10, 0, 0, league::kFieldName, nullptr},
     };
     for (const auto& c : cases) {
-        db::LeagueRecord l = league::new_league();
+        league::LeagueRecord l = league::new_league();
         l.golfers_per_team = static_cast<std::int16_t>(c.golfers_per_team);
         l.pga_golfers = static_cast<std::int16_t>(c.pga);
         l.lpga_golfers = static_cast<std::int16_t>(c.lpga);
@@ -70,7 +70,7 @@ TEST(LeagueRules, FieldChecks) {
         if (f == league::kFieldTeams)
             continue;
         for (const int v : {0, 1, 2, 9}) {
-            db::LeagueRecord l = league::new_league();
+            league::LeagueRecord l = league::new_league();
             std::int16_t* field = f == league::kFieldStandardDraft
                                       ? &l.standard_draft
                                       : &l.top_three_finishers + (f - league::kFieldFirstSwitch);
@@ -85,7 +85,7 @@ TEST(LeagueRules, FieldChecks) {
 }
 
 TEST(LeagueRules, DeleteOnlyWithoutTeamsAndCommissioner) {
-    db::LeagueRecord l = league::new_league();
+    league::LeagueRecord l = league::new_league();
     l.owner_ids[11] = 4;
     EXPECT_FALSE(league::can_delete(l));
     l.owner_ids[11] = 0;

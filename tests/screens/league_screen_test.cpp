@@ -19,9 +19,9 @@ std::vector<std::string> messages_seen(const std::vector<Seen>& seen) {
     return out;
 }
 
-db::LeagueBytes bytes_of(const db::LeagueRecord& l) {
-    db::LeagueBytes b;
-    db::encode(l, b.data());
+league::LeagueBytes bytes_of(const league::LeagueRecord& l) {
+    league::LeagueBytes b;
+    league::encode(l, b.data());
     return b;
 }
 
@@ -39,20 +39,20 @@ TEST(LeagueScreen, AddOnlyOnAnEmptyFile) {
     EXPECT_EQ(s.seen[7].bells, s.seen[3].bells + 4);
     EXPECT_EQ(s.seen[7].message, "Record has been ADDED");
 
-    const auto leagues = all<db::LeagueRecord>(db::kKeyLeagueId);
+    const auto leagues = all<league::LeagueRecord>(league::kKeyLeagueId);
     ASSERT_EQ(leagues.size(), 1u);
     EXPECT_EQ(bytes_of(leagues[0]), bytes_of(league::new_league()));
 }
 
 TEST(LeagueScreen, ShowsTheLeagueAtItsPlaces) {
     DataSet data;
-    db::LeagueRecord l = league::new_league();
+    league::LeagueRecord l = league::new_league();
     set(l.league_name, "Birdies");
     l.golfers_per_team = 6, l.pga_golfers = 4, l.lpga_golfers = 1, l.senior_golfers = 1;
     l.bonus_points = 0;
     l.teams_in_league = 2;
     l.owner_ids[0] = 3, l.owner_ids[1] = 12;
-    add(db::kLeagueFile, l);
+    add(league::kLeagueFile, l);
     Session s;
     s.run(league_screen, keys("Q"));
     ASSERT_EQ(s.seen.size(), 1u);
@@ -76,7 +76,7 @@ TEST(LeagueScreen, ShowsTheLeagueAtItsPlaces) {
 
 TEST(LeagueScreen, FieldChecksKeepTheUserInTheField) {
     DataSet data;
-    add(db::kLeagueFile, league::new_league());
+    add(league::kLeagueFile, league::new_league());
     Session s;
     s.run(league_screen, keys("E") + field("Birdies") + field("11") + field("6") + field("4") +
                              field("3") + field("1") + field("0") + field("1") + field("2") +
@@ -93,7 +93,7 @@ TEST(LeagueScreen, FieldChecksKeepTheUserInTheField) {
             ++refusals;
     EXPECT_GE(refusals, 4);
     EXPECT_EQ(s.seen.back().bells, 4);
-    const auto leagues = all<db::LeagueRecord>(db::kKeyLeagueId);
+    const auto leagues = all<league::LeagueRecord>(league::kKeyLeagueId);
     ASSERT_EQ(leagues.size(), 1u);
     EXPECT_STREQ(leagues[0].league_name, "Birdies");
     EXPECT_EQ(leagues[0].golfers_per_team, 6);
@@ -106,7 +106,7 @@ TEST(LeagueScreen, FieldChecksKeepTheUserInTheField) {
 
 TEST(LeagueScreen, EscRestoresTheStoredLeague) {
     DataSet data;
-    add(db::kLeagueFile, league::new_league());
+    add(league::kLeagueFile, league::new_league());
     Session s;
     s.run(league_screen, keys("E") + field("Other") + field("8") + kEsc + keys("Q"));
     // The key after Esc: the screen shows the stored league again.
@@ -117,38 +117,38 @@ TEST(LeagueScreen, EscRestoresTheStoredLeague) {
     EXPECT_EQ(after_esc.message, "Edit Aborted by User");
     EXPECT_EQ(after_esc.rows[1].substr(6, 28), "League Name                 ");
     EXPECT_EQ(after_esc.rows[2].substr(6, 15), "Golfers/Team 10");
-    const auto leagues = all<db::LeagueRecord>(db::kKeyLeagueId);
+    const auto leagues = all<league::LeagueRecord>(league::kKeyLeagueId);
     EXPECT_EQ(bytes_of(leagues.at(0)), bytes_of(league::new_league()));
 }
 
 TEST(LeagueScreen, DeleteOnlyWithoutTeams) {
     DataSet data;
-    db::LeagueRecord l = league::new_league();
+    league::LeagueRecord l = league::new_league();
     l.owner_ids[0] = 3;
     l.teams_in_league = 1;
-    add(db::kLeagueFile, l);
+    add(league::kLeagueFile, l);
     Session s;
     s.run(league_screen, keys("D") + keys(" ") + keys("Q"));
     // The refusal stands on the command line while the screen waits.
     ASSERT_EQ(s.seen.size(), 3u);
     EXPECT_EQ(s.seen[1].command, "     Can't DELETE a LEAGUE until all Teams are disassociated");
     EXPECT_EQ(s.seen[1].command_attr, 13);
-    EXPECT_EQ(all<db::LeagueRecord>(db::kKeyLeagueId).size(), 1u);
+    EXPECT_EQ(all<league::LeagueRecord>(league::kKeyLeagueId).size(), 1u);
 
     // Without teams and commissioner the league goes, and Add comes back.
     l.owner_ids[0] = 0;
     l.teams_in_league = 0;
     ASSERT_EQ(store_open("golf.par"), 0);
-    db::LeagueRecord stored;
-    ASSERT_EQ(db::first_record(db::kKeyLeagueId, &stored), 0);
-    ASSERT_EQ(db::rewrite_record(db::kLeagueFile, l), 0);
+    league::LeagueRecord stored;
+    ASSERT_EQ(league::first_record(league::kKeyLeagueId, &stored), 0);
+    ASSERT_EQ(league::rewrite_record(league::kLeagueFile, l), 0);
     ASSERT_EQ(store_close(), 0);
     s.run(league_screen, keys("DY") + keys("Q"));
     ASSERT_EQ(s.seen.size(), 3u);
     EXPECT_EQ(s.seen[2].message.substr(0, 23), "Data Base Empty or Err ");
     EXPECT_EQ(s.seen[2].message_attr, 13);
     EXPECT_EQ(s.seen[2].command, "     (A)dd  (Q)uit");
-    EXPECT_TRUE(all<db::LeagueRecord>(db::kKeyLeagueId).empty());
+    EXPECT_TRUE(all<league::LeagueRecord>(league::kKeyLeagueId).empty());
     expect_sound_and_agreeing();
 }
 
@@ -203,7 +203,7 @@ TEST(LeagueAndOwnerScreens, BannerLabelsAndSearchPriority) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DataSet data;
-        add(db::kLeagueFile, league::new_league());
+        add(league::kLeagueFile, league::new_league());
         CurrentWeek = 7;
         owner_priority = 0;
         const Windows w = windows_of(c.screen);

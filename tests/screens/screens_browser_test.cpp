@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "db/records.h"
+#include "league/records.h"
 #include "screens/browser.h"
 #include "screens/golfer_roster.h"
 #include "screens/tournament.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "db/records.h"
+#include "league/records.h"
 #include "screens/browser.h"
 #include "screens/golfer_roster.h"
 #include "screens/tournament.h"
@@ -42,16 +42,16 @@ struct CheckCase {
     int field;
     std::string typed;
     const char* refusal; // nullptr: accepted
-    std::function<void(const db::TournamentRecord&, const Seen&)> then;
+    std::function<void(const league::TournamentRecord&, const Seen&)> then;
 };
 
 TEST(TournamentForm, FieldChecks) {
     season_year = 1991;
-    db::TournamentRecord start;
+    league::TournamentRecord start;
     start.tour = 1;
     start.rounds = 4;
     std::strcpy(start.name, "Open");
-    using T = db::TournamentRecord;
+    using T = league::TournamentRecord;
     const std::vector<CheckCase> cases = {
         {0, "4", "[Invalid Tour, use 1,2 or 3]", nullptr},
         {0, "0", "[Invalid Tour, use 1,2 or 3]", nullptr},
@@ -112,14 +112,14 @@ TEST(TournamentForm, FieldChecks) {
 // Rounds cut to 3: pars 4 and 5 go to 0 and cannot be entered; par 1
 // fills the later pars that are 0, up to the number of rounds.
 TEST(TournamentForm, RoundsDecideWhichParsCanBeEntered) {
-    db::TournamentRecord start;
+    league::TournamentRecord start;
     start.tour = 1;
     start.rounds = 5;
     for (auto& p : start.par)
         p = 0;
     start.par[3] = 70;
     start.par[4] = 70;
-    db::TournamentRecord& w = screens::tournament_working();
+    league::TournamentRecord& w = screens::tournament_working();
     // Rounds 3, then par1 72 and Tab over every par: the typed 1s land only
     // in the pars that can be entered.
     const auto seen = edit_field(screens::tournament_table(), w, start, 9, "3\r72\r1\r1\r1");
@@ -134,7 +134,7 @@ TEST(TournamentForm, RoundsDecideWhichParsCanBeEntered) {
 
 TEST(GolferForm, TourAndNumberChecks) {
     season_year = 1991;
-    db::GolferRecord start = golfer(5, 2, "Cole", "Cy");
+    league::GolferRecord start = golfer(5, 2, "Cole", "Cy");
     struct Case {
         int field;
         std::string typed;
@@ -152,7 +152,7 @@ TEST(GolferForm, TourAndNumberChecks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("field " + std::to_string(c.field) + " typed " + c.typed);
-        db::GolferRecord& w = screens::golfer_working();
+        league::GolferRecord& w = screens::golfer_working();
         const auto seen = edit_field(screens::golfer_roster_table(), w, start, c.field, c.typed);
         const Seen& after = seen[seen.size() - 2];
         EXPECT_EQ(after.at(kMessageRow, 7), c.refusal ? c.refusal : "");
@@ -170,8 +170,8 @@ class Roster : public ::testing::Test {
         season_year = 1991;
         CurrentWeek = 20;
         data.add(golfer(1, 1, "Adams", "Al"));
-        db::GolferRecord lpga = golfer(7, 2, "Cole", "Cy");
-        for (int w = 0; w < db::kWeeks; ++w) {
+        league::GolferRecord lpga = golfer(7, 2, "Cole", "Cy");
+        for (int w = 0; w < league::kWeeks; ++w) {
             lpga.round_scores[0][w] = 70;
             lpga.money_by_week[w] = 1000;
             lpga.place_by_week[w] = 3;
@@ -203,18 +203,18 @@ TEST_F(Roster, AddStartsFromTheTourShownWithAClearSeason) {
     EXPECT_EQ(added.at(kCommandRow, 6), "(A)dd (E)dit (F)ind (K)ey (N)ext (P)rev (Q)uit");
     const auto golfers = data.golfers();
     ASSERT_EQ(golfers.size(), 4u);
-    const db::GolferRecord& g = golfers.back();
+    const league::GolferRecord& g = golfers.back();
     EXPECT_EQ(g.golfer_id, 8);
     EXPECT_EQ(g.tour, 2);
     EXPECT_STREQ(g.last_name, "Brown");
     EXPECT_STREQ(g.first_name, "Bea");
     EXPECT_EQ(g.age, 33);
     EXPECT_EQ(g.lifetime_money, 0);
-    for (int w = 0; w < db::kWeeks; ++w) {
+    for (int w = 0; w < league::kWeeks; ++w) {
         EXPECT_EQ(g.money_by_week[w], 0);
         EXPECT_EQ(g.place_by_week[w], 0);
         EXPECT_EQ(g.reserved_reals[w], 0.0);
-        for (int r = 0; r < db::kRounds; ++r)
+        for (int r = 0; r < league::kRounds; ++r)
             EXPECT_EQ(g.round_scores[r][w], 0);
     }
     EXPECT_TRUE(data.problems().empty());
@@ -256,7 +256,7 @@ TEST_F(Roster, EditNeverReachesTheTour) {
     const auto seen = run_screen(golfer_roster_screen, keys(typed + "\nq"));
     EXPECT_EQ(seen[1].at(kCommandRow, 7), "<Ctrl-Enter> to SAVE Edits,  <Esc> to abort");
     EXPECT_EQ(seen[seen.size() - 2].at(kMessageRow, 6), "Record has been Updated");
-    const db::GolferRecord g = data.golfers().front();
+    const league::GolferRecord g = data.golfers().front();
     EXPECT_EQ(g.golfer_id, 1);
     EXPECT_EQ(g.tour, 1);
     EXPECT_STREQ(g.last_name, "2");

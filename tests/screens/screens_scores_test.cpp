@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "db/records.h"
+#include "league/records.h"
 #include "screens/weekly_scores.h"
 #include "season/week.h"
 #include "tests/screens/screens_support.h"
@@ -34,12 +34,12 @@ class Scores : public ::testing::Test {
         add(6, 2, "Fox");
     }
     void add(int id, int tour, const char* last) {
-        db::GolferRecord g = golfer(id, tour, last, "");
+        league::GolferRecord g = golfer(id, tour, last, "");
         g.round_scores[3][kWeek] = 9; // rounds 4 and 5 hold something already
         g.round_scores[4][kWeek] = 8;
         data.add(g);
     }
-    db::GolferRecord stored(int id) const {
+    league::GolferRecord stored(int id) const {
         for (const auto& g : data.golfers())
             if (g.golfer_id == id)
                 return g;
@@ -58,14 +58,14 @@ TEST_F(Scores, EnterableFieldsFollowTheRounds) {
         SCOPED_TRACE(std::to_string(rounds) + " rounds");
         DataSet fresh;
         fresh.add(tournament(1, 91, 1, 13, rounds, "Winter Open"));
-        db::GolferRecord g = golfer(1, 1, "Adams", "Al");
+        league::GolferRecord g = golfer(1, 1, "Adams", "Al");
         g.round_scores[3][kWeek] = 9;
         g.round_scores[4][kWeek] = 8;
         fresh.add(g);
         // Six values, one more than the cycle of the 4-round form.
         const auto seen =
             run_screen([] { enter_weekly_scores(1); }, keys("e71\t72\t73\t500\t60\t61\nq"));
-        const db::GolferRecord s = fresh.golfers().front();
+        const league::GolferRecord s = fresh.golfers().front();
         const auto* r = s.round_scores;
         if (rounds == 3) { // Rnd1 Rnd2 Rnd3 Money, then Rnd1 and Rnd2 again
             EXPECT_EQ(r[0][kWeek], 60);

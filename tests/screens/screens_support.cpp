@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "db/check.h"
-#include "db/dataset.h"
+#include "league/dataset.h"
 #include "db/store.h"
 #include "season/week.h"
 #include "ui/backend.h"
@@ -30,38 +30,38 @@ struct OutOfKeys {};
 } // namespace
 
 DataSet::DataSet() : dir_("fq-screens") {
-    if (db::create_program_data_set() != 0)
+    if (league::create_program_data_set() != 0)
         throw std::runtime_error("no data set");
 }
 
-void DataSet::add(const db::TournamentRecord& t) {
+void DataSet::add(const league::TournamentRecord& t) {
     OpenStore s;
-    if (db::add_record(db::kTournamentFile, t) != 0)
+    if (league::add_record(league::kTournamentFile, t) != 0)
         throw std::runtime_error("ADDREC");
 }
 
-void DataSet::add(const db::GolferRecord& g) {
+void DataSet::add(const league::GolferRecord& g) {
     OpenStore s;
-    if (db::add_record(db::kGolferFile, g) != 0)
+    if (league::add_record(league::kGolferFile, g) != 0)
         throw std::runtime_error("ADDREC");
 }
 
-std::vector<db::GolferRecord> DataSet::golfers() const {
+std::vector<league::GolferRecord> DataSet::golfers() const {
     OpenStore s;
-    std::vector<db::GolferRecord> out;
-    db::GolferRecord g;
-    for (int rc = db::first_record(db::kKeyGolferId, &g); rc == 0;
-         rc = db::next_record(db::kKeyGolferId, &g))
+    std::vector<league::GolferRecord> out;
+    league::GolferRecord g;
+    for (int rc = league::first_record(league::kKeyGolferId, &g); rc == 0;
+         rc = league::next_record(league::kKeyGolferId, &g))
         out.push_back(g);
     return out;
 }
 
-std::vector<db::TournamentRecord> DataSet::tournaments() const {
+std::vector<league::TournamentRecord> DataSet::tournaments() const {
     OpenStore s;
-    std::vector<db::TournamentRecord> out;
-    db::TournamentRecord t;
-    for (int rc = db::first_record(db::kKeyTourDate, &t); rc == 0;
-         rc = db::next_record(db::kKeyTourDate, &t))
+    std::vector<league::TournamentRecord> out;
+    league::TournamentRecord t;
+    for (int rc = league::first_record(league::kKeyTourDate, &t); rc == 0;
+         rc = league::next_record(league::kKeyTourDate, &t))
         out.push_back(t);
     return out;
 }
@@ -72,8 +72,8 @@ std::vector<std::string> DataSet::problems() const {
     return p;
 }
 
-db::GolferRecord golfer(int id, int tour, const char* last, const char* first) {
-    db::GolferRecord g;
+league::GolferRecord golfer(int id, int tour, const char* last, const char* first) {
+    league::GolferRecord g;
     g.golfer_id = static_cast<std::int16_t>(id);
     g.tour = static_cast<std::int16_t>(tour);
     std::strncpy(g.last_name, last, 15);
@@ -82,9 +82,9 @@ db::GolferRecord golfer(int id, int tour, const char* last, const char* first) {
     return g;
 }
 
-db::TournamentRecord tournament(int tour, int year, int month, int day, int rounds,
+league::TournamentRecord tournament(int tour, int year, int month, int day, int rounds,
                                 const char* name) {
-    db::TournamentRecord t;
+    league::TournamentRecord t;
     t.tour = static_cast<std::int16_t>(tour);
     t.start_year = t.end_year = static_cast<std::int16_t>(year);
     t.start_month = t.end_month = static_cast<std::int16_t>(month);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "db/records.h"
+#include "league/records.h"
 #include "tests/scratch_dir.h"
 
 namespace screens_test {
@@ -16,11 +16,11 @@ namespace screens_test {
 class DataSet {
   public:
     DataSet();
-    void add(const db::TournamentRecord& t);
-    void add(const db::GolferRecord& g);
+    void add(const league::TournamentRecord& t);
+    void add(const league::GolferRecord& g);
     // Every golfer by ID, every tournament by tour and date.
-    std::vector<db::GolferRecord> golfers() const;
-    std::vector<db::TournamentRecord> tournaments() const;
+    std::vector<league::GolferRecord> golfers() const;
+    std::vector<league::TournamentRecord> tournaments() const;
     // The integrity check's problems; empty when the set is sound.
     std::vector<std::string> problems() const;
 
@@ -28,8 +28,8 @@ class DataSet {
     fqtest::ScratchDir dir_;
 };
 
-db::GolferRecord golfer(int id, int tour, const char* last, const char* first);
-db::TournamentRecord tournament(int tour, int year, int month, int day, int rounds,
+league::GolferRecord golfer(int id, int tour, const char* last, const char* first);
+league::TournamentRecord tournament(int tour, int year, int month, int day, int rounds,
                                 const char* name);
 
 // What the user saw when the screen waited for a key.

@@ -35,8 +35,8 @@ std::vector<std::string> messages_seen(const std::vector<Seen>& seen) {
 }
 
 // League 1: rosters of 4 (2 PGA, 1 LPGA, 1 SENIOR) under the standard draft.
-db::LeagueRecord the_league(std::vector<int> teams = {}) {
-    db::LeagueRecord l = league::new_league();
+league::LeagueRecord the_league(std::vector<int> teams = {}) {
+    league::LeagueRecord l = league::new_league();
     set(l.league_name, "Birdies");
     l.golfers_per_team = 4, l.pga_golfers = 2, l.lpga_golfers = 1, l.senior_golfers = 1;
     for (std::size_t i = 0; i < teams.size(); ++i)
@@ -46,15 +46,15 @@ db::LeagueRecord the_league(std::vector<int> teams = {}) {
 }
 
 // A team of league 1 holding the golfers from week `from` on.
-db::OwnerRecord a_team(int id, const char* last, std::vector<int> golfers, int from = 0) {
-    db::OwnerRecord o;
+league::OwnerRecord a_team(int id, const char* last, std::vector<int> golfers, int from = 0) {
+    league::OwnerRecord o;
     o.owner_id = id;
     set(o.last_name, last);
     set(o.zip, "33012");
     o.league_id = 1;
     o.owner_kind = 1;
     for (std::size_t s = 0; s < golfers.size(); ++s)
-        for (int w = from; w < db::kWeeks; ++w)
+        for (int w = from; w < league::kWeeks; ++w)
             o.roster[s][w] = static_cast<std::int16_t>(golfers[s]);
     return o;
 }
@@ -75,7 +75,7 @@ std::vector<int> enters(int n) {
 }
 
 TEST_F(TeamOwnerScreen, AddDraftsUnderTheLeaguesRules) {
-    add(db::kLeagueFile, the_league());
+    add(league::kLeagueFile, the_league());
     s.run(team_owner_screen, keys("A") + field("Okafor") + field("Grace") + enters(5) +
                                  field("88") + field("1") + field("1") + field("2") + field("3") +
                                  field("20") + kSave + enters(3) + keys("40") + kSave + keys("Q"));
@@ -103,19 +103,19 @@ TEST_F(TeamOwnerScreen, AddDraftsUnderTheLeaguesRules) {
     EXPECT_EQ(rows[6].substr(6, 63),
               "----------------------- Team Roster ---------------------------");
 
-    const auto owners = all<db::OwnerRecord>(db::kKeyOwnerId);
+    const auto owners = all<league::OwnerRecord>(league::kKeyOwnerId);
     ASSERT_EQ(owners.size(), 1u);
-    const db::OwnerRecord& t = owners[0];
+    const league::OwnerRecord& t = owners[0];
     EXPECT_EQ(t.owner_id, 1);
     EXPECT_STREQ(t.last_name, "Okafor");
     EXPECT_EQ(t.league_id, 1);
     EXPECT_EQ(t.owner_kind, 1);
     const int drafted[4] = {1, 2, 20, 40};
-    for (int w = 0; w < db::kWeeks; ++w)
-        for (int slot = 0; slot < db::kRosterSlots; ++slot)
+    for (int w = 0; w < league::kWeeks; ++w)
+        for (int slot = 0; slot < league::kRosterSlots; ++slot)
             EXPECT_EQ(t.roster[slot][w], w >= kWeek && slot < 4 ? drafted[slot] : 0)
                 << "slot " << slot << " week " << w;
-    const auto leagues = all<db::LeagueRecord>(db::kKeyLeagueId);
+    const auto leagues = all<league::LeagueRecord>(league::kKeyLeagueId);
     ASSERT_EQ(leagues.size(), 1u);
     EXPECT_EQ(leagues[0].owner_ids[0], 1);
     EXPECT_EQ(leagues[0].teams_in_league, 1);
@@ -123,18 +123,18 @@ TEST_F(TeamOwnerScreen, AddDraftsUnderTheLeaguesRules) {
 }
 
 TEST_F(TeamOwnerScreen, StandardDraftAgainstTheOtherTeamsThisWeek) {
-    add(db::kLeagueFile, the_league({1}));
+    add(league::kLeagueFile, the_league({1}));
     // Team 1 holds golfer 3 only before this week.
-    db::OwnerRecord one = a_team(1, "Okafor", {1, 2, 20, 40}, kWeek);
+    league::OwnerRecord one = a_team(1, "Okafor", {1, 2, 20, 40}, kWeek);
     for (int w = 0; w < kWeek; ++w)
         one.roster[0][w] = 3;
-    add(db::kOwnerFile, one);
+    add(league::kOwnerFile, one);
     s.run(team_owner_screen, keys("A") + field("Lindqvist") + enters(6) + field("1") + field("3") +
                                  field("4") + field("21") + keys("41") + kSave + keys("Q"));
     EXPECT_EQ(messages_seen(s.seen),
               (std::vector<std::string>{"Golfer [1] (P) P1, First was drafted by [1] Okafor",
                                         "Record has been ADDED"}));
-    const auto leagues = all<db::LeagueRecord>(db::kKeyLeagueId);
+    const auto leagues = all<league::LeagueRecord>(league::kKeyLeagueId);
     EXPECT_EQ(leagues.at(0).owner_ids[1], 2);
     EXPECT_EQ(leagues.at(0).teams_in_league, 2);
     expect_sound_and_agreeing();
@@ -165,19 +165,19 @@ TEST_F(TeamOwnerScreen, AddRefusedWithNothingWritten) {
         SCOPED_TRACE(c.what);
         DataSet fresh;
         if (c.league_on_file)
-            add(db::kLeagueFile, the_league(c.teams));
-        std::vector<db::OwnerRecord> teams;
+            add(league::kLeagueFile, the_league(c.teams));
+        std::vector<league::OwnerRecord> teams;
         for (const int id : c.teams)
             teams.push_back(a_team(id, "Team", {id, 0, 0, 0}));
-        add(db::kOwnerFile, teams);
+        add(league::kOwnerFile, teams);
         if (c.highest_id) {
-            db::OwnerRecord outside = a_team(c.highest_id, "Outside", {});
+            league::OwnerRecord outside = a_team(c.highest_id, "Outside", {});
             outside.league_id = 0;
-            add(db::kOwnerFile, outside);
+            add(league::kOwnerFile, outside);
         }
         if (!c.league_on_file)
-            add(db::kOwnerFile, [] {
-                db::OwnerRecord o = a_team(5, "Alone", {});
+            add(league::kOwnerFile, [] {
+                league::OwnerRecord o = a_team(5, "Alone", {});
                 o.league_id = 0;
                 return o;
             }());
@@ -197,13 +197,13 @@ TEST_F(TeamOwnerScreen, AddRefusedWithNothingWritten) {
 }
 
 TEST_F(TeamOwnerScreen, KeyAndFindOnTheThreeKeys) {
-    add(db::kLeagueFile, the_league({1, 2, 3}));
-    std::vector<db::OwnerRecord> teams = {a_team(1, "Okafor", {1, 2, 20, 40}),
+    add(league::kLeagueFile, the_league({1, 2, 3}));
+    std::vector<league::OwnerRecord> teams = {a_team(1, "Okafor", {1, 2, 20, 40}),
                                           a_team(2, "Lindqvist", {3, 4, 21, 41}),
                                           a_team(3, "Abbott", {})};
     set(teams[1].zip, "10001");
     set(teams[2].zip, "94110");
-    add(db::kOwnerFile, teams);
+    add(league::kOwnerFile, teams);
     s.run(team_owner_screen, keys("KNNP") + keys("F") + field("L") + kEnter + keys("KZF") +
                                  field("94") + keys("KIF") + field("3") + keys("F") + field("7") +
                                  keys("Q"));
@@ -232,24 +232,24 @@ TEST_F(TeamOwnerScreen, KeyAndFindOnTheThreeKeys) {
 }
 
 TEST_F(TeamOwnerScreen, EditCopiesTheRosterOnAndCountsTrades) {
-    add(db::kLeagueFile, the_league({1}));
-    add(db::kOwnerFile, a_team(1, "Okafor", {1, 2, 20, 40}));
+    add(league::kLeagueFile, the_league({1}));
+    add(league::kOwnerFile, a_team(1, "Okafor", {1, 2, 20, 40}));
     // An empty slot is refused; then golfer 3 replaces last week's golfer 1
     // (a trade), and 4 replaces 3 in the same week (another).
     s.run(team_owner_screen, keys("E") + enters(7) + keys("0") + kSave + keys("3") + kSave +
                                  keys("E") + enters(7) + keys("4") + kSave + keys("Q"));
     EXPECT_EQ(messages_seen(s.seen), (std::vector<std::string>{"Can't save until Roster is full!",
                                                                "Record has been Updated"}));
-    auto t = all<db::OwnerRecord>(db::kKeyOwnerId).at(0);
+    auto t = all<league::OwnerRecord>(league::kKeyOwnerId).at(0);
     EXPECT_EQ(t.trades_ytd, 2);
     EXPECT_EQ(t.season_total_c, -400);
-    for (int w = 0; w < db::kWeeks; ++w) {
+    for (int w = 0; w < league::kWeeks; ++w) {
         EXPECT_EQ(t.roster[0][w], w < kWeek ? 1 : 4) << w;
         EXPECT_EQ(t.roster[3][w], 40) << w;
     }
     // Last week's golfer put back: no trade.
     s.run(team_owner_screen, keys("E") + enters(7) + keys("1") + kSave + keys("Q"));
-    t = all<db::OwnerRecord>(db::kKeyOwnerId).at(0);
+    t = all<league::OwnerRecord>(league::kKeyOwnerId).at(0);
     EXPECT_EQ(t.trades_ytd, 2);
     EXPECT_EQ(t.season_total_c, -400);
     EXPECT_EQ(t.roster[0][51], 1);
@@ -257,8 +257,8 @@ TEST_F(TeamOwnerScreen, EditCopiesTheRosterOnAndCountsTrades) {
 }
 
 TEST_F(TeamOwnerScreen, EscRestoresEveryFieldOfTheStoredTeam) {
-    add(db::kLeagueFile, the_league({1}));
-    add(db::kOwnerFile, a_team(1, "Okafor", {1, 2, 20, 40}));
+    add(league::kLeagueFile, the_league({1}));
+    add(league::kOwnerFile, a_team(1, "Okafor", {1, 2, 20, 40}));
     // The name and two roster slots changed (one of them refused), then Esc.
     s.run(team_owner_screen, keys("E") + field("Zed") + enters(6) + field("3") + keys("21") +
                                  kEnter + kEsc + keys("Q"));
@@ -273,23 +273,23 @@ TEST_F(TeamOwnerScreen, EscRestoresEveryFieldOfTheStoredTeam) {
     EXPECT_EQ(after_esc.rows[8].substr(6, 33), "ID#   1  Name (P) P1, First      ");
     EXPECT_EQ(after_esc.rows[9].substr(6, 33), "ID#   2  Name (P) P2, First      ");
     EXPECT_EQ(after_esc.rows[10].substr(6, 33), "ID#  20  Name (L) L20, First     ");
-    const auto t = all<db::OwnerRecord>(db::kKeyOwnerId).at(0);
+    const auto t = all<league::OwnerRecord>(league::kKeyOwnerId).at(0);
     EXPECT_STREQ(t.last_name, "Okafor");
     EXPECT_EQ(t.roster[0][kWeek], 1);
     EXPECT_EQ(t.trades_ytd, 0);
 }
 
 TEST_F(TeamOwnerScreen, DeleteTakesTheTeamOutOfTheLeague) {
-    db::LeagueRecord l = the_league({1, 2, 3});
+    league::LeagueRecord l = the_league({1, 2, 3});
     l.commissioner_id = 3;
     set(l.zip_code, "33012");
-    add(db::kLeagueFile, l);
+    add(league::kLeagueFile, l);
     for (const int id : {1, 2, 3})
-        add(db::kOwnerFile, a_team(id, "Team", {id, 0, 0, 0}));
+        add(league::kOwnerFile, a_team(id, "Team", {id, 0, 0, 0}));
     s.run(team_owner_screen, keys("NDY") + keys("DY") + keys("Q"));
     EXPECT_EQ(s.seen.at(3).message, "Record DELETED, New current record shown");
     EXPECT_EQ(s.seen.at(3).message_attr, 7);
-    const auto leagues = all<db::LeagueRecord>(db::kKeyLeagueId);
+    const auto leagues = all<league::LeagueRecord>(league::kKeyLeagueId);
     EXPECT_EQ(leagues.at(0).owner_ids[0], 1);
     EXPECT_EQ(leagues.at(0).owner_ids[1], 0);
     EXPECT_EQ(leagues.at(0).teams_in_league, 1);
@@ -299,9 +299,9 @@ TEST_F(TeamOwnerScreen, DeleteTakesTheTeamOutOfTheLeague) {
 }
 
 TEST_F(TeamOwnerScreen, DeleteWithAGolferMissingFromTheFile) {
-    add(db::kLeagueFile, the_league({1, 2}));
-    add(db::kOwnerFile, a_team(1, "Okafor", {1, 2, 20, 40}));
-    add(db::kOwnerFile, a_team(2, "Lindqvist", {77, 3, 21, 41}));
+    add(league::kLeagueFile, the_league({1, 2}));
+    add(league::kOwnerFile, a_team(1, "Okafor", {1, 2, 20, 40}));
+    add(league::kOwnerFile, a_team(2, "Lindqvist", {77, 3, 21, 41}));
     // Team 2's golfer 77 is not on file: the team shows "??????????", and
     // deleting team 1 still takes it out of the league.
     s.run(team_owner_screen, keys("DY") + keys("DY") + keys("Q"));
@@ -309,23 +309,23 @@ TEST_F(TeamOwnerScreen, DeleteWithAGolferMissingFromTheFile) {
     const auto msgs = messages_seen(s.seen);
     EXPECT_EQ(msgs.at(0), "Record DELETED, New current record shown");
     EXPECT_EQ(msgs.at(1).substr(0, 23), "Data Base Empty or Err ");
-    const auto leagues = all<db::LeagueRecord>(db::kKeyLeagueId);
+    const auto leagues = all<league::LeagueRecord>(league::kKeyLeagueId);
     for (const std::int32_t id : leagues.at(0).owner_ids)
         EXPECT_EQ(id, 0);
     EXPECT_EQ(leagues.at(0).teams_in_league, 0);
-    EXPECT_TRUE(all<db::OwnerRecord>(db::kKeyOwnerId).empty());
+    EXPECT_TRUE(all<league::OwnerRecord>(league::kKeyOwnerId).empty());
     expect_sound_and_agreeing();
 
     // A team its league does not list is deleted all the same, the league
     // left alone.
-    add(db::kOwnerFile, a_team(4, "Stray", {}));
-    const auto league_before = all<db::LeagueRecord>(db::kKeyLeagueId).at(0);
+    add(league::kOwnerFile, a_team(4, "Stray", {}));
+    const auto league_before = all<league::LeagueRecord>(league::kKeyLeagueId).at(0);
     s.run(team_owner_screen, keys("DY") + keys("Q"));
     EXPECT_EQ(messages_seen(s.seen).at(0).substr(0, 23), "Data Base Empty or Err ");
-    EXPECT_TRUE(all<db::OwnerRecord>(db::kKeyOwnerId).empty());
-    db::LeagueBytes a, b;
-    db::encode(league_before, a.data());
-    db::encode(all<db::LeagueRecord>(db::kKeyLeagueId).at(0), b.data());
+    EXPECT_TRUE(all<league::OwnerRecord>(league::kKeyOwnerId).empty());
+    league::LeagueBytes a, b;
+    league::encode(league_before, a.data());
+    league::encode(all<league::LeagueRecord>(league::kKeyLeagueId).at(0), b.data());
     EXPECT_EQ(a, b);
 }
 
@@ -380,13 +380,13 @@ TEST_F(TeamOwnerScreen, AddWithAFailingWriteLeavesBothFilesAgreeing) {
     int refused = 0;
     const long runs = each_failing_write(
         [] {
-            add(db::kLeagueFile, the_league({1}));
-            add(db::kOwnerFile, a_team(1, "Okafor", {1, 2, 20, 40}));
+            add(league::kLeagueFile, the_league({1}));
+            add(league::kOwnerFile, a_team(1, "Okafor", {1, 2, 20, 40}));
         },
         keys("A") + field("Lindqvist") + enters(6) + field("3") + field("4") + field("21") +
             keys("41") + kSave + keys("Q"),
         [&refused](const std::vector<std::string>& msgs) {
-            const bool on_file = all<db::OwnerRecord>(db::kKeyOwnerId).size() == 2;
+            const bool on_file = all<league::OwnerRecord>(league::kKeyOwnerId).size() == 2;
             EXPECT_EQ(on_file, said(msgs, "Record has been ADDED"));
             refused += !on_file;
         });
@@ -399,13 +399,13 @@ TEST_F(TeamOwnerScreen, DeleteWithAFailingWriteLeavesBothFilesAgreeing) {
     int refused = 0;
     const long runs = each_failing_write(
         [] {
-            add(db::kLeagueFile, the_league({1, 2}));
-            add(db::kOwnerFile, a_team(1, "Okafor", {1, 2, 20, 40}));
-            add(db::kOwnerFile, a_team(2, "Lindqvist", {3, 4, 21, 41}));
+            add(league::kLeagueFile, the_league({1, 2}));
+            add(league::kOwnerFile, a_team(1, "Okafor", {1, 2, 20, 40}));
+            add(league::kOwnerFile, a_team(2, "Lindqvist", {3, 4, 21, 41}));
         },
         keys("NDY") + keys("Q"),
         [&refused](const std::vector<std::string>& msgs) {
-            const bool gone = all<db::OwnerRecord>(db::kKeyOwnerId).size() == 1;
+            const bool gone = all<league::OwnerRecord>(league::kKeyOwnerId).size() == 1;
             EXPECT_EQ(gone, said(msgs, "Record DELETED, New current record shown"));
             refused += !gone;
         });
@@ -421,9 +421,9 @@ TEST_F(TeamOwnerScreen, FailedDeleteShowsTheStoredTeam) {
     for (long k = 1; k < 40; ++k) {
         SCOPED_TRACE("write " + std::to_string(k) + " fails");
         DataSet data;
-        add(db::kLeagueFile, the_league({1, 2}));
-        add(db::kOwnerFile, a_team(1, "Okafor", {1, 2, 20, 40, 3}));
-        add(db::kOwnerFile, a_team(2, "Lindqvist", {5, 6, 21, 41}));
+        add(league::kLeagueFile, the_league({1, 2}));
+        add(league::kOwnerFile, a_team(1, "Okafor", {1, 2, 20, 40, 3}));
+        add(league::kOwnerFile, a_team(2, "Lindqvist", {5, 6, 21, 41}));
         FailingWrite io(k);
         db::set_store_io(&io);
         Session session;

@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "db/check.h"
-#include "db/dataset.h"
-#include "db/records.h"
+#include "league/dataset.h"
+#include "league/records.h"
 #include "db/store.h"
 #include "tests/scratch_dir.h"
 #include "ui/backend.h"
@@ -124,15 +124,15 @@ template <std::size_t N> void set(char (&field)[N], const char* text) {
 class DataSet {
   public:
     DataSet() : dir_(std::make_unique<fqtest::ScratchDir>("fq-screens")) {
-        EXPECT_EQ(db::create_program_data_set(), 0);
+        EXPECT_EQ(league::create_program_data_set(), 0);
         EXPECT_EQ(store_open("golf.par"), 0);
         for (int id = 1; id < 60; ++id) {
-            db::GolferRecord g;
+            league::GolferRecord g;
             g.golfer_id = static_cast<std::int16_t>(id);
             g.tour = static_cast<std::int16_t>(id < 20 ? 1 : id < 40 ? 2 : 3);
             std::snprintf(g.last_name, sizeof g.last_name, "%c%d", "PLS"[g.tour - 1], id);
             set(g.first_name, "First");
-            EXPECT_EQ(db::add_record(db::kGolferFile, g), 0);
+            EXPECT_EQ(league::add_record(league::kGolferFile, g), 0);
         }
         EXPECT_EQ(store_close(), 0);
     }
@@ -159,7 +159,7 @@ template <class R> std::vector<R> all(int key) {
     std::vector<R> out;
     EXPECT_EQ(store_open("golf.par"), 0);
     R r;
-    for (int rc = db::first_record(key, &r); rc == 0; rc = db::next_record(key, &r))
+    for (int rc = league::first_record(key, &r); rc == 0; rc = league::next_record(key, &r))
         out.push_back(r);
     store_close();
     return out;
@@ -168,7 +168,7 @@ template <class R> std::vector<R> all(int key) {
 template <class R> void add(int datfile, const std::vector<R>& records) {
     ASSERT_EQ(store_open("golf.par"), 0);
     for (const R& r : records)
-        EXPECT_EQ(db::add_record(datfile, r), 0);
+        EXPECT_EQ(league::add_record(datfile, r), 0);
     EXPECT_EQ(store_close(), 0);
 }
 template <class R> void add(int datfile, const R& r) {
@@ -182,8 +182,8 @@ inline void expect_sound_and_agreeing() {
     EXPECT_EQ(db::check_data_set("golf.par", &problems), 0);
     for (const auto& p : problems)
         ADD_FAILURE() << p;
-    const auto leagues = all<db::LeagueRecord>(db::kKeyLeagueId);
-    const auto owners = all<db::OwnerRecord>(db::kKeyOwnerId);
+    const auto leagues = all<league::LeagueRecord>(league::kKeyLeagueId);
+    const auto owners = all<league::OwnerRecord>(league::kKeyOwnerId);
     for (const auto& l : leagues) {
         std::multiset<int> listed, on_file;
         int count = 0;
@@ -196,7 +196,7 @@ inline void expect_sound_and_agreeing() {
         EXPECT_EQ(listed, on_file) << "league " << l.league_id;
         EXPECT_EQ(l.teams_in_league, count) << "league " << l.league_id;
         // The list has no gaps.
-        for (int i = 1; i < db::kMaxTeams; ++i)
+        for (int i = 1; i < league::kMaxTeams; ++i)
             if (l.owner_ids[i] != 0) {
                 EXPECT_NE(l.owner_ids[i - 1], 0) << "league " << l.league_id;
             }

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "db/dataset.h"
-#include "db/records.h"
+#include "league/dataset.h"
+#include "league/records.h"
 #include "db/store.h"
 #include "shell/set_week.h"
 #include "shell/startup.h"
@@ -22,10 +22,10 @@ namespace {
 
 using shell_test::ScratchDir;
 
-db::TournamentRecord tournament(int tour, int start_month, int start_day, int end_year,
+league::TournamentRecord tournament(int tour, int start_month, int start_day, int end_year,
                                 int end_month, int end_day, const char* name,
                                 const char* location) {
-    db::TournamentRecord t;
+    league::TournamentRecord t;
     t.tour = static_cast<std::int16_t>(tour);
     t.start_year = static_cast<std::int16_t>(end_year);
     t.start_month = static_cast<std::int16_t>(start_month);
@@ -82,11 +82,11 @@ class SetWeek : public ::testing::Test {
         dir_.reset();
     }
 
-    void make_data_set(const std::vector<db::TournamentRecord>& ts) {
-        ASSERT_EQ(db::create_program_data_set(), 0);
+    void make_data_set(const std::vector<league::TournamentRecord>& ts) {
+        ASSERT_EQ(league::create_program_data_set(), 0);
         ASSERT_EQ(store_open("golf.par"), 0);
         for (const auto& t : ts) {
-            ASSERT_EQ(db::add_record(db::kTournamentFile, t), 0) << t.name;
+            ASSERT_EQ(league::add_record(league::kTournamentFile, t), 0) << t.name;
         }
         ASSERT_EQ(store_close(), 0);
     }

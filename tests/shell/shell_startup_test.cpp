@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "db/dataset.h"
+#include "league/dataset.h"
 #include "db/store.h"
 #include "reports/printer_profile.h"
 #include "shell/startup.h"
@@ -107,7 +107,7 @@ TEST_F(ShellScreen, StartUpReadsWeekFileAndPrinterProfile) {
 // The program's exit hook (run on kit_exit and on SIGHUP/SIGTERM) closes a
 // store that a screen left open.
 TEST_F(ShellScreen, EveryWayOutClosesAnOpenStore) {
-    ASSERT_EQ(db::create_program_data_set(), 0);
+    ASSERT_EQ(league::create_program_data_set(), 0);
     start_up();
     ASSERT_EQ(store_open("golf.par"), 0);
     try {

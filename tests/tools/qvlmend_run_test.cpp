@@ -1,8 +1,8 @@
 // qvlmend as the user runs it: in the data set's directory, no arguments.
 #include "../db/integrity_fixture.h"
 
-#include "db/dataset.h"
-#include "db/records.h"
+#include "league/dataset.h"
+#include "league/records.h"
 #include "db/store.h"
 
 #include <cstdlib>
@@ -70,36 +70,36 @@ TEST(QvlmendRun, RefusalsExitNonZeroWithAReason) {
 // The program's own data set with 300 golfers added and every tenth deleted
 // again, golfer 255 among the live ones; the store is left open.
 void add_golfers() {
-    ASSERT_EQ(db::create_program_data_set(), 0);
+    ASSERT_EQ(league::create_program_data_set(), 0);
     ASSERT_EQ(store_open("golf.par"), 0);
-    Bytes g(db::kGolferSize, 0);
+    Bytes g(league::kGolferSize, 0);
     for (int id = 1; id <= 300; ++id) {
         L::put_i16(&g[0], static_cast<std::int16_t>(id));
         L::put_i16(&g[2], static_cast<std::int16_t>(1 + id % 3));
         std::snprintf(reinterpret_cast<char*>(&g[4]), 16, "Name%d", id % 37);
         std::snprintf(reinterpret_cast<char*>(&g[20]), 16, "F%d", id);
-        ASSERT_EQ(ADDREC(db::kGolferFile, g.data()), 0) << id;
+        ASSERT_EQ(ADDREC(league::kGolferFile, g.data()), 0) << id;
     }
     for (int id = 10; id <= 300; id += 10) {
         std::uint8_t key[2];
         L::put_i16(key, static_cast<std::int16_t>(id));
-        store_key_value(db::kKeyGolferId, key);
-        ASSERT_EQ(store_find_equal(db::kKeyGolferId, key, g.data()), 0);
-        ASSERT_EQ(DELREC(db::kGolferFile), 0);
+        store_key_value(league::kKeyGolferId, key);
+        ASSERT_EQ(store_find_equal(league::kKeyGolferId, key, g.data()), 0);
+        ASSERT_EQ(DELREC(league::kGolferFile), 0);
     }
 }
 
 // After a repair: the set is sound and holds the 270 live golfers.
 void expect_the_golfers() {
-    Bytes g(db::kGolferSize, 0);
+    Bytes g(league::kGolferSize, 0);
     std::vector<std::string> problems;
     EXPECT_EQ(db::check_data_set("golf.par", &problems), 0);
     EXPECT_TRUE(problems.empty()) << joined(problems);
     ASSERT_EQ(store_open("golf.par"), 0);
     int count = 0;
     bool saw_255 = false;
-    for (int rc = store_first(db::kKeyGolferId, g.data()); rc == 0;
-         rc = store_next(db::kKeyGolferId, g.data())) {
+    for (int rc = store_first(league::kKeyGolferId, g.data()); rc == 0;
+         rc = store_next(league::kKeyGolferId, g.data())) {
         ++count;
         saw_255 = saw_255 || L::get_i16(&g[0]) == 255;
     }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "db/dataset.h"
+#include "league/dataset.h"
 #include "tests/tools/tool_run.h"
 
 namespace fs = std::filesystem;
@@ -133,7 +133,7 @@ TEST(ToolsData, InitCreatesTheEmptyDataSetOnceOnly) {
     ASSERT_EQ(first.rc, 0) << first.err;
     const auto files = snapshot(d.path());
     // golf.par is the program's own, and the copy kept in data/ is the same.
-    EXPECT_EQ(read_text(d.path() / "golf.par"), db::program_golf_par());
+    EXPECT_EQ(read_text(d.path() / "golf.par"), league::program_golf_par());
     EXPECT_EQ(read_text(d.path() / "golf.par"), read_text(FQ_SOURCE_DIR "/data/golf.par"));
     // Empty data files end at their first slot.
     EXPECT_EQ(file_size(files, "tourn.dat"), 192u);

@@ -31,8 +31,8 @@ std::vector<std::string> print_jobs() {
 
 int stored_points(std::int32_t id) {
     store_open("golf.par");
-    db::OwnerRecord o;
-    db::decode(owner_bytes(id).data(), &o);
+    league::OwnerRecord o;
+    league::decode(owner_bytes(id).data(), &o);
     store_close();
     return o.points_by_week[kFixtureWeek];
 }

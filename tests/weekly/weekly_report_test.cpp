@@ -72,8 +72,8 @@ protected:
         return bytes;
     }
     int week_points(std::int32_t id) {
-        db::OwnerRecord o;
-        db::decode(owner(id).data(), &o);
+        league::OwnerRecord o;
+        league::decode(owner(id).data(), &o);
         return o.points_by_week[kFixtureWeek];
     }
     std::string whole_job() {
@@ -187,10 +187,10 @@ TEST_F(WeeklyRunTest, NothingStoredWhenTheJobCannotBeWrittenOrTheLeagueLoadedOrN
 
     // The reporting team's league is not in the league file.
     store_open("golf.par");
-    db::OwnerRecord adams;
-    db::decode(owner_bytes(1).data(), &adams);
+    league::OwnerRecord adams;
+    league::decode(owner_bytes(1).data(), &adams);
     adams.league_id = 9;
-    ASSERT_EQ(db::rewrite_record(db::kOwnerFile, adams), 0);
+    ASSERT_EQ(league::rewrite_record(league::kOwnerFile, adams), 0);
     const std::vector<std::uint8_t> moved = owner_bytes(1);
     store_close();
     recorder.messages.clear();
@@ -207,11 +207,11 @@ TEST_F(WeeklyRunTest, NothingStoredWhenTheJobCannotBeWrittenOrTheLeagueLoadedOrN
     // No team at all.
     store_open("golf.par");
     for (std::int32_t id : {1, 2, 3, 4}) {
-        auto key = db::owner_key_id(id);
-        store_key_value(db::kKeyOwnerId, key.data());
-        db::OwnerBytes bytes{};
-        ASSERT_EQ(store_find_equal(db::kKeyOwnerId, key.data(), bytes.data()), 0);
-        ASSERT_EQ(DELREC(db::kOwnerFile), 0);
+        auto key = league::owner_key_id(id);
+        store_key_value(league::kKeyOwnerId, key.data());
+        league::OwnerBytes bytes{};
+        ASSERT_EQ(store_find_equal(league::kKeyOwnerId, key.data(), bytes.data()), 0);
+        ASSERT_EQ(DELREC(league::kOwnerFile), 0);
     }
     store_close();
     recorder.messages.clear();
@@ -226,10 +226,10 @@ TEST_F(WeeklyRunTest, ATradeFromAGolferNoLongerOnFileShowsQuestionMarks) {
     // Team 1's first slot held golfer 999, whom the golfer file does not
     // know, last week.
     store_open("golf.par");
-    db::OwnerRecord adams;
-    db::decode(owner_bytes(1).data(), &adams);
+    league::OwnerRecord adams;
+    league::decode(owner_bytes(1).data(), &adams);
     adams.roster[0][kFixtureWeek - 1] = 999;
-    ASSERT_EQ(db::rewrite_record(db::kOwnerFile, adams), 0);
+    ASSERT_EQ(league::rewrite_record(league::kOwnerFile, adams), 0);
     store_close();
     const WeeklyRunResult r = run_weekly_report(recorder, false);
     ASSERT_EQ(r.outcome, WeeklyRun::kDone);
@@ -258,14 +258,14 @@ TEST_F(WeeklyRunTest, WeekZeroPrintsNoTradesPageAndDayZeroOfTheYear) {
 
 TEST_F(WeeklyRunTest, NoCategoryOnPutsTheSummaryRightUnderThePageHeader) {
     store_open("golf.par");
-    auto key = db::league_key_id(1);
-    store_key_value(db::kKeyLeagueId, key.data());
-    db::LeagueRecord league;
-    ASSERT_EQ(db::find_equal(db::kKeyLeagueId, key.data(), &league), 0);
+    auto key = league::league_key_id(1);
+    store_key_value(league::kKeyLeagueId, key.data());
+    league::LeagueRecord league;
+    ASSERT_EQ(league::find_equal(league::kKeyLeagueId, key.data(), &league), 0);
     league.top_three_finishers = league.top_ten_finishers = league.weekly_money_won = 0;
     league.weekly_scoring_avg = league.bonus_points = 0;
     league.penalty_points_if_cut = league.penalty_pts_on_trades = 0;
-    ASSERT_EQ(db::rewrite_record(db::kLeagueFile, league), 0);
+    ASSERT_EQ(league::rewrite_record(league::kLeagueFile, league), 0);
     store_close();
     const WeeklyRunResult r = run_weekly_report(recorder, true);
     ASSERT_EQ(r.outcome, WeeklyRun::kDone);
@@ -285,10 +285,10 @@ namespace {
 
 TEST_F(WeeklyRunTest, ARosteredGolferFoundNowhereStopsTheRunBeforeAnythingIsPrinted) {
     store_open("golf.par");
-    db::OwnerRecord baker;
-    db::decode(owner_bytes(2).data(), &baker);
+    league::OwnerRecord baker;
+    league::decode(owner_bytes(2).data(), &baker);
     baker.roster[1][kFixtureWeek] = 999;
-    ASSERT_EQ(db::rewrite_record(db::kOwnerFile, baker), 0);
+    ASSERT_EQ(league::rewrite_record(league::kOwnerFile, baker), 0);
     store_close();
     const std::vector<std::uint8_t> before[] = {owner(1), owner(2), owner(3)};
     const WeeklyRunResult r = run_weekly_report(recorder, true);

@@ -38,8 +38,8 @@ private:
 std::vector<int> stored_points() {
     std::vector<int> points;
     for (std::int32_t id : {1, 2, 3}) {
-        db::OwnerRecord o;
-        db::decode(owner_bytes(id).data(), &o);
+        league::OwnerRecord o;
+        league::decode(owner_bytes(id).data(), &o);
         points.push_back(o.points_by_week[kFixtureWeek]);
     }
     return points;
@@ -57,10 +57,10 @@ long store_with_failure(long k, Failures* told) {
     WeekResults results;
     EXPECT_EQ(retrieve_week_results(kFixtureWeek, &results, nullptr), 1);
     EXPECT_EQ(store_open("golf.par"), 0);
-    db::OwnerBytes bytes{};
-    EXPECT_EQ(store_first(db::kKeyOwnerId, bytes.data()), 0);
-    db::OwnerRecord reporting;
-    db::decode(bytes.data(), &reporting);
+    league::OwnerBytes bytes{};
+    EXPECT_EQ(store_first(league::kKeyOwnerId, bytes.data()), 0);
+    league::OwnerRecord reporting;
+    league::decode(bytes.data(), &reporting);
     LeagueWeek lw;
     EXPECT_EQ(score_league_week(&lw, results, reporting, kFixtureWeek, false, nullptr), 1);
     store_close();
@@ -68,8 +68,8 @@ long store_with_failure(long k, Failures* told) {
     FullDiskAt io(k);
     db::set_store_io(&io);
     if (store_open("golf.par") == 0) {
-        db::OwnerBytes again{};
-        store_first(db::kKeyOwnerId, again.data());
+        league::OwnerBytes again{};
+        store_first(league::kKeyOwnerId, again.data());
         store_week_points(&lw, told);
         store_close();
     }

@@ -80,16 +80,16 @@ std::string golden_bytes(const std::string& golden_name, int week, long stamp) {
 void add_weekly_fixture() {
     using namespace scoring_test;
     add_week_fixture();
-    db::OwnerRecord adams;
-    db::decode(owner_bytes(1).data(), &adams);
+    league::OwnerRecord adams;
+    league::decode(owner_bytes(1).data(), &adams);
     std::strcpy(adams.street, "12 Elm St");
     std::strcpy(adams.city, "Springfield");
     std::strcpy(adams.state, "IL");
-    EXPECT_EQ(db::rewrite_record(db::kOwnerFile, adams), 0);
-    db::OwnerRecord clark;
-    db::decode(owner_bytes(3).data(), &clark);
+    EXPECT_EQ(league::rewrite_record(league::kOwnerFile, adams), 0);
+    league::OwnerRecord clark;
+    league::decode(owner_bytes(3).data(), &clark);
     clark.points_by_week[1] = -65;
-    EXPECT_EQ(db::rewrite_record(db::kOwnerFile, clark), 0);
+    EXPECT_EQ(league::rewrite_record(league::kOwnerFile, clark), 0);
     store_close();
     write_current_week(kFixtureWeek, kFixtureSeason);
 }

@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-namespace db {
+namespace league {
 
 // Data file numbers (the tournament file is never addressed by number).
 inline constexpr int kTournamentFile = 20;
@@ -208,4 +208,4 @@ std::array<std::uint8_t, 8> tournament_key_date_tour(std::int16_t year, std::int
 std::array<std::uint8_t, 34> golfer_key_name_tour(const char* last_name, const char* first_name,
                                                   std::int16_t tour);
 
-} // namespace db
+} // namespace league

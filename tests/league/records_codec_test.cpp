@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "db/records.h"
+#include "league/records.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ template <class R> void expect_fields(const std::vector<Field<R>>& fields, int s
     for (int seed = 0; seed < 3; ++seed) {
         const Bytes b = pattern(size, seed);
         R r;
-        db::decode(b.data(), &r);
+        league::decode(b.data(), &r);
         std::vector<int> covered(size, 0);
         for (const auto& f : fields) {
             for (int i = 0; i < f.width; ++i) covered[f.offset + i]++;
@@ -64,7 +64,7 @@ template <class R> void expect_fields(const std::vector<Field<R>>& fields, int s
         for (int i = 0; i < size; ++i) ASSERT_EQ(covered[i], 1) << "byte " << i;
         // Encoding the decoded record gives back every byte, reserved ones included.
         Bytes out(size, 0xA5);
-        db::encode(r, out.data());
+        league::encode(r, out.data());
         ASSERT_EQ(out, b);
     }
 }
@@ -81,7 +81,7 @@ template <class R> void expect_fields(const std::vector<Field<R>>& fields, int s
     }
 
 TEST(RecordsCodec, TournamentFieldsAtTheirOffsets) {
-    using R = db::TournamentRecord;
+    using R = league::TournamentRecord;
     std::vector<Field<R>> f = {
         INT(R, tour, 0, 2),        INT(R, end_year, 2, 2),     INT(R, end_month, 4, 2),
         INT(R, end_day, 6, 2),     INT(R, start_year, 8, 2),   INT(R, start_month, 10, 2),
@@ -89,11 +89,11 @@ TEST(RecordsCodec, TournamentFieldsAtTheirOffsets) {
         TEXT(R, name, 28, 32),     TEXT(R, location, 60, 32),  TEXT(R, reserved, 92, 4),
     };
     for (int i = 0; i < 5; ++i) f.push_back(INT_AT(R, "par" + std::to_string(i), 16 + 2 * i, 2, r.par[i]));
-    expect_fields(f, db::kTournamentSize);
+    expect_fields(f, league::kTournamentSize);
 }
 
 TEST(RecordsCodec, GolferFieldsAtTheirOffsets) {
-    using R = db::GolferRecord;
+    using R = league::GolferRecord;
     std::vector<Field<R>> f = {
         INT(R, golfer_id, 0, 2),
         INT(R, tour, 2, 2),
@@ -125,11 +125,11 @@ TEST(RecordsCodec, GolferFieldsAtTheirOffsets) {
                                return u;
                            }()));
     }
-    expect_fields(f, db::kGolferSize);
+    expect_fields(f, league::kGolferSize);
 }
 
 TEST(RecordsCodec, OwnerFieldsAtTheirOffsets) {
-    using R = db::OwnerRecord;
+    using R = league::OwnerRecord;
     std::vector<Field<R>> f = {
         INT(R, owner_id, 0, 4),        TEXT(R, zip, 4, 6),           TEXT(R, last_name, 10, 16),
         TEXT(R, first_name, 26, 16),   TEXT(R, phone, 42, 11),       TEXT(R, street, 53, 25),
@@ -145,11 +145,11 @@ TEST(RecordsCodec, OwnerFieldsAtTheirOffsets) {
         for (int w = 0; w < 52; ++w)
             f.push_back(INT_AT(R, "roster " + std::to_string(s) + "," + std::to_string(w),
                                238 + 104 * s + 2 * w, 2, r.roster[s][w]));
-    expect_fields(f, db::kOwnerSize);
+    expect_fields(f, league::kOwnerSize);
 }
 
 TEST(RecordsCodec, LeagueFieldsAtTheirOffsets) {
-    using R = db::LeagueRecord;
+    using R = league::LeagueRecord;
     std::vector<Field<R>> f = {
         INT(R, league_id, 0, 4),
         TEXT(R, zip_code, 4, 6),
@@ -174,13 +174,13 @@ TEST(RecordsCodec, LeagueFieldsAtTheirOffsets) {
     };
     for (int i = 0; i < 12; ++i)
         f.push_back(INT_AT(R, "owner_ids " + std::to_string(i), 60 + 4 * i, 4, r.owner_ids[i]));
-    expect_fields(f, db::kLeagueSize);
+    expect_fields(f, league::kLeagueSize);
 }
 
 // Values written by the program land as little-endian bytes; doubles as their
 // IEEE 754 image, least significant byte first.
 TEST(RecordsCodec, KnownValuesEncodeToKnownBytes) {
-    db::GolferRecord g;
+    league::GolferRecord g;
     g.golfer_id = 255; // low byte 0xFF, as a deleted slot starts
     g.tour = 3;
     std::strcpy(g.last_name, "O'Hara, Jr");
@@ -189,8 +189,8 @@ TEST(RecordsCodec, KnownValuesEncodeToKnownBytes) {
     g.money_by_week[51] = -2;
     g.reserved_reals[0] = 1.0;
     g.lifetime_money = 12345678;
-    Bytes b(db::kGolferSize, 0);
-    db::encode(g, b.data());
+    Bytes b(league::kGolferSize, 0);
+    league::encode(g, b.data());
     EXPECT_EQ(b[0], 0xFF);
     EXPECT_EQ(b[1], 0x00);
     EXPECT_EQ(b[2], 3);
@@ -203,8 +203,8 @@ TEST(RecordsCodec, KnownValuesEncodeToKnownBytes) {
     EXPECT_EQ((Bytes{b.begin() + 868, b.begin() + 876}), (Bytes{0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
     EXPECT_EQ((Bytes{b.begin() + 1300, b.begin() + 1304}), (Bytes{0x4E, 0x61, 0xBC, 0x00}));
 
-    db::GolferRecord back;
-    db::decode(b.data(), &back);
+    league::GolferRecord back;
+    league::decode(b.data(), &back);
     EXPECT_EQ(back.golfer_id, 255);
     EXPECT_EQ(back.round_scores[0][1], -1);
     EXPECT_EQ(back.reserved_reals[0], 1.0);
@@ -212,44 +212,44 @@ TEST(RecordsCodec, KnownValuesEncodeToKnownBytes) {
 }
 
 TEST(RecordsKeys, KeyValuesAreTheRecordsOwnBytes) {
-    db::TournamentRecord t;
+    league::TournamentRecord t;
     t.tour = 2;
     t.end_year = 91;
     t.end_month = 3;
     t.end_day = 17;
-    Bytes tb(db::kTournamentSize);
-    db::encode(t, tb.data());
-    const auto k2 = db::tournament_key_tour_date(2, 91, 3, 17);
+    Bytes tb(league::kTournamentSize);
+    league::encode(t, tb.data());
+    const auto k2 = league::tournament_key_tour_date(2, 91, 3, 17);
     EXPECT_EQ(Bytes(k2.begin(), k2.end()), Bytes(tb.begin(), tb.begin() + 8));
-    const auto k3 = db::tournament_key_date_tour(91, 3, 17, 2);
+    const auto k3 = league::tournament_key_date_tour(91, 3, 17, 2);
     EXPECT_EQ((Bytes{k3.begin(), k3.end()}), (Bytes{91, 0, 3, 0, 17, 0, 2, 0}));
 
-    db::GolferRecord g;
+    league::GolferRecord g;
     g.golfer_id = 700;
     g.tour = 2;
     std::strcpy(g.last_name, "Lindqvist");
     std::strcpy(g.first_name, "Marta");
-    Bytes gb(db::kGolferSize);
-    db::encode(g, gb.data());
-    const auto k7 = db::golfer_key_tour_name(2, "Lindqvist", "Marta");
+    Bytes gb(league::kGolferSize);
+    league::encode(g, gb.data());
+    const auto k7 = league::golfer_key_tour_name(2, "Lindqvist", "Marta");
     EXPECT_EQ(Bytes(k7.begin(), k7.end()), Bytes(gb.begin() + 2, gb.begin() + 36));
-    const auto k8 = db::golfer_key_name_tour("Lindqvist", "Marta", 2);
+    const auto k8 = league::golfer_key_name_tour("Lindqvist", "Marta", 2);
     Bytes want8(gb.begin() + 4, gb.begin() + 36);
     want8.push_back(2);
     want8.push_back(0);
     EXPECT_EQ(Bytes(k8.begin(), k8.end()), want8);
-    const auto k6 = db::golfer_key_id(700);
+    const auto k6 = league::golfer_key_id(700);
     EXPECT_EQ(Bytes(k6.begin(), k6.end()), Bytes(gb.begin(), gb.begin() + 2));
 
     // A name longer than its field is cut so that the field still ends in NUL.
-    const auto longk = db::golfer_key_tour_name(1, "Abcdefghijklmnopqrst", nullptr);
+    const auto longk = league::golfer_key_tour_name(1, "Abcdefghijklmnopqrst", nullptr);
     EXPECT_EQ(longk[2 + 14], 'o');
     EXPECT_EQ(longk[2 + 15], 0);
     EXPECT_EQ(longk[18], 0);
 
-    const auto k11 = db::owner_key_id(0x01020304);
+    const auto k11 = league::owner_key_id(0x01020304);
     EXPECT_EQ((Bytes{k11.begin(), k11.end()}), (Bytes{4, 3, 2, 1}));
-    const auto k16 = db::league_key_id(1);
+    const auto k16 = league::league_key_id(1);
     EXPECT_EQ((Bytes{k16.begin(), k16.end()}), (Bytes{1, 0, 0, 0}));
 }
 
@@ -260,22 +260,22 @@ namespace {
 // The week's decode reads the same values as the whole decode for the fields
 // it covers, and touches nothing else.
 TEST(RecordCodec, GolferWeekDecodeMatchesTheWholeDecode) {
-    const Bytes b = pattern(db::kGolferSize, 7);
-    db::GolferRecord whole;
-    db::decode(b.data(), &whole);
+    const Bytes b = pattern(league::kGolferSize, 7);
+    league::GolferRecord whole;
+    league::decode(b.data(), &whole);
     for (int week : {0, 17, 51}) {
-        db::GolferRecord part;
+        league::GolferRecord part;
         part.age = 4242; // not a field of the week's decode
-        db::decode_week(b.data(), week, &part);
+        league::decode_week(b.data(), week, &part);
         EXPECT_EQ(part.golfer_id, whole.golfer_id);
         EXPECT_EQ(part.tour, whole.tour);
         EXPECT_EQ(std::memcmp(part.last_name, whole.last_name, 16), 0);
         EXPECT_EQ(std::memcmp(part.first_name, whole.first_name, 16), 0);
-        for (int rd = 0; rd < db::kRounds; ++rd)
+        for (int rd = 0; rd < league::kRounds; ++rd)
             EXPECT_EQ(part.round_scores[rd][week], whole.round_scores[rd][week]) << week;
         EXPECT_EQ(part.place_by_week[week], whole.place_by_week[week]);
         EXPECT_EQ(part.money_by_week[week], whole.money_by_week[week]);
-        EXPECT_EQ(part.money_by_week[(week + 1) % db::kWeeks], 0);
+        EXPECT_EQ(part.money_by_week[(week + 1) % league::kWeeks], 0);
         EXPECT_EQ(part.age, 4242);
     }
 }
@@ -283,17 +283,17 @@ TEST(RecordCodec, GolferWeekDecodeMatchesTheWholeDecode) {
 // The week's encode changes exactly the bytes the whole encode gives for
 // that week's fields.
 TEST(RecordCodec, GolferWeekEncodeChangesOnlyTheWeek) {
-    const Bytes b = pattern(db::kGolferSize, 7);
+    const Bytes b = pattern(league::kGolferSize, 7);
     for (int week : {0, 17, 51}) {
-        db::GolferRecord r;
-        db::decode(b.data(), &r);
-        for (int rd = 0; rd < db::kRounds; ++rd)
+        league::GolferRecord r;
+        league::decode(b.data(), &r);
+        for (int rd = 0; rd < league::kRounds; ++rd)
             r.round_scores[rd][week] = static_cast<std::int16_t>(-1 - rd);
         r.place_by_week[week] = 999;
         r.money_by_week[week] = 99999999;
-        Bytes whole(db::kGolferSize), part = b;
-        db::encode(r, whole.data());
-        db::encode_week(r, week, part.data());
+        Bytes whole(league::kGolferSize), part = b;
+        league::encode(r, whole.data());
+        league::encode_week(r, week, part.data());
         EXPECT_EQ(part, whole) << week;
     }
 }
@@ -305,12 +305,12 @@ namespace {
 // The summary decode of the roster listing reads the same values as the
 // whole decode for the fields it covers, and touches no weekly field.
 TEST(RecordCodec, GolferSummaryDecodeMatchesTheWholeDecode) {
-    const Bytes b = pattern(db::kGolferSize, 11);
-    db::GolferRecord whole;
-    db::decode(b.data(), &whole);
-    db::GolferRecord part;
+    const Bytes b = pattern(league::kGolferSize, 11);
+    league::GolferRecord whole;
+    league::decode(b.data(), &whole);
+    league::GolferRecord part;
     part.money_by_week[3] = 4242;
-    db::decode_summary(b.data(), &part);
+    league::decode_summary(b.data(), &part);
     EXPECT_EQ(part.golfer_id, whole.golfer_id);
     EXPECT_EQ(part.tour, whole.tour);
     EXPECT_EQ(std::memcmp(part.last_name, whole.last_name, 16), 0);

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "db/records.h"
+#include "league/records.h"
 
 namespace draft {
 
@@ -23,7 +23,7 @@ namespace draft {
 // "last, first"; at most 36 characters in a text of 40 bytes. The second
 // character is the tour letter, which the quota count reads.
 inline constexpr int kNameSize = 40;
-using SlotNames = char[db::kRosterSlots][kNameSize];
+using SlotNames = char[league::kRosterSlots][kNameSize];
 
 inline constexpr const char kNameEmpty[] = "    <Empty>";      // a slot cleared to 0
 inline constexpr const char kNameUnused[] = "---";             // beyond the league's roster
@@ -36,9 +36,9 @@ class Records {
     // Each returns 0 and fills *out when the record is on file, else non-zero
     // with error_numbers() telling why. golfer() needs fill only the ID, the
     // tour and the names.
-    virtual int golfer(std::int16_t golfer_id, db::GolferRecord* out) = 0;
-    virtual int owner(std::int32_t owner_id, db::OwnerRecord* out) = 0;
-    virtual int league(std::int32_t league_id, db::LeagueRecord* out) = 0;
+    virtual int golfer(std::int16_t golfer_id, league::GolferRecord* out) = 0;
+    virtual int owner(std::int32_t owner_id, league::OwnerRecord* out) = 0;
+    virtual int league(std::int32_t league_id, league::LeagueRecord* out) = 0;
     // The two numbers of the last failed look-up (the store's isam_err and
     // isam_fil).
     virtual void error_numbers(int* err, int* fil) const = 0;
@@ -59,24 +59,24 @@ class Messages {
 // One other team of the league, with the display names of its golfers in
 // the draft's week.
 struct LeagueTeam {
-    db::OwnerRecord team;
-    char names[db::kRosterSlots][kNameSize] = {};
+    league::OwnerRecord team;
+    char names[league::kRosterSlots][kNameSize] = {};
 };
 
 // The draft of one team: the team being edited (with its slot names) and its
 // league as last loaded.
 struct Draft {
     int week = 0;
-    db::OwnerRecord* team = nullptr;    // the working team; its roster of `week` is drafted
+    league::OwnerRecord* team = nullptr;    // the working team; its roster of `week` is drafted
     char (*names)[kNameSize] = nullptr; // the team's ten slot names
-    db::LeagueRecord league;            // league_id 0: no league loaded
-    LeagueTeam teams[db::kMaxTeams];    // the league's other teams
+    league::LeagueRecord league;            // league_id 0: no league loaded
+    LeagueTeam teams[league::kMaxTeams];    // the league's other teams
     int team_count = 0;
 };
 
 // The league's roster size, kept within the ten slots of a team even when the
 // league record holds something else.
-int used_slots(const db::LeagueRecord& league);
+int used_slots(const league::LeagueRecord& league);
 
 // Writes the golfer's display name into text (40 bytes) and returns 1; -1
 // when the golfer is not on file, text left as it was.
@@ -84,7 +84,7 @@ int slot_display_name(Records& records, std::int16_t golfer_id, char* text);
 
 // The Name column of a team in a week: "---" for an empty slot, the display
 // name of a golfer on file, "    ??????????" for one that is not.
-void fill_slot_names(Records& records, const db::OwnerRecord& team, int week,
+void fill_slot_names(Records& records, const league::OwnerRecord& team, int week,
                      char (*names)[kNameSize]);
 
 // Reads the league into d->league and the league's other teams (every entry
@@ -117,8 +117,8 @@ struct RosterRefusal {
     int slot = -1;
     std::string message;
 };
-bool check_roster(Records& records, const db::OwnerRecord& team, int week,
-                  const std::int16_t (&slots)[db::kRosterSlots], RosterRefusal* refusal);
+bool check_roster(Records& records, const league::OwnerRecord& team, int week,
+                  const std::int16_t (&slots)[league::kRosterSlots], RosterRefusal* refusal);
 
 // The records of the open store: golfers by key 6, teams by key 11, the
 // league by key 16; the owner file's current record is kept across the load.

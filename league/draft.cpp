@@ -1,5 +1,5 @@
 // The golfer draft (see draft.h).
-#include "screens/draft.h"
+#include "league/draft.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -43,19 +43,19 @@ class LastMessage final : public Messages {
 
 } // namespace
 
-int used_slots(const db::LeagueRecord& league) {
+int used_slots(const league::LeagueRecord& league) {
     if (league.golfers_per_team < 0)
         return 0;
-    return league.golfers_per_team > db::kRosterSlots ? db::kRosterSlots : league.golfers_per_team;
+    return league.golfers_per_team > league::kRosterSlots ? league::kRosterSlots : league.golfers_per_team;
 }
 
 int slot_display_name(Records& records, std::int16_t golfer_id, char* text) {
-    db::GolferRecord g;
+    league::GolferRecord g;
     if (records.golfer(golfer_id, &g) != 0)
         return -1;
-    const char* prefix = g.tour == db::kPga      ? "(P) "
-                         : g.tour == db::kLpga   ? "(L) "
-                         : g.tour == db::kSenior ? "(S) "
+    const char* prefix = g.tour == league::kPga      ? "(P) "
+                         : g.tour == league::kLpga   ? "(L) "
+                         : g.tour == league::kSenior ? "(S) "
                                                  : "(?) ";
     // 4 + 15 + 2 + 15 characters: always within the 40 bytes.
     char* out = text;
@@ -68,9 +68,9 @@ int slot_display_name(Records& records, std::int16_t golfer_id, char* text) {
     return 1;
 }
 
-void fill_slot_names(Records& records, const db::OwnerRecord& team, int week,
+void fill_slot_names(Records& records, const league::OwnerRecord& team, int week,
                      char (*names)[kNameSize]) {
-    for (int s = 0; s < db::kRosterSlots; ++s) {
+    for (int s = 0; s < league::kRosterSlots; ++s) {
         const std::int16_t g = team.roster[s][week];
         if (g == 0) {
             set_name(names[s], kNameUnused);
@@ -84,14 +84,14 @@ int load_league_teams(Records& records, Messages& messages, std::int32_t league_
     d->team_count = 0;
     if (records.league(league_id, &d->league) != 0) {
         // No quotas of another league may linger in the buffer.
-        d->league = db::LeagueRecord{};
+        d->league = league::LeagueRecord{};
         messages.show("League ID Not in use", true);
         return 0;
     }
     int result = 1;
     const int used = used_slots(d->league);
     const int listed = d->league.teams_in_league < 0               ? 0
-                       : d->league.teams_in_league > db::kMaxTeams ? db::kMaxTeams
+                       : d->league.teams_in_league > league::kMaxTeams ? league::kMaxTeams
                                                                    : d->league.teams_in_league;
     records.save_position();
     for (int i = 0; i < listed; ++i) {
@@ -104,7 +104,7 @@ int load_league_teams(Records& records, Messages& messages, std::int32_t league_
             messages.show(format("Can't find owner %ld", static_cast<long>(id)), true);
             continue;
         }
-        for (int s = 0; s < db::kRosterSlots; ++s)
+        for (int s = 0; s < league::kRosterSlots; ++s)
             t.names[s][0] = '\0';
         for (int s = 0; s < used; ++s) {
             const std::int16_t g = t.team.roster[s][d->week];
@@ -122,7 +122,7 @@ int load_league_teams(Records& records, Messages& messages, std::int32_t league_
     }
     records.restore_position();
     if (d->team != nullptr) {
-        for (int s = used; s < db::kRosterSlots; ++s) {
+        for (int s = used; s < league::kRosterSlots; ++s) {
             d->team->roster[s][d->week] = 0;
             if (d->names != nullptr)
                 set_name(d->names[s], kNameUnused);
@@ -180,7 +180,7 @@ bool draft_check(Records& records, Messages& messages, Draft& d, int slot, std::
     }
     // The same golfer twice on the team, in any of its ten slots.
     int held = 0;
-    for (int s = 0; s < db::kRosterSlots; ++s)
+    for (int s = 0; s < league::kRosterSlots; ++s)
         held += d.team->roster[s][d.week] == golfer_id;
     if (held >= 2) {
         messages.show("You can't draft the same golfer twice!", false);
@@ -202,18 +202,18 @@ bool roster_field_check(Records& records, Messages& messages, Draft& d, int slot
     return draft_check(records, messages, d, slot, g);
 }
 
-bool check_roster(Records& records, const db::OwnerRecord& team, int week,
-                  const std::int16_t (&slots)[db::kRosterSlots], RosterRefusal* refusal) {
+bool check_roster(Records& records, const league::OwnerRecord& team, int week,
+                  const std::int16_t (&slots)[league::kRosterSlots], RosterRefusal* refusal) {
     struct Work {
         Draft d;
-        db::OwnerRecord team;
+        league::OwnerRecord team;
         SlotNames names;
     };
     const auto work = std::make_unique<Work>();
     Draft* d = &work->d;
-    db::OwnerRecord* t = &work->team;
+    league::OwnerRecord* t = &work->team;
     *t = team;
-    for (int s = 0; s < db::kRosterSlots; ++s) {
+    for (int s = 0; s < league::kRosterSlots; ++s) {
         t->roster[s][week] = 0;
         set_name(work->names[s], kNameUnused);
     }
@@ -226,20 +226,20 @@ bool check_roster(Records& records, const db::OwnerRecord& team, int week,
         refusal->message = message;
         return false;
     };
-    int used = db::kRosterSlots;
+    int used = league::kRosterSlots;
     if (t->league_id != 0) {
         // Other teams missing or holding unknown golfers are no fault of this
         // roster; only a league that is not on file stops the draft.
         load_league_teams(records, messages, t->league_id, d);
         if (d->league.league_id == 0) {
-            for (int s = 0; s < db::kRosterSlots; ++s)
+            for (int s = 0; s < league::kRosterSlots; ++s)
                 if (slots[s] != 0)
                     return refuse(s, "League ID Not in use");
             return true;
         }
         used = used_slots(d->league);
     }
-    for (int s = 0; s < db::kRosterSlots; ++s) {
+    for (int s = 0; s < league::kRosterSlots; ++s) {
         if (slots[s] == 0)
             continue;
         if (s >= used)
@@ -256,34 +256,34 @@ namespace {
 
 class StoreRecords final : public Records {
   public:
-    int golfer(std::int16_t golfer_id, db::GolferRecord* out) override {
-        auto kv = db::golfer_key_id(golfer_id);
-        store_key_value(db::kKeyGolferId, kv.data());
+    int golfer(std::int16_t golfer_id, league::GolferRecord* out) override {
+        auto kv = league::golfer_key_id(golfer_id);
+        store_key_value(league::kKeyGolferId, kv.data());
         // Only the golfer's identity is wanted: decode no season arrays.
-        if (int rc = store_find_equal(db::kKeyGolferId, kv.data(), buffer_))
+        if (int rc = store_find_equal(league::kKeyGolferId, kv.data(), buffer_))
             return rc;
-        db::decode_week(buffer_, 0, out);
+        league::decode_week(buffer_, 0, out);
         return 0;
     }
-    int owner(std::int32_t owner_id, db::OwnerRecord* out) override {
-        auto kv = db::owner_key_id(owner_id);
-        store_key_value(db::kKeyOwnerId, kv.data());
-        return db::find_equal(db::kKeyOwnerId, kv.data(), out);
+    int owner(std::int32_t owner_id, league::OwnerRecord* out) override {
+        auto kv = league::owner_key_id(owner_id);
+        store_key_value(league::kKeyOwnerId, kv.data());
+        return league::find_equal(league::kKeyOwnerId, kv.data(), out);
     }
-    int league(std::int32_t league_id, db::LeagueRecord* out) override {
-        auto kv = db::league_key_id(league_id);
-        store_key_value(db::kKeyLeagueId, kv.data());
-        return db::find_equal(db::kKeyLeagueId, kv.data(), out);
+    int league(std::int32_t league_id, league::LeagueRecord* out) override {
+        auto kv = league::league_key_id(league_id);
+        store_key_value(league::kKeyLeagueId, kv.data());
+        return league::find_equal(league::kKeyLeagueId, kv.data(), out);
     }
     void error_numbers(int* err, int* fil) const override {
         *err = isam_err;
         *fil = isam_fil;
     }
-    void save_position() override { store_save_current(db::kOwnerFile, &saved_); }
-    void restore_position() override { store_restore_current(db::kOwnerFile, &saved_); }
+    void save_position() override { store_save_current(league::kOwnerFile, &saved_); }
+    void restore_position() override { store_restore_current(league::kOwnerFile, &saved_); }
 
   private:
-    std::uint8_t buffer_[db::kGolferSize];
+    std::uint8_t buffer_[league::kGolferSize];
     StoreSavedState saved_;
 };
 

@@ -2,7 +2,7 @@
 // and their indexes, and the creation of a new, empty data set from it.
 #pragma once
 
-namespace db {
+namespace league {
 
 // The text of the program's golf.par.
 const char* program_golf_par();
@@ -13,4 +13,4 @@ const char* program_golf_par();
 // failure while creating, removes whatever it had made. 0 on success.
 int create_program_data_set();
 
-} // namespace db
+} // namespace league

@@ -13,7 +13,7 @@
 // A key that allows duplicates is 4 bytes longer than its parts: the record
 // position follows them. No key drops empty values (null-key flag 0), so a
 // league with an empty name still has its entry in key 18.
-#include "db/dataset.h"
+#include "league/dataset.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -28,7 +28,7 @@
 #include "db/layout.h"
 #include "db/params.h"
 
-namespace db {
+namespace league {
 
 namespace {
 
@@ -82,9 +82,9 @@ bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0;
 const char* program_golf_par() { return kProgramGolfPar; }
 
 int create_program_data_set() {
-    ParamSpec spec;
+    db::ParamSpec spec;
     int fil = 0;
-    if (parse_params(kProgramGolfPar, &spec, &fil) != 0) {
+    if (db::parse_params(kProgramGolfPar, &spec, &fil) != 0) {
         std::fprintf(stderr, "init: the program's golf.par does not parse (key or file %d)\n", fil);
         return 1;
     }
@@ -96,7 +96,7 @@ int create_program_data_set() {
     // A journal left by an earlier data set would be played back onto the
     // new files by a rebuild, so one is in the way as much as a data file.
     std::vector<std::string> in_the_way = files;
-    for (const auto& d : spec.data_files) in_the_way.push_back(d.file_name + layout::kJournalSuffix);
+    for (const auto& d : spec.data_files) in_the_way.push_back(d.file_name + db::layout::kJournalSuffix);
     std::string found;
     for (const auto& f : in_the_way)
         if (exists(f)) found += " " + f;
@@ -119,7 +119,7 @@ int create_program_data_set() {
         ::unlink(kParFile);
         return 1;
     }
-    const int rc = create_data_set(spec, nullptr, &fil);
+    const int rc = db::create_data_set(spec, nullptr, &fil);
     if (rc != 0) {
         // create_data_set removes the files it made; golf.par is ours.
         std::fprintf(stderr, "init: cannot create the data and index files (error %d, file or key %d)\n",
@@ -130,4 +130,4 @@ int create_program_data_set() {
     return 0;
 }
 
-} // namespace db
+} // namespace league

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "db/store.h"
-#include "screens/draft.h"
+#include "league/draft.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ class MemoryRecords final : public draft::Records {
   public:
     MemoryRecords() {
         for (int id = 1; id < 60; ++id) {
-            db::GolferRecord g;
+            league::GolferRecord g;
             g.golfer_id = static_cast<std::int16_t>(id);
             g.tour = static_cast<std::int16_t>(id < 20 ? 1 : id < 40 ? 2 : 3);
             std::snprintf(g.last_name, sizeof g.last_name, "%c%d", "PLS"[g.tour - 1], id);
@@ -27,22 +27,22 @@ class MemoryRecords final : public draft::Records {
             golfers[g.golfer_id] = g;
         }
     }
-    int golfer(std::int16_t id, db::GolferRecord* out) override {
-        return found(golfers, id, out, db::kKeyGolferId);
+    int golfer(std::int16_t id, league::GolferRecord* out) override {
+        return found(golfers, id, out, league::kKeyGolferId);
     }
-    int owner(std::int32_t id, db::OwnerRecord* out) override {
-        return found(owners, id, out, db::kKeyOwnerId);
+    int owner(std::int32_t id, league::OwnerRecord* out) override {
+        return found(owners, id, out, league::kKeyOwnerId);
     }
-    int league(std::int32_t id, db::LeagueRecord* out) override {
-        return found(leagues, id, out, db::kKeyLeagueId);
+    int league(std::int32_t id, league::LeagueRecord* out) override {
+        return found(leagues, id, out, league::kKeyLeagueId);
     }
     void error_numbers(int* err, int* fil) const override {
         *err = err_;
         *fil = fil_;
     }
-    std::map<int, db::GolferRecord> golfers;
-    std::map<int, db::OwnerRecord> owners;
-    std::map<int, db::LeagueRecord> leagues;
+    std::map<int, league::GolferRecord> golfers;
+    std::map<int, league::OwnerRecord> owners;
+    std::map<int, league::LeagueRecord> leagues;
 
   private:
     template <class M, class R> int found(const M& m, int id, R* out, int key) {
@@ -69,9 +69,9 @@ class RecordedMessages final : public draft::Messages {
     std::vector<Shown> shown;
 };
 
-db::OwnerRecord team(std::int32_t id, const char* last, std::int32_t league,
+league::OwnerRecord team(std::int32_t id, const char* last, std::int32_t league,
                      std::vector<int> week_slots, int week = kWeek) {
-    db::OwnerRecord o;
+    league::OwnerRecord o;
     o.owner_id = id;
     std::strcpy(o.last_name, last);
     o.league_id = league;
@@ -87,7 +87,7 @@ struct LeagueRules {
 // League 1 holds team 5 (golfer 17 in slot 2 this week), team 6 (golfer 25
 // only in an earlier week) and the team on the screen, 7.
 void set_league(MemoryRecords* r, LeagueRules rules) {
-    db::LeagueRecord l;
+    league::LeagueRecord l;
     l.league_id = 1;
     l.golfers_per_team = static_cast<std::int16_t>(rules.golfers_per_team);
     l.pga_golfers = static_cast<std::int16_t>(rules.pga);
@@ -105,13 +105,13 @@ void set_league(MemoryRecords* r, LeagueRules rules) {
 
 // The owner screen's state for the team on the screen.
 struct Screen {
-    db::OwnerRecord working;
+    league::OwnerRecord working;
     draft::SlotNames names = {};
     draft::Draft d;
     RecordedMessages messages;
 };
 
-void open_team(MemoryRecords& r, Screen* s, db::OwnerRecord t) {
+void open_team(MemoryRecords& r, Screen* s, league::OwnerRecord t) {
     s->working = t;
     s->d.week = kWeek;
     s->d.team = &s->working;
@@ -307,7 +307,7 @@ TEST(DraftRules, NamesOfADisplayedTeam) {
     EXPECT_STREQ(names[2], "    ??????????");
     EXPECT_STREQ(names[3], "(S) S45, First");
     // The longest names fit the 40 bytes with room to spare.
-    db::GolferRecord& g = r.golfers[1];
+    league::GolferRecord& g = r.golfers[1];
     std::memset(g.last_name, 'L', 15);
     std::memset(g.first_name, 'F', 15);
     char text[draft::kNameSize];
@@ -358,11 +358,11 @@ TEST(DraftRules, WholeRosterOfAWeek) {
         SCOPED_TRACE(c.what);
         MemoryRecords r;
         set_league(&r, {});
-        std::int16_t slots[db::kRosterSlots] = {};
+        std::int16_t slots[league::kRosterSlots] = {};
         for (std::size_t s = 0; s < c.slots.size(); ++s)
             slots[s] = static_cast<std::int16_t>(c.slots[s]);
         // What the team held before does not count: the week is drafted anew.
-        const db::OwnerRecord t = team(7, "Shown", c.league, {20, 21, 22});
+        const league::OwnerRecord t = team(7, "Shown", c.league, {20, 21, 22});
         draft::RosterRefusal refusal;
         EXPECT_EQ(draft::check_roster(r, t, kWeek, slots, &refusal), c.refused_slot < 0);
         EXPECT_EQ(refusal.slot, c.refused_slot);

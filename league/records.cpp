@@ -4,7 +4,7 @@
 // of its IEEE 754 image, least significant first; text fields are copied as
 // the whole fixed array, NUL and whatever stands behind it included, so a
 // record read and written back is the same byte image.
-#include "db/records.h"
+#include "league/records.h"
 
 #include <bit>
 #include <cstring>
@@ -12,14 +12,14 @@
 #include "db/layout.h"
 #include "db/store.h"
 
-namespace db {
+namespace league {
 
 namespace {
 
-using layout::get_i16;
-using layout::get_i32;
-using layout::put_i16;
-using layout::put_i32;
+using db::layout::get_i16;
+using db::layout::get_i32;
+using db::layout::put_i16;
+using db::layout::put_i32;
 
 void put_f64(std::uint8_t* p, double v) {
     const auto u = std::bit_cast<std::uint64_t>(v);
@@ -446,4 +446,4 @@ std::array<std::uint8_t, 4> league_key_id(std::int32_t league_id) {
     return k;
 }
 
-} // namespace db
+} // namespace league

@@ -6,14 +6,6 @@
 #include "season/week_results.h"
 #include "ui/kit.h"
 
-namespace {
-
-constexpr int kAttrLabel = 1;
-constexpr int kAttrInfo = 7;
-constexpr int kAttrError = 13;
-
-} // namespace
-
 int open_status_window() {
     const int win = win_create(5, 40, kAttrLabel, true);
     if (win < 0)

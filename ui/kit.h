@@ -19,6 +19,14 @@ inline constexpr const char kWindowBox[] =
 inline constexpr const char kMenuBox[] =
     "\xCD\xB3\xD5\xB8\xBE\xD4\xD1\xB5\xCF\xC6\xD8";
 
+// Screen attributes the program writes with (a PC attribute byte: the low
+// nibble the foreground colour, bits 4-6 the background).
+enum Attr : int {
+    kAttrLabel = 1,  // labels and prompts: blue on black
+    kAttrInfo = 7,   // information: light grey on black
+    kAttrError = 13, // failures on a message line: light magenta on black
+};
+
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenCols = 80;
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace fqtest {
+
 inline std::uint32_t test_seed(std::uint32_t fixed) {
     const char* s = std::getenv("FQ_TEST_SEED");
     if (s == nullptr || *s == '\0') return fixed;
@@ -20,3 +22,5 @@ inline std::string seed_trace(std::uint32_t seed) {
     return "random seed " + std::to_string(seed) + " (replay with FQ_TEST_SEED=" +
            std::to_string(seed) + ")";
 }
+
+} // namespace fqtest

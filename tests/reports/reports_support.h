@@ -8,14 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "tests/scratch_dir.h"
+#include "tests/scratch_files.h"
 
 namespace reports_test {
 
 using ScratchDir = fqtest::ScratchDir;
 
-void write_file(const std::string& name, const std::string& bytes);
-std::string read_file(const std::string& name); // empty when missing
-bool file_exists(const std::string& name);
+using fqtest::file_exists;
+using fqtest::read_file;
+using fqtest::write_file;
 
 // The files of print/ but the PDFs drawn beside the jobs, sorted by name
 // (every other file, not only jobs).

@@ -20,6 +20,7 @@
 
 namespace {
 
+using shell_test::keys;
 using shell_test::ScratchDir;
 
 league::TournamentRecord tournament(int tour, int start_month, int start_day, int end_year,
@@ -58,14 +59,6 @@ std::string status_week() {
         s += static_cast<char>(ui::screen_char(23, c));
     }
     return s;
-}
-
-std::vector<int> keys(const std::string& s) {
-    std::vector<int> k;
-    for (char c : s) {
-        k.push_back(static_cast<unsigned char>(c));
-    }
-    return k;
 }
 
 class SetWeek : public ::testing::Test {

@@ -19,6 +19,7 @@
 
 namespace {
 
+using shell_test::keys;
 using shell_test::ScratchDir;
 
 // The CP437 bytes of n cells of a screen row, as text.
@@ -36,15 +37,6 @@ void expect_text_at(int row, int col, int attr, const std::string& text) {
     for (int c = col; c < col + static_cast<int>(text.size()); ++c) {
         EXPECT_EQ(ui::screen_attr(row, c), attr) << "row " << row << " col " << c;
     }
-}
-
-std::vector<int> key_script(const std::string& letters_and_enters) {
-    // One key per character; '\r' is Enter, '\x1b' Esc.
-    std::vector<int> keys;
-    for (char c : letters_and_enters) {
-        keys.push_back(static_cast<unsigned char>(c));
-    }
-    return keys;
 }
 
 class ShellScreen : public ::testing::Test {
@@ -172,7 +164,7 @@ const MenuPath kMenuPaths[] = {
 TEST_F(MainMenuTest, EveryPathRunsItsHandlerAndTheMenuGoesOnUntilQuit) {
     for (const MenuPath& p : kMenuPaths) {
         SCOPED_TRACE(testing::PrintToString(std::string(p.keys)));
-        ui::kit_init_memory(key_script(std::string(p.keys) + "\x1b\x1b\x1b\x1bQ\r"));
+        ui::kit_init_memory(keys(std::string(p.keys) + "\x1b\x1b\x1b\x1bQ\r"));
         ran.clear();
         MainMenu m = build();
         EXPECT_EQ(run_main_menu(m, 10), 1);
@@ -181,7 +173,7 @@ TEST_F(MainMenuTest, EveryPathRunsItsHandlerAndTheMenuGoesOnUntilQuit) {
 }
 
 TEST_F(MainMenuTest, MenuShowsTheItemTextsOfEachLevel) {
-    ui::kit_init_memory(key_script("W\rU\rR\r\x1b\x1b"
+    ui::kit_init_memory(keys("W\rU\rR\r\x1b\x1b"
                                    "Q\r"));
     MainMenu m = build();
     ASSERT_EQ(run_main_menu(m, 5), 1);
@@ -210,7 +202,7 @@ TEST_F(MainMenuTest, MenuShowsTheItemTextsOfEachLevel) {
 }
 
 TEST_F(MainMenuTest, EscAtTheTopLevelOnlyRunsTheMenuAgain) {
-    ui::kit_init_memory(key_script("\x1b\x1bq\r"));
+    ui::kit_init_memory(keys("\x1b\x1bq\r"));
     MainMenu m = build();
     EXPECT_EQ(run_main_menu(m, 2), 0); // two runs, both left with Esc
     EXPECT_EQ(run_main_menu(m, 1), 1); // the third is ended by Quit
@@ -220,11 +212,11 @@ TEST_F(MainMenuTest, EscAtTheTopLevelOnlyRunsTheMenuAgain) {
 TEST_F(MainMenuTest, QuitIsTheOnlyItemThatEndsTheMenu) {
     // Every item with a handler is chosen once; the menu is still running
     // afterwards, and its run ends with Quit only.
-    std::string keys;
+    std::string typed;
     for (const MenuPath& p : kMenuPaths) {
-        keys += std::string(p.keys) + "\x1b\x1b\x1b";
+        typed += std::string(p.keys) + "\x1b\x1b\x1b";
     }
-    ui::kit_init_memory(key_script(keys + "Q\r"));
+    ui::kit_init_memory(keys(typed + "Q\r"));
     MainMenu m = build();
     EXPECT_EQ(run_main_menu(m, 200), 1);
     EXPECT_EQ(ran.size(), std::size(kMenuPaths));

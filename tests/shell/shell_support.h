@@ -5,14 +5,18 @@
 #include <vector>
 
 #include "tests/scratch_dir.h"
+#include "tests/scratch_files.h"
 
 namespace shell_test {
 
 // A fresh folder that is the current directory while it lives.
 using ScratchDir = fqtest::ScratchDir;
 
-void write_file(const std::string& name, const std::string& bytes);
-std::string read_file(const std::string& name); // empty when missing
-bool file_exists(const std::string& name);
+using fqtest::file_exists;
+using fqtest::read_file;
+using fqtest::write_file;
+
+// One key per character of the text, as typed: '\r' is Enter, '\x1b' Esc.
+std::vector<int> keys(const std::string& typed);
 
 } // namespace shell_test

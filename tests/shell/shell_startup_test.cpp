@@ -11,9 +11,10 @@
 #include "league/dataset.h"
 #include "db/store.h"
 #include "reports/printer_profile.h"
-#include "shell/startup.h"
 #include "season/week.h"
+#include "shell/startup.h"
 #include "tests/shell/shell_support.h"
+#include "tests/ui/ui_test_support.h"
 #include "ui/backend.h"
 #include "ui/kit.h"
 
@@ -21,15 +22,6 @@ namespace {
 
 using shell_test::keys;
 using shell_test::ScratchDir;
-
-// The CP437 bytes of n cells of a screen row, as text.
-std::string cells(int row, int col, int n) {
-    std::string s;
-    for (int c = col; c < col + n; ++c) {
-        s += static_cast<char>(ui::screen_char(row, c));
-    }
-    return s;
-}
 
 // Every cell of the text, at (row, col) of the screen, has attribute attr.
 void expect_text_at(int row, int col, int attr, const std::string& text) {
@@ -174,7 +166,7 @@ TEST_F(MainMenuTest, EveryPathRunsItsHandlerAndTheMenuGoesOnUntilQuit) {
 
 TEST_F(MainMenuTest, MenuShowsTheItemTextsOfEachLevel) {
     ui::kit_init_memory(keys("W\rU\rR\r\x1b\x1b"
-                                   "Q\r"));
+                             "Q\r"));
     MainMenu m = build();
     ASSERT_EQ(run_main_menu(m, 5), 1);
     ASSERT_EQ(screens.size(), 2u);
@@ -220,6 +212,181 @@ TEST_F(MainMenuTest, QuitIsTheOnlyItemThatEndsTheMenu) {
     MainMenu m = build();
     EXPECT_EQ(run_main_menu(m, 200), 1);
     EXPECT_EQ(ran.size(), std::size(kMenuPaths));
+}
+
+// The main menu as it opens, its first item highlighted; each item's letter
+// stands out.
+const char kMenuTopLevel[] = R"(
+╔══════════════════════════════════════════════════════════════════════════════╗
+║                The Original FAIRQUILL System for 0                           ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔══════════════════════════════════════════════════════════════════════════════╗
+║                       ╒═══════════════════════╕                              ║
+║                       │ Set Current Week      │                              ║
+║                       │ Enter Weekly Scores  ►│                              ║
+║                       │ Print Weekly Report   │                              ║
+║                       │ Tournament Schedule   │                              ║
+║                       │ Roster of Golfers     │                              ║
+║                       │ Team Owners           │                              ║
+║                       │ League Data Base      │                              ║
+║                       │ Misc Reports         ►│                              ║
+║                       │ Utilities            ►│                              ║
+║                       │ Quit                  │                              ║
+║                       ╘═══════════════════════╛                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔══════════════════════════════════════════════════════════════════════════════╗
+║                                                                              ║
+║           Keys: Ctrl-Enter (or Ctrl-J, F10) saves  -  Esc cancels            ║
+║                           The Current Week is: 00                            ║
+╚══════════════════════════════════════════════════════════════════════════════╝)";
+
+// Misc Reports opened: its item stays highlighted under the submenu's first.
+const char kMenuMiscReports[] = R"(
+╔══════════════════════════════════════════════════════════════════════════════╗
+║                The Original FAIRQUILL System for 0                           ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔══════════════════════════════════════════════════════════════════════════════╗
+║                       ╒═══════════════════════╕                              ║
+║                       │ Set Current Week      │                              ║
+║                       │ Enter Weekly Scores  ►│                              ║
+║                       │ Print Weekly Report   │                              ║
+║                       │ Tournament Schedule   │                              ║
+║                       │ Roster of Golfers     │                              ║
+║                       │ Team Owners           │                              ║
+║                       │ League Data Base      │╒═══════════════════════╕     ║
+║                       │ Misc Reports         ►││ Tournament Results    │     ║
+║                       │ Utilities            ►││ Display Tournaments  ►│     ║
+║                       │ Quit                  ││ Display Roster       ►│     ║
+║                       ╘═══════════════════════╛╘═══════════════════════╛     ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔══════════════════════════════════════════════════════════════════════════════╗
+║                                                                              ║
+║           Keys: Ctrl-Enter (or Ctrl-J, F10) saves  -  Esc cancels            ║
+║                           The Current Week is: 00                            ║
+╚══════════════════════════════════════════════════════════════════════════════╝)";
+
+// The attributes: the screen (.), a menu item (n), the highlighted one (h),
+// an item's letter (k), the highlighted item's letter (K), the week (s).
+const std::map<char, int> kMenuAttrs = {{'.', 1},  {'n', 3},   {'h', 112},
+                                        {'k', 14}, {'K', 116}, {'s', 13}};
+
+const char kMenuTopLevelAttrs[] = R"(
+................................................................................
+................................................................................
+................................................................................
+................................................................................
+................................................................................
+.........................hhhhhhhhhhhhhKhhhhhhhhh................................
+.........................nnnnnnnnnnnnnnknnnnnnnn................................
+.........................nnnnnnnnnnnnnnknnnnnnnn................................
+.........................nnnnnnnnnnnnknnnnnnnnnn................................
+.........................nknnnnnnnnnnnnnnnnnnnnn................................
+.........................nknnnnnnnnnnnnnnnnnnnnn................................
+.........................nknnnnnnnnnnnnnnnnnnnnn................................
+.........................nknnnnnnnnnnnnnnnnnnnnn................................
+.........................nknnnnnnnnnnnnnnnnnnnnn................................
+.........................nknnnnnnnnnnnnnnnnnnnnn................................
+................................................................................
+................................................................................
+................................................................................
+................................................................................
+................................................................................
+................................................................................
+................................................................................
+................................................................................
+............................sssssssssssssssssssssss.............................
+................................................................................)";
+
+const char kMenuMiscReportsAttrs[] = R"(
+................................................................................
+................................................................................
+................................................................................
+................................................................................
+................................................................................
+.........................nnnnnnnnnnnnnknnnnnnnnn................................
+.........................nnnnnnnnnnnnnnknnnnnnnn................................
+.........................nnnnnnnnnnnnnnknnnnnnnn................................
+.........................nnnnnnnnnnnnknnnnnnnnnn................................
+.........................nknnnnnnnnnnnnnnnnnnnnn................................
+.........................nknnnnnnnnnnnnnnnnnnnnn................................
+.........................nknnnnnnnnnnnnnnnnnnnnn................................
+.........................hKhhhhhhhhhhhhhhhhhhhhh..hhhhhhhhhhhhKhhhhhhhhhh.......
+.........................nknnnnnnnnnnnnnnnnnnnnn..nnnnnnnnnknnnnnnnnnnnnn.......
+.........................nknnnnnnnnnnnnnnnnnnnnn..nnnnnnnnnknnnnnnnnnnnnn.......
+................................................................................
+................................................................................
+................................................................................
+................................................................................
+................................................................................
+................................................................................
+................................................................................
+................................................................................
+............................sssssssssssssssssssssss.............................
+................................................................................)";
+
+TEST_F(MainMenuTest, TopLevelAndASubmenuAsTheUserSeesThem) {
+    ui::kit_init_memory(keys("M\r\x1b\x1bQ\r"));
+    int asked = 0;
+    ui::kit_set_key_probe([&] {
+        ++asked;
+        if (asked == 1) {
+            expect_screen(kMenuTopLevel);
+            expect_screen_attrs(kMenuTopLevelAttrs, kMenuAttrs);
+        } else if (asked == 3) {
+            expect_screen(kMenuMiscReports);
+            expect_screen_attrs(kMenuMiscReportsAttrs, kMenuAttrs);
+        }
+    });
+    MainMenu m = build();
+    EXPECT_EQ(run_main_menu(m, 3), 1);
+    ui::kit_set_key_probe(nullptr);
+    EXPECT_EQ(asked, 6);
+}
+
+const char kRebuildDirections[] = R"(
+╔══════════════════════════════════════════════════════════════════════════════╗
+║                The Original FAIRQUILL System for 0                           ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔══════════════════════════════════════════════════════════════════════════════╗
+║       ╔═════════════════════< Rebuild Directions >═════════════════════╗     ║
+║       ║                                                                ║     ║
+║       ║  If you encounter 'ISAM' errors while running FAIRQUILL then   ║     ║
+║       ║  Exit this program and from the DOS prompt type:      QVLMEND  ║     ║
+║       ║                                                                ║     ║
+║       ╚════════════════════════════════════════════════════════════════╝     ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔══════════════════════════════════════════════════════════════════════════════╗
+║                                                                              ║
+║           Keys: Ctrl-Enter (or Ctrl-J, F10) saves  -  Esc cancels            ║
+║                           The Current Week is: 00                            ║
+╚══════════════════════════════════════════════════════════════════════════════╝)";
+
+TEST_F(ShellScreen, RebuildDirectionsAsTheUserSeesIt) {
+    start_up();
+    ui::kit_push_keys({'x'});
+    int asked = 0;
+    ui::kit_set_key_probe([&] {
+        ++asked;
+        expect_screen(kRebuildDirections);
+    });
+    rebuild_directions();
+    ui::kit_set_key_probe(nullptr);
+    EXPECT_EQ(asked, 1);
 }
 
 TEST_F(ShellScreen, RebuildDirectionsShowsItsTwoLinesAndLeavesOnAnyKey) {

@@ -1,5 +1,4 @@
-// Start-up: the files read first, the three windows of the main screen and
-// the main menu tree.
+// Start-up: the files read first and the three windows of the main screen.
 #include "shell/startup.h"
 
 #include "db/store.h"
@@ -10,46 +9,6 @@
 int banner_window = 0;
 int main_window = 0;
 int status_window = 0;
-
-namespace {
-
-// Indexes of the submenu items, the parents of the table below.
-constexpr int kScores = 1;
-constexpr int kMisc = 10;
-constexpr int kDisplayTournaments = 12;
-constexpr int kDisplayRoster = 17;
-constexpr int kUtilities = 21;
-
-} // namespace
-
-const MainMenuItem kMainMenuItems[kMainMenuItemCount] = {
-    {" Set Current Week", 'W', -1, MenuAction::kSetWeek},
-    {" Enter Weekly Scores", 'S', -1, MenuAction::kSubmenu},
-    {" PGA  Tournament Scores", 'P', kScores, MenuAction::kScoresPga},
-    {" LPGA Tournament Scores", 'L', kScores, MenuAction::kScoresLpga},
-    {" SENIOR Tournament Scores ", 'S', kScores, MenuAction::kScoresSenior},
-    {" Print Weekly Report ", 'R', -1, MenuAction::kWeeklyReport},
-    {" Tournament Schedule ", 'S', -1, MenuAction::kTournamentSchedule},
-    {" Roster of Golfers", 'R', -1, MenuAction::kGolferRoster},
-    {" Team Owners", 'T', -1, MenuAction::kTeamOwners},
-    {" League Data Base", 'L', -1, MenuAction::kLeague},
-    {" Misc Reports", 'M', -1, MenuAction::kSubmenu},
-    {" Tournament Results", 'R', kMisc, MenuAction::kTournamentResults},
-    {" Display Tournaments ", 'T', kMisc, MenuAction::kSubmenu},
-    {" PGA    Tournaments ", 'P', kDisplayTournaments, MenuAction::kListTournamentsPga},
-    {" LPGA   Tournaments ", 'L', kDisplayTournaments, MenuAction::kListTournamentsLpga},
-    {" SENIOR Tournaments ", 'S', kDisplayTournaments, MenuAction::kListTournamentsSenior},
-    {" ALL    Tournaments ", 'A', kDisplayTournaments, MenuAction::kListTournamentsAll},
-    {" Display Roster", 'R', kMisc, MenuAction::kSubmenu},
-    {" PGA    Roster ", 'P', kDisplayRoster, MenuAction::kListRosterPga},
-    {" LPGA   Roster ", 'L', kDisplayRoster, MenuAction::kListRosterLpga},
-    {" SENIOR Roster ", 'S', kDisplayRoster, MenuAction::kListRosterSenior},
-    {" Utilities     ", 'U', -1, MenuAction::kSubmenu},
-    {" Select Printer ", 'S', kUtilities, MenuAction::kSelectPrinter},
-    {" Test Printer   ", 'T', kUtilities, MenuAction::kTestPrinter},
-    {" Rebuild Directions ", 'R', kUtilities, MenuAction::kRebuildDirections},
-    {" Quit", 'Q', -1, MenuAction::kQuit},
-};
 
 void close_store_on_exit() {
     if (store_is_open()) {
@@ -80,38 +39,6 @@ void start_up() {
     win_puts(status_window, 1, 11, 1, kStatusNotice);
     win_printf(status_window, 2, 27, 13, "The Current Week is: %02d", CurrentWeek);
     win_show(status_window, true, true);
-}
-
-MainMenu build_main_menu(const MenuHandlerFor& handler_for) {
-    MainMenu m;
-    m.menu = menu_create(2);
-    menu_set_position(m.menu, 5, 25);
-    menu_set_border(m.menu, kMenuBox);
-    for (int i = 0; i < kMainMenuItemCount; ++i) {
-        const MainMenuItem& item = kMainMenuItems[i];
-        MenuHandler handler;
-        if (item.action != MenuAction::kSubmenu && item.action != MenuAction::kQuit) {
-            handler = handler_for(item.action);
-        }
-        int parent = item.parent < 0 ? 0 : m.items[item.parent];
-        m.items[i] = menu_add_item(item.text, 0, item.letter, 0, parent, m.menu, handler);
-    }
-    // Every item but Quit runs its handler and leaves the menu running.
-    for (int i = 0; i < kMainMenuItemCount - 1; ++i) {
-        menu_item_option(m.items[i], 0);
-    }
-    m.quit_item = m.items[kMainMenuItemCount - 1];
-    return m;
-}
-
-int run_main_menu(const MainMenu& menu, int max_runs) {
-    // Leaving the top level with Esc only brings the menu back.
-    for (int runs = 0; max_runs <= 0 || runs < max_runs; ++runs) {
-        if (menu_run(menu.menu, 0) == menu.quit_item) {
-            return 1;
-        }
-    }
-    return 0;
 }
 
 int open_rebuild_directions() {

@@ -1,8 +1,11 @@
-// The start-up screen, the main menu tree and its loop, and Rebuild
-// Directions, on the in-memory screen.
+// The start-up screen, the main menu built from its table and its loop, and
+// Rebuild Directions, on the in-memory screen.
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "db/store.h"
 #include "reports/printer_profile.h"
 #include "season/week.h"
+#include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "tests/shell/shell_support.h"
 #include "tests/ui/ui_test_support.h"
@@ -104,64 +108,128 @@ TEST_F(ShellScreen, EveryWayOutClosesAnOpenStore) {
     EXPECT_FALSE(store_is_open());
 }
 
-// Builds the menu with handlers that note the action they stand for.
+// An item's name in the tests: the texts of its path without their outer
+// blanks and with one blank between words, joined by " > " ("Misc Reports >
+// Display Roster > PGA Roster").
+std::string name_of(MenuPath path) {
+    std::string name;
+    for (const MenuEntry* e : path) {
+        name += name.empty() ? "" : " >";
+        bool word = false;
+        for (const char* c = e->text; *c != '\0'; ++c) {
+            if (*c != ' ' && !word) {
+                name += ' ';
+            }
+            word = *c != ' ';
+            if (word) {
+                name += *c;
+            }
+        }
+    }
+    return name.empty() ? name : name.substr(1);
+}
+
+// The names of the items with an action, Quit left out, in table order.
+void collect_names(std::span<const MenuEntry> items, std::vector<const MenuEntry*>& path,
+                   std::vector<std::string>& names) {
+    for (const MenuEntry& e : items) {
+        path.push_back(&e);
+        if (e.action != nullptr && e.action != quit_program) {
+            names.push_back(name_of(path));
+        }
+        collect_names(e.children, path, names);
+        path.pop_back();
+    }
+}
+
+std::vector<std::string> names_with_an_action() {
+    std::vector<const MenuEntry*> path;
+    std::vector<std::string> names;
+    collect_names(main_menu_items(), path, names);
+    return names;
+}
+
+// The item of the top level with this name.
+const MenuEntry& top_level_item(const std::string& name) {
+    for (const MenuEntry& e : main_menu_items()) {
+        const MenuEntry* path[] = {&e};
+        if (name_of(path) == name) {
+            return e;
+        }
+    }
+    throw std::invalid_argument("no top-level item " + name);
+}
+
+// Builds the menu from the program's table with handlers that note the name
+// of the item they stand for.
 class MainMenuTest : public ShellScreen {
   protected:
     MainMenu build() {
         start_up();
-        return build_main_menu([this](MenuAction a) -> MenuHandler {
-            return [this, a] {
-                ran.push_back(a);
+        return build_main_menu([this](MenuPath path) -> MenuHandler {
+            return [this, name = name_of(path)] {
+                ran.push_back(name);
                 screens.push_back(ui::screen_text());
             };
         });
     }
-    std::vector<MenuAction> ran;
+    std::vector<std::string> ran;
     std::vector<std::string> screens; // the screen as each handler started
 };
 
-struct MenuPath {
+struct KeyPath {
     const char* keys; // letters, '\r' for Enter
-    MenuAction action;
+    const char* item; // the name of the item they choose
 };
 
 // Letters move to the next item after the highlighted one that bears the
 // letter, wrapping; each submenu opens with its first item highlighted.
-const MenuPath kMenuPaths[] = {
-    {"W\r", MenuAction::kSetWeek},
-    {"S\rP\r", MenuAction::kScoresPga},
-    {"s\rl\r", MenuAction::kScoresLpga},
-    {"S\rS\r", MenuAction::kScoresSenior},
-    {"R\r", MenuAction::kWeeklyReport},
-    {"SS\r", MenuAction::kTournamentSchedule},
-    {"ss\r", MenuAction::kTournamentSchedule},
-    {"RR\r", MenuAction::kGolferRoster},
-    {"RRR\r", MenuAction::kWeeklyReport},
-    {"T\r", MenuAction::kTeamOwners},
-    {"L\r", MenuAction::kLeague},
-    {"M\r\r", MenuAction::kTournamentResults},
-    {"M\rRR\r", MenuAction::kTournamentResults},
-    {"M\rT\rP\r", MenuAction::kListTournamentsPga},
-    {"M\rT\rL\r", MenuAction::kListTournamentsLpga},
-    {"M\rT\rS\r", MenuAction::kListTournamentsSenior},
-    {"M\rT\rA\r", MenuAction::kListTournamentsAll},
-    {"M\rR\rP\r", MenuAction::kListRosterPga},
-    {"M\rR\rL\r", MenuAction::kListRosterLpga},
-    {"m\rr\rs\r", MenuAction::kListRosterSenior},
-    {"U\rS\r", MenuAction::kSelectPrinter},
-    {"U\rT\r", MenuAction::kTestPrinter},
-    {"U\rR\r", MenuAction::kRebuildDirections},
+const KeyPath kKeyPaths[] = {
+    {"W\r", "Set Current Week"},
+    {"S\rP\r", "Enter Weekly Scores > PGA Tournament Scores"},
+    {"s\rl\r", "Enter Weekly Scores > LPGA Tournament Scores"},
+    {"S\rS\r", "Enter Weekly Scores > SENIOR Tournament Scores"},
+    {"R\r", "Print Weekly Report"},
+    {"SS\r", "Tournament Schedule"},
+    {"ss\r", "Tournament Schedule"},
+    {"RR\r", "Roster of Golfers"},
+    {"RRR\r", "Print Weekly Report"},
+    {"T\r", "Team Owners"},
+    {"L\r", "League Data Base"},
+    {"M\r\r", "Misc Reports > Tournament Results"},
+    {"M\rRR\r", "Misc Reports > Tournament Results"},
+    {"M\rT\rP\r", "Misc Reports > Display Tournaments > PGA Tournaments"},
+    {"M\rT\rL\r", "Misc Reports > Display Tournaments > LPGA Tournaments"},
+    {"M\rT\rS\r", "Misc Reports > Display Tournaments > SENIOR Tournaments"},
+    {"M\rT\rA\r", "Misc Reports > Display Tournaments > ALL Tournaments"},
+    {"M\rR\rP\r", "Misc Reports > Display Roster > PGA Roster"},
+    {"M\rR\rL\r", "Misc Reports > Display Roster > LPGA Roster"},
+    {"m\rr\rs\r", "Misc Reports > Display Roster > SENIOR Roster"},
+    {"U\rS\r", "Utilities > Select Printer"},
+    {"U\rT\r", "Utilities > Test Printer"},
+    {"U\rR\r", "Utilities > Rebuild Directions"},
 };
 
 TEST_F(MainMenuTest, EveryPathRunsItsHandlerAndTheMenuGoesOnUntilQuit) {
-    for (const MenuPath& p : kMenuPaths) {
+    for (const KeyPath& p : kKeyPaths) {
         SCOPED_TRACE(testing::PrintToString(std::string(p.keys)));
         ui::kit_init_memory(keys(std::string(p.keys) + "\x1b\x1b\x1b\x1bQ\r"));
         ran.clear();
         MainMenu m = build();
         EXPECT_EQ(run_main_menu(m, 10), 1);
-        EXPECT_EQ(ran, std::vector<MenuAction>{p.action});
+        EXPECT_EQ(ran, std::vector<std::string>{p.item});
     }
+}
+
+// Each item of the table that does something is reached by a path above.
+TEST_F(MainMenuTest, EveryItemWithAnActionHasAKeyPath) {
+    std::set<std::string> reached;
+    for (const KeyPath& p : kKeyPaths) {
+        reached.insert(p.item);
+    }
+    const std::vector<std::string> names = names_with_an_action();
+    EXPECT_EQ(reached, std::set<std::string>(names.begin(), names.end()));
+    EXPECT_EQ(names.size(), reached.size()) << "two items of one name";
 }
 
 TEST_F(MainMenuTest, MenuShowsTheItemTextsOfEachLevel) {
@@ -170,14 +238,11 @@ TEST_F(MainMenuTest, MenuShowsTheItemTextsOfEachLevel) {
     MainMenu m = build();
     ASSERT_EQ(run_main_menu(m, 5), 1);
     ASSERT_EQ(screens.size(), 2u);
-    for (int i = 0; i < kMainMenuItemCount; ++i) {
-        const MainMenuItem& item = kMainMenuItems[i];
-        if (item.parent < 0) {
-            EXPECT_NE(screens[0].find(item.text), std::string::npos) << item.text << screens[0];
-        }
-        if (item.parent == 21) {
-            EXPECT_NE(screens[1].find(item.text), std::string::npos) << item.text << screens[1];
-        }
+    for (const MenuEntry& item : main_menu_items()) {
+        EXPECT_NE(screens[0].find(item.text), std::string::npos) << item.text << screens[0];
+    }
+    for (const MenuEntry& item : top_level_item("Utilities").children) {
+        EXPECT_NE(screens[1].find(item.text), std::string::npos) << item.text << screens[1];
     }
     // The top level as the user sees it, in this order.
     const char* top[] = {" Set Current Week",     " Enter Weekly Scores",
@@ -204,14 +269,32 @@ TEST_F(MainMenuTest, EscAtTheTopLevelOnlyRunsTheMenuAgain) {
 TEST_F(MainMenuTest, QuitIsTheOnlyItemThatEndsTheMenu) {
     // Every item with a handler is chosen once; the menu is still running
     // afterwards, and its run ends with Quit only.
+    // (Each run starts from the item last highlighted, so the items reached
+    // are not those of a fresh menu.)
     std::string typed;
-    for (const MenuPath& p : kMenuPaths) {
+    for (const KeyPath& p : kKeyPaths) {
         typed += std::string(p.keys) + "\x1b\x1b\x1b";
     }
     ui::kit_init_memory(keys(typed + "Q\r"));
     MainMenu m = build();
     EXPECT_EQ(run_main_menu(m, 200), 1);
-    EXPECT_EQ(ran.size(), std::size(kMenuPaths));
+    EXPECT_EQ(ran.size(), std::size(kKeyPaths));
+}
+
+// Built without handlers, each item runs its own action: here Rebuild
+// Directions, which waits for one key over the menu.
+TEST_F(ShellScreen, WithoutHandlersAnItemRunsItsOwnAction) {
+    start_up();
+    ui::kit_push_keys(keys("U\rR\rx\x1b\x1bQ\r"));
+    std::vector<std::string> seen;
+    ui::kit_set_key_probe([&] { seen.push_back(ui::screen_text()); });
+    MainMenu m = build_main_menu();
+    EXPECT_EQ(run_main_menu(m, 3), 1);
+    ui::kit_set_key_probe(nullptr);
+    ASSERT_EQ(seen.size(), 9u); // one a key
+    EXPECT_EQ(seen[3].find("< Rebuild Directions >"), std::string::npos) << seen[3];
+    EXPECT_NE(seen[4].find("< Rebuild Directions >"), std::string::npos) << seen[4];
+    EXPECT_EQ(seen[5].find("< Rebuild Directions >"), std::string::npos) << seen[5];
 }
 
 // The main menu as it opens, its first item highlighted; each item's letter

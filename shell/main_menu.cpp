@@ -70,30 +70,6 @@ constexpr MenuEntry kMainMenu[] = {
     {" Quit", 'Q', quit_program},
 };
 
-// Every item has a text, a letter, and an action or children but not both.
-constexpr bool well_formed(std::span<const MenuEntry> items) {
-    for (const MenuEntry& e : items) {
-        const bool submenu = e.children.size() > 0;
-        if (e.text == nullptr || e.letter == 0 || submenu == (e.action != nullptr) ||
-            !well_formed(e.children)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-constexpr int count_quit(std::span<const MenuEntry> items) {
-    int n = 0;
-    for (const MenuEntry& e : items) {
-        n += (e.action == quit_program ? 1 : 0) + count_quit(e.children);
-    }
-    return n;
-}
-
-static_assert(well_formed(kMainMenu),
-              "a menu item needs a text, a letter, and an action or children (not both)");
-static_assert(count_quit(kMainMenu) == 1, "the main menu has one Quit");
-
 // Adds the items of one level under parent (0: the top level), each followed
 // by its children, so that the kit's handles follow the table's order.
 void add_items(std::span<const MenuEntry> items, int parent, int menu,

@@ -17,7 +17,7 @@ using MenuAction = void (*)();
 void quit_program();
 
 // One item of the main menu: it has an action or it opens its children,
-// never both (the table is checked when it is compiled).
+// never both.
 struct MenuEntry {
     const char* text;                               // as drawn, blanks included
     char letter;                                    // the key that moves the highlight to it

@@ -221,6 +221,30 @@ TEST_F(MainMenuTest, EveryPathRunsItsHandlerAndTheMenuGoesOnUntilQuit) {
     }
 }
 
+// Walks the table: every item has a text and a letter, and an action or
+// children but not both; Quit is one item of the top level.
+void expect_well_formed(std::span<const MenuEntry> items, int& quits) {
+    for (const MenuEntry& e : items) {
+        ASSERT_NE(e.text, nullptr);
+        SCOPED_TRACE(e.text);
+        EXPECT_NE(e.letter, 0);
+        EXPECT_NE(e.action == nullptr, e.children.size() == 0);
+        quits += e.action == quit_program ? 1 : 0;
+        expect_well_formed(e.children, quits);
+    }
+}
+
+TEST(MainMenuTable, EveryItemHasAnActionOrChildrenAndQuitIsOnTheTopLevel) {
+    int quits = 0;
+    expect_well_formed(main_menu_items(), quits);
+    EXPECT_EQ(quits, 1);
+    int top_level_quits = 0;
+    for (const MenuEntry& e : main_menu_items()) {
+        top_level_quits += e.action == quit_program ? 1 : 0;
+    }
+    EXPECT_EQ(top_level_quits, 1);
+}
+
 // Each item of the table that does something is reached by a path above.
 TEST_F(MainMenuTest, EveryItemWithAnActionHasAKeyPath) {
     std::set<std::string> reached;

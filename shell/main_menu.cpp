@@ -21,54 +21,41 @@ namespace {
 // text of a level sets the width of its box. A letter moves the highlight to
 // the next item that bears it, so several items of a level may share one.
 // The tours are 1 PGA, 2 LPGA, 3 SENIOR; the schedule's 4 is all tours.
+// clang-format off
 constexpr MenuEntry kMainMenu[] = {
     {" Set Current Week", 'W', set_week},
-    {" Enter Weekly Scores",
-     'S',
-     nullptr,
-     {
-         {" PGA  Tournament Scores", 'P', [] { enter_weekly_scores(1); }},
-         {" LPGA Tournament Scores", 'L', [] { enter_weekly_scores(2); }},
-         {" SENIOR Tournament Scores ", 'S', [] { enter_weekly_scores(3); }},
-     }},
+    {" Enter Weekly Scores", 'S', nullptr, {
+        {" PGA  Tournament Scores", 'P', [] { enter_weekly_scores(1); }},
+        {" LPGA Tournament Scores", 'L', [] { enter_weekly_scores(2); }},
+        {" SENIOR Tournament Scores ", 'S', [] { enter_weekly_scores(3); }},
+    }},
     {" Print Weekly Report ", 'R', print_weekly_report},
     {" Tournament Schedule ", 'S', tournament_screen},
     {" Roster of Golfers", 'R', golfer_roster_screen},
     {" Team Owners", 'T', team_owner_screen},
     {" League Data Base", 'L', league_screen},
-    {" Misc Reports",
-     'M',
-     nullptr,
-     {
-         {" Tournament Results", 'R', tournament_results_report},
-         {" Display Tournaments ",
-          'T',
-          nullptr,
-          {
-              {" PGA    Tournaments ", 'P', [] { list_tournaments(1); }},
-              {" LPGA   Tournaments ", 'L', [] { list_tournaments(2); }},
-              {" SENIOR Tournaments ", 'S', [] { list_tournaments(3); }},
-              {" ALL    Tournaments ", 'A', [] { list_tournaments(4); }},
-          }},
-         {" Display Roster",
-          'R',
-          nullptr,
-          {
-              {" PGA    Roster ", 'P', [] { list_roster(1); }},
-              {" LPGA   Roster ", 'L', [] { list_roster(2); }},
-              {" SENIOR Roster ", 'S', [] { list_roster(3); }},
-          }},
-     }},
-    {" Utilities     ",
-     'U',
-     nullptr,
-     {
-         {" Select Printer ", 'S', select_printer},
-         {" Test Printer   ", 'T', test_printer},
-         {" Rebuild Directions ", 'R', rebuild_directions},
-     }},
+    {" Misc Reports", 'M', nullptr, {
+        {" Tournament Results", 'R', tournament_results_report},
+        {" Display Tournaments ", 'T', nullptr, {
+            {" PGA    Tournaments ", 'P', [] { list_tournaments(1); }},
+            {" LPGA   Tournaments ", 'L', [] { list_tournaments(2); }},
+            {" SENIOR Tournaments ", 'S', [] { list_tournaments(3); }},
+            {" ALL    Tournaments ", 'A', [] { list_tournaments(4); }},
+        }},
+        {" Display Roster", 'R', nullptr, {
+            {" PGA    Roster ", 'P', [] { list_roster(1); }},
+            {" LPGA   Roster ", 'L', [] { list_roster(2); }},
+            {" SENIOR Roster ", 'S', [] { list_roster(3); }},
+        }},
+    }},
+    {" Utilities     ", 'U', nullptr, {
+        {" Select Printer ", 'S', select_printer},
+        {" Test Printer   ", 'T', test_printer},
+        {" Rebuild Directions ", 'R', rebuild_directions},
+    }},
     {" Quit", 'Q', quit_program},
 };
+// clang-format on
 
 // Adds the items of one level under parent (0: the top level), each followed
 // by its children, so that the kit's handles follow the table's order.

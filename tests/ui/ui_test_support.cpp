@@ -117,19 +117,20 @@ void expect_screen_attrs(const std::string& picture, const std::map<char, int>& 
     for (int r = 0; r < kScreenRows; ++r) {
         for (int c = 0; c < kScreenCols; ++c) {
             const int attr = ui::screen_attr(r, c);
-            for (const auto& [mark, a] : legend) {
+            for (const auto& [m, a] : legend) {
                 if (a == attr) {
-                    got[r][c] = mark;
+                    got[r][c] = m;
                     break;
                 }
             }
-            if (r >= static_cast<int>(want.size()) || c >= static_cast<int>(want[r].size()))
-                continue;
-            const auto it = legend.find(want[r][c]);
-            if (it == legend.end() && want[r][c] != ' ') {
+            const bool drawn =
+                r < static_cast<int>(want.size()) && c < static_cast<int>(want[r].size());
+            const char mark = drawn ? want[r][c] : ' ';
+            const auto it = legend.find(mark);
+            if (it == legend.end() && mark != ' ') {
                 differs[r] = true;
                 if (++wrong <= 10)
-                    cells_off << "  row " << r << " col " << c << ": '" << want[r][c]
+                    cells_off << "  row " << r << " col " << c << ": '" << mark
                               << "' is not in the legend\n";
                 continue;
             }
@@ -140,6 +141,7 @@ void expect_screen_attrs(const std::string& picture, const std::map<char, int>& 
                 cells_off << "  row " << r << " col " << c << ": expected " << it->second
                           << ", got " << attr << "\n";
         }
+        got[r] = rtrim(got[r]);
     }
     if (wrong == 0 && want.size() == static_cast<std::size_t>(kScreenRows))
         return;

@@ -15,18 +15,21 @@
 ::testing::AssertionResult screen_is(const std::string& expected);
 
 // The whole in-memory screen against its expected text: exactly 25 lines (a
-// raw-string literal may open with a line break, which is dropped), blanks at
-// the end of a line not counted. A failure, reported at the caller's line,
-// prints the expected and the actual screen with the rows that differ marked.
+// raw-string literal may open with a line break, which is dropped, and end
+// its last line with one), blanks at the end of a line not counted. A
+// failure, reported at the caller's line, prints the expected and the actual
+// screen with the rows that differ marked.
 void expect_screen(const std::string& expected,
                    std::source_location where = std::source_location::current());
 
-// The attributes of the cells a picture marks. The picture is 25 lines, one a
-// screen row, one character a cell: a character of the legend stands for its
-// attribute; a blank, or any cell past the end of its line, is not checked
-// (any other character is a fault of the picture). A
-// failure prints both pictures (the actual one drawn with the legend, '?' for
-// an attribute not in it) and the first cells that differ.
+// The attributes of the cells a picture marks. The picture is 25 lines, read
+// as expect_screen reads its text, one a screen row, one character a cell: a
+// character of the legend stands for its attribute. A blank, and every cell
+// past the end of its line, is not checked, unless the legend names the
+// blank too: then every cell is checked, and a picture draws only the cells
+// that stand out from the rest. Any other character is a fault of the
+// picture. A failure prints both pictures (the actual one drawn with the
+// legend, '?' for an attribute not in it) and the first cells that differ.
 void expect_screen_attrs(const std::string& picture, const std::map<char, int>& legend,
                          std::source_location where = std::source_location::current());
 

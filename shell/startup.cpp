@@ -42,14 +42,17 @@ void start_up() {
 }
 
 int open_rebuild_directions() {
-    int win = win_create(4, 64, 1, true);
+    int win = win_create(5, 64, 1, true);
     win_move(win, 5, 9);
     win_set_label(win, 1, 0, 1, "< Rebuild Directions >");
     win_set_border(win, 1, kWindowBox);
     win_show(win, true, true);
-    win_set_view(win, 4, 64);
+    win_set_view(win, 5, 64);
     win_puts(win, 1, 2, 1, "If you encounter 'ISAM' errors while running FAIRQUILL then");
-    win_puts(win, 2, 2, 1, "Exit this program and from the DOS prompt type:      QVLMEND");
+    // The repair is the rebuild utility, run in a shell in the league's own
+    // folder: it works on the files of the current directory.
+    win_puts(win, 2, 2, 1, "Exit this program and from a terminal prompt type:   qvlmend");
+    win_puts(win, 3, 2, 1, "in the league's data folder (the folder of golf.par).");
     return win;
 }
 

@@ -75,7 +75,7 @@ TEST_F(E2eShell, WeekFileOfWeek7Of1991ShowsThem) {
     EXPECT_EQ(pane.wait_exit(), 0) << pane.capture();
 }
 
-TEST_F(E2eShell, RebuildDirectionsShowsItsTwoLinesAndReturnsOnAKey) {
+TEST_F(E2eShell, RebuildDirectionsShowsItsLinesAndReturnsOnAKey) {
     Pane pane;
     start(pane);
     pane.keys("u Enter r Enter");
@@ -84,8 +84,10 @@ TEST_F(E2eShell, RebuildDirectionsShowsItsTwoLinesAndReturnsOnAKey) {
     EXPECT_NE(shown.find("If you encounter 'ISAM' errors while running FAIRQUILL then"),
               std::string::npos)
         << shown;
-    EXPECT_NE(shown.find("Exit this program and from the DOS prompt type:      QVLMEND"),
+    EXPECT_NE(shown.find("Exit this program and from a terminal prompt type:   qvlmend"),
               std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("in the league's data folder (the folder of golf.par)."), std::string::npos)
         << shown;
 
     pane.keys("x");

@@ -466,10 +466,10 @@ const char kRebuildDirections[] = R"(
 ║       ╔═════════════════════< Rebuild Directions >═════════════════════╗     ║
 ║       ║                                                                ║     ║
 ║       ║  If you encounter 'ISAM' errors while running FAIRQUILL then   ║     ║
-║       ║  Exit this program and from the DOS prompt type:      QVLMEND  ║     ║
+║       ║  Exit this program and from a terminal prompt type:   qvlmend  ║     ║
+║       ║  in the league's data folder (the folder of golf.par).         ║     ║
 ║       ║                                                                ║     ║
 ║       ╚════════════════════════════════════════════════════════════════╝     ║
-║                                                                              ║
 ║                                                                              ║
 ║                                                                              ║
 ║                                                                              ║
@@ -498,16 +498,17 @@ TEST_F(ShellScreen, RebuildDirectionsAsTheUserSeesIt) {
     EXPECT_EQ(asked, 1);
 }
 
-TEST_F(ShellScreen, RebuildDirectionsShowsItsTwoLinesAndLeavesOnAnyKey) {
+TEST_F(ShellScreen, RebuildDirectionsShowsItsLinesAndLeavesOnAnyKey) {
     start_up();
     int win = open_rebuild_directions();
     EXPECT_EQ(win_current(), win);
     EXPECT_NE(ui::screen_line(4).find("< Rebuild Directions >"), std::string::npos)
         << ui::screen_text();
     expect_text_at(6, 11, 1, "If you encounter 'ISAM' errors while running FAIRQUILL then");
-    expect_text_at(7, 11, 1, "Exit this program and from the DOS prompt type:      QVLMEND");
+    expect_text_at(7, 11, 1, "Exit this program and from a terminal prompt type:   qvlmend");
+    expect_text_at(8, 11, 1, "in the league's data folder (the folder of golf.par).");
     EXPECT_EQ(ui::screen_char(4, 8), 0xC9);
-    EXPECT_EQ(ui::screen_char(9, 73), 0xBC);
+    EXPECT_EQ(ui::screen_char(10, 73), 0xBC);
     close_rebuild_directions(win);
     EXPECT_EQ(ui::screen_line(6).find("If you encounter"), std::string::npos);
 
@@ -515,7 +516,7 @@ TEST_F(ShellScreen, RebuildDirectionsShowsItsTwoLinesAndLeavesOnAnyKey) {
     ui::kit_push_keys({'x', 'y'});
     rebuild_directions();
     EXPECT_EQ(win_current(), status_window);
-    EXPECT_EQ(ui::screen_line(7).find("QVLMEND"), std::string::npos);
+    EXPECT_EQ(ui::screen_line(7).find("qvlmend"), std::string::npos);
     EXPECT_EQ(key_read(), 'y');
     expect_text_at(23, 28, 13, "The Current Week is: 00");
 }

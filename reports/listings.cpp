@@ -1,7 +1,7 @@
 // The lines, headings and pages of the tournament and roster listings.
 #include "reports/listings.h"
 
-#include <iterator>
+#include <string_view>
 
 #include "reports/text_format.h"
 #include "ui/kit.h"
@@ -31,21 +31,21 @@ int listing_page_length(int output) {
     return output == kOutputPrinter ? kPrinterPageLines : kConsolePageLines;
 }
 
-void put_tournament_heading(std::string* page, int output) {
-    fmt::format_to(std::back_inserter(*page),
+void put_tournament_heading(ListingPage* page, int output) {
+    fmt::format_to(fmt::appender(*page),
                    "{}{}\nTour StrtDate End-Date Tournament-Name   Tourmt-Location Rnd P1 P2 P3 "
                    "P4 P5 TYP\n{}\n",
                    page_start(output), kRule, kRule);
 }
 
-void put_tournament_line(std::string* page, const league::TournamentRecord& t) {
+void put_tournament_line(ListingPage* page, const league::TournamentRecord& t) {
     using reports::Cells;
     using reports::Digits;
     using reports::field_text;
     // The dates as YY/MM/DD, the name and the location in 17 places each
     // (their fields need not end in a NUL), the rounds, the five pars and
     // the tournament type.
-    fmt::format_to(std::back_inserter(*page),
+    fmt::format_to(fmt::appender(*page),
                    "{:<5}{}/{}/{} {}/{}/{} {} {} {} {:2} {:2} {:2} {:2} {:2}   {}\n",
                    listing_tour_label(t.tour), Digits{t.start_year, 2}, Digits{t.start_month, 2},
                    Digits{t.start_day, 2}, Digits{t.end_year, 2}, Digits{t.end_month, 2},
@@ -54,14 +54,14 @@ void put_tournament_line(std::string* page, const league::TournamentRecord& t) {
                    t.par[1], t.par[2], t.par[3], t.par[4], t.tournament_type);
 }
 
-void put_roster_heading(std::string* page, int output) {
-    fmt::format_to(std::back_inserter(*page),
+void put_roster_heading(ListingPage* page, int output) {
+    fmt::format_to(fmt::appender(*page),
                    "{}{}\nTour Name                ID-Num Age  LifeMoney   Evt Fin   MoneyWon 1ST "
                    "2ND 3RD\n{}\n",
                    page_start(output), kRule, kRule);
 }
 
-void put_golfer_line(std::string* page, const league::GolferRecord& g) {
+void put_golfer_line(ListingPage* page, const league::GolferRecord& g) {
     using reports::Digits;
     using reports::field_text;
     using reports::Money;
@@ -69,7 +69,7 @@ void put_golfer_line(std::string* page, const league::GolferRecord& g) {
     // lifetime money, the events entered and finished, last season's money
     // and its first, second and third places. An amount too long for its 10
     // places keeps its first 10 characters.
-    fmt::format_to(std::back_inserter(*page),
+    fmt::format_to(fmt::appender(*page),
                    "{:<5}{}{:4}  {} {:>10.10}   {:3} {:3} {:>10.10} {:3} {:3} {:3}\n",
                    listing_tour_label(g.tour),
                    reports::NameCells{field_text(g.last_name, sizeof g.last_name),
@@ -85,10 +85,10 @@ const ListingKind kRosterListing = {put_roster_heading,
                                     "\nListing continues on next page .... \n"};
 
 int print_listing_pages(const ListingIo& io, const ListingKind& kind,
-                        const std::function<void(std::string* page)>& put_line,
+                        const std::function<void(ListingPage* page)>& put_line,
                         const std::function<bool()>& read_next) {
     const int length = listing_page_length(io.output);
-    std::string page;
+    ListingPage page;
     const auto write_page = [&] {
         std::fwrite(page.data(), 1, page.size(), io.stream);
         page.clear();
@@ -113,7 +113,7 @@ int print_listing_pages(const ListingIo& io, const ListingKind& kind,
                 }
                 io.clear_screen();
             } else {
-                page += kind.printer_page_end;
+                page.append(std::string_view(kind.printer_page_end));
                 write_page();
             }
         }

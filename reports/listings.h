@@ -9,7 +9,8 @@
 
 #include <cstdio>
 #include <functional>
-#include <string>
+
+#include <fmt/format.h>
 
 #include "league/records.h"
 #include "reports/report_output.h"
@@ -25,15 +26,20 @@ const char* listing_tour_label(int tour);
 // 23 on the console, 60 on the printer.
 int listing_page_length(int output);
 
-// The headings and lines, each appended to the page being put together.
-void put_tournament_heading(std::string* page, int output);
-void put_tournament_line(std::string* page, const league::TournamentRecord& t);
-void put_roster_heading(std::string* page, int output);
-void put_golfer_line(std::string* page, const league::GolferRecord& g);
+// A page of a listing while it is put together, before it goes to the
+// stream whole.
+using ListingPage = fmt::memory_buffer;
+
+// The headings and lines, each appended to the page being put together
+// (fmt::format_to(fmt::appender(*page), ...)).
+void put_tournament_heading(ListingPage* page, int output);
+void put_tournament_line(ListingPage* page, const league::TournamentRecord& t);
+void put_roster_heading(ListingPage* page, int output);
+void put_golfer_line(ListingPage* page, const league::GolferRecord& g);
 
 // What tells the two listings apart in the page loop.
 struct ListingKind {
-    void (*put_heading)(std::string* page, int output);
+    void (*put_heading)(ListingPage* page, int output);
     const char* printer_page_end; // printed at the foot of a full printed page
 };
 extern const ListingKind kTournamentListing;
@@ -54,7 +60,7 @@ struct ListingIo {
 // line counter at the end: equal to the page length when the last page is
 // full or the user stopped at a page end.
 int print_listing_pages(const ListingIo& io, const ListingKind& kind,
-                        const std::function<void(std::string* page)>& put_line,
+                        const std::function<void(ListingPage* page)>& put_line,
                         const std::function<bool()>& read_next);
 
 // The listing's last words when the counter shows a part-filled page: the
@@ -69,7 +75,7 @@ struct ListingSource {
     const ListingKind* kind = nullptr;
     std::function<int()> read_first;
     std::function<int()> read_next;
-    std::function<void(std::string* page)> put_line;
+    std::function<void(ListingPage* page)> put_line;
 };
 ListingSource tournament_source(int selection);
 ListingSource roster_source(int tour);

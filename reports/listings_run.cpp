@@ -92,7 +92,7 @@ ListingSource tournament_source(int selection) {
         }
         return rc;
     };
-    s.put_line = [=](std::string* page) { put_tournament_line(page, *record); };
+    s.put_line = [=](ListingPage* page) { put_tournament_line(page, *record); };
     return s;
 }
 
@@ -117,7 +117,7 @@ ListingSource roster_source(int tour) {
         }
         return rc;
     };
-    s.put_line = [=](std::string* page) { put_golfer_line(page, *record); };
+    s.put_line = [=](ListingPage* page) { put_golfer_line(page, *record); };
     return s;
 }
 

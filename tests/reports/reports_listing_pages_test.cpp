@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,9 +22,9 @@ namespace {
 
 // What one of the listing's put functions appends to an empty page.
 template <class Put> std::string page_of(Put put) {
-    std::string page;
+    ListingPage page;
     put(&page);
-    return page;
+    return fmt::to_string(page);
 }
 
 #define EXPECT_BYTES(expected, actual) EXPECT_TRUE(reports_test::same_bytes(expected, actual))
@@ -68,7 +67,7 @@ league::GolferRecord golfer(int tour, const char* last, const char* first) {
 }
 
 TEST(ListingLines, TournamentLineCutsNameAndLocationTo17) {
-    const std::string line = page_of([](std::string* page) {
+    const std::string line = page_of([](ListingPage* page) {
         put_tournament_line(page, tournament(1, "Sony Open in Hawaii", "Waialae Country Club"));
     });
     EXPECT_BYTES(
@@ -80,7 +79,7 @@ TEST(ListingLines, TournamentFieldsWithoutNulPrintAtMostTheirBytes) {
     std::memset(t.name, 'N', sizeof t.name); // no NUL anywhere in the field
     t.par[4] = 72;
     t.tournament_type = 2;
-    const std::string line = page_of([&](std::string* page) { put_tournament_line(page, t); });
+    const std::string line = page_of([&](ListingPage* page) { put_tournament_line(page, t); });
     EXPECT_BYTES(
         "SENR 26/01/08 26/01/11 NNNNNNNNNNNNNNNNN Pebble            4 70 70 70 70 72   2\n", line);
 }
@@ -93,13 +92,13 @@ TEST(ListingLines, TourLabelsWithUDefOutsideTheTours) {
         EXPECT_EQ(listing_tour_label(tour), label) << tour;
     }
     const std::string line =
-        page_of([](std::string* page) { put_golfer_line(page, golfer(9, "Ng", "Al")); });
+        page_of([](ListingPage* page) { put_golfer_line(page, golfer(9, "Ng", "Al")); });
     EXPECT_EQ(line.substr(0, 5), "UDef ");
 }
 
 TEST(ListingLines, GolferLineJoinsTheNameAndFormatsMoney) {
     const std::string line =
-        page_of([](std::string* page) { put_golfer_line(page, golfer(2, "Smith", "John")); });
+        page_of([](ListingPage* page) { put_golfer_line(page, golfer(2, "Smith", "John")); });
     EXPECT_BYTES(
         "LPGA Smith, John             12  07  1,234,567    20  18        999   1   0   3\n", line);
 }
@@ -111,7 +110,7 @@ TEST(ListingLines, GolferLineCutsLongNameAndLongMoney) {
     g.prev_money_won = -1234;
     g.golfer_id = 4321;
     g.age = 104;
-    const std::string line = page_of([&](std::string* page) { put_golfer_line(page, g); });
+    const std::string line = page_of([&](ListingPage* page) { put_golfer_line(page, g); });
     EXPECT_BYTES(
         "PGA  Vanderbilt-Smith, Chri4321  104 123,456,78    20  18     -1,234   1   0   3\n", line);
 }
@@ -135,7 +134,7 @@ std::string printf_golfer_line(const league::GolferRecord& g) {
 }
 
 std::string golfer_line(const league::GolferRecord& g) {
-    return page_of([&](std::string* page) { put_golfer_line(page, g); });
+    return page_of([&](ListingPage* page) { put_golfer_line(page, g); });
 }
 
 // The golfer line gives what the three printf formats of the line give, for
@@ -255,7 +254,7 @@ TEST(ListingLines, TournamentLineEqualsItsPrintfFormats) {
             n += std::snprintf(want + n, sizeof want - n, "%2d %2d %2d %2d  ", v, v, v, v);
             std::snprintf(want + n, sizeof want - n, " %1d\n", v);
             EXPECT_BYTES(want,
-                         page_of([&](std::string* page) { put_tournament_line(page, t); }))
+                         page_of([&](ListingPage* page) { put_tournament_line(page, t); }))
                 << v << " " << reports_test::readable(text);
         }
     }
@@ -263,13 +262,13 @@ TEST(ListingLines, TournamentLineEqualsItsPrintfFormats) {
 
 TEST(ListingHeadings, PrinterStartsWithFormFeedConsoleDoesNot) {
     EXPECT_BYTES(kTournamentHeading,
-                 page_of([](std::string* page) { put_tournament_heading(page, kOutputConsole); }));
+                 page_of([](ListingPage* page) { put_tournament_heading(page, kOutputConsole); }));
     EXPECT_BYTES("\f" + kTournamentHeading,
-                 page_of([](std::string* page) { put_tournament_heading(page, kOutputPrinter); }));
+                 page_of([](ListingPage* page) { put_tournament_heading(page, kOutputPrinter); }));
     EXPECT_BYTES(kRosterHeading,
-                 page_of([](std::string* page) { put_roster_heading(page, kOutputConsole); }));
+                 page_of([](ListingPage* page) { put_roster_heading(page, kOutputConsole); }));
     EXPECT_BYTES("\f" + kRosterHeading,
-                 page_of([](std::string* page) { put_roster_heading(page, kOutputPrinter); }));
+                 page_of([](ListingPage* page) { put_roster_heading(page, kOutputPrinter); }));
 }
 
 // A run of the page loop over `records` numbered lines, with the keys the
@@ -303,7 +302,7 @@ PageRun run_pages(int output, const ListingKind& kind, int records, std::vector<
         const auto read_next = [&] { return ++current <= records; };
         run.counter = print_listing_pages(
             io, kind,
-            [&](std::string* page) { fmt::format_to(std::back_inserter(*page), "L{:02}\n", current); },
+            [&](ListingPage* page) { fmt::format_to(fmt::appender(*page), "L{:02}\n", current); },
             read_next);
         print_listing_end(f, output, run.counter);
     });
@@ -392,7 +391,7 @@ TEST(ListingPages, APrintedListingsJobHoldsItsPagesAsJobBytes) {
     };
     for (const Case c : {Case{3, 0}, Case{57, 0}, Case{2500, 0}, Case{300, 130}}) {
         int current = 1;
-        const auto put_line = [&](std::string* page) {
+        const auto put_line = [&](ListingPage* page) {
             const int length = 1 + (current * 37) % 159;
             for (int i = 0; i < length; ++i)
                 page->push_back(current % 5 == 0 && i % 9 == 4

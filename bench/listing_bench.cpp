@@ -217,7 +217,7 @@ BENCHMARK(BM_RosterListingUnwritten)->Unit(benchmark::kMillisecond);
             io.stream = job.stream();
             io.output = kOutputPrinter;
             io.stop_requested = [] { return key_ready() && key_read() == kKeyEsc; };
-                const int counter = print_source_pages(io, source);
+            const int counter = print_source_pages(io, source);
             print_listing_end(io.stream, io.output, counter);
             const PrintJobResult r = job.close();
             const double ns =

@@ -6,6 +6,12 @@
 #include "reports/text_format.h"
 #include "ui/kit.h"
 
+using reports::Cells;
+using reports::Digits;
+using reports::field_text;
+using reports::Money;
+using reports::NameCells;
+
 namespace {
 
 constexpr int kConsolePageLines = 23;
@@ -31,17 +37,12 @@ int listing_page_length(int output) {
     return output == kOutputPrinter ? kPrinterPageLines : kConsolePageLines;
 }
 
-void put_tournament_heading(ListingPage* page, int output) {
-    fmt::format_to(fmt::appender(*page),
-                   "{}{}\nTour StrtDate End-Date Tournament-Name   Tourmt-Location Rnd P1 P2 P3 "
-                   "P4 P5 TYP\n{}\n",
-                   page_start(output), kRule, kRule);
+void put_listing_heading(ListingPage* page, const ListingKind& kind, int output) {
+    fmt::format_to(fmt::appender(*page), "{}{}\n{}\n{}\n", page_start(output), kRule,
+                   kind.column_heads, kRule);
 }
 
 void put_tournament_line(ListingPage* page, const league::TournamentRecord& t) {
-    using reports::Cells;
-    using reports::Digits;
-    using reports::field_text;
     // The dates as YY/MM/DD, the name and the location in 17 places each
     // (their fields need not end in a NUL), the rounds, the five pars and
     // the tournament type.
@@ -54,17 +55,7 @@ void put_tournament_line(ListingPage* page, const league::TournamentRecord& t) {
                    t.par[1], t.par[2], t.par[3], t.par[4], t.tournament_type);
 }
 
-void put_roster_heading(ListingPage* page, int output) {
-    fmt::format_to(fmt::appender(*page),
-                   "{}{}\nTour Name                ID-Num Age  LifeMoney   Evt Fin   MoneyWon 1ST "
-                   "2ND 3RD\n{}\n",
-                   page_start(output), kRule, kRule);
-}
-
 void put_golfer_line(ListingPage* page, const league::GolferRecord& g) {
-    using reports::Digits;
-    using reports::field_text;
-    using reports::Money;
     // "Last, First" in 22 places, the ID, the age in two digits, the
     // lifetime money, the events entered and finished, last season's money
     // and its first, second and third places. An amount too long for its 10
@@ -72,17 +63,19 @@ void put_golfer_line(ListingPage* page, const league::GolferRecord& g) {
     fmt::format_to(fmt::appender(*page),
                    "{:<5}{}{:4}  {} {:>10.10}   {:3} {:3} {:>10.10} {:3} {:3} {:3}\n",
                    listing_tour_label(g.tour),
-                   reports::NameCells{field_text(g.last_name, sizeof g.last_name),
-                                      field_text(g.first_name, sizeof g.first_name), 22},
+                   NameCells{field_text(g.last_name, sizeof g.last_name),
+                             field_text(g.first_name, sizeof g.first_name), 22},
                    g.golfer_id, Digits{g.age, 2}, Money{g.lifetime_money}, g.prev_events_entered,
                    g.prev_events_finished, Money{g.prev_money_won}, g.prev_first_places,
                    g.prev_second_places, g.prev_third_places);
 }
 
-const ListingKind kTournamentListing = {put_tournament_heading,
-                                        "\nListing continues on next page ...\n"};
-const ListingKind kRosterListing = {put_roster_heading,
-                                    "\nListing continues on next page .... \n"};
+const ListingKind kTournamentListing = {
+    "Tour StrtDate End-Date Tournament-Name   Tourmt-Location Rnd P1 P2 P3 P4 P5 TYP",
+    "\nListing continues on next page ...\n"};
+const ListingKind kRosterListing = {
+    "Tour Name                ID-Num Age  LifeMoney   Evt Fin   MoneyWon 1ST 2ND 3RD",
+    "\nListing continues on next page .... \n"};
 
 int print_listing_pages(const ListingIo& io, const ListingKind& kind,
                         const std::function<void(ListingPage* page)>& put_line,
@@ -97,7 +90,7 @@ int print_listing_pages(const ListingIo& io, const ListingKind& kind,
     bool more = true;
     while (more) {
         if (counter == length) {
-            kind.put_heading(&page, io.output);
+            put_listing_heading(&page, kind, io.output);
             counter = kHeadingLines;
         }
         put_line(&page);

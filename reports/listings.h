@@ -30,20 +30,19 @@ int listing_page_length(int output);
 // stream whole.
 using ListingPage = fmt::memory_buffer;
 
-// The headings and lines, each appended to the page being put together
-// (fmt::format_to(fmt::appender(*page), ...)).
-void put_tournament_heading(ListingPage* page, int output);
-void put_tournament_line(ListingPage* page, const league::TournamentRecord& t);
-void put_roster_heading(ListingPage* page, int output);
-void put_golfer_line(ListingPage* page, const league::GolferRecord& g);
-
 // What tells the two listings apart in the page loop.
 struct ListingKind {
-    void (*put_heading)(ListingPage* page, int output);
+    const char* column_heads;     // the heading's line between its two rules
     const char* printer_page_end; // printed at the foot of a full printed page
 };
 extern const ListingKind kTournamentListing;
 extern const ListingKind kRosterListing;
+
+// The heading and the lines, each appended to the page being put together
+// (fmt::format_to(fmt::appender(*page), ...)).
+void put_listing_heading(ListingPage* page, const ListingKind& kind, int output);
+void put_tournament_line(ListingPage* page, const league::TournamentRecord& t);
+void put_golfer_line(ListingPage* page, const league::GolferRecord& g);
 
 // The page loop's contact with the user.
 struct ListingIo {

@@ -345,9 +345,9 @@ PrintJobResult PrintJob::close() {
         int err = EEXIST;
         for (int seq = 1; seq <= 9999; ++seq) {
             const std::string path = fmt::format("{}{:04}.prn", prefix, seq);
-            const int linked =
-                s.unnamed ? ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW)
-                          : ::link(s.temp.c_str(), path.c_str());
+            const int linked = s.unnamed ? ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str(),
+                                                    AT_SYMLINK_FOLLOW)
+                                         : ::link(s.temp.c_str(), path.c_str());
             if (linked == 0) {
                 if (s.unnamed) {
                     const int fd = s.fd;

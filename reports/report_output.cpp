@@ -56,8 +56,8 @@ int choose_output(int row, int col) {
 std::string_view reports::money_text(std::int32_t amount, char (&text)[16]) {
     // The digits from the right, a comma before every group of three but
     // the first, the sign in front.
-    std::uint32_t v = amount < 0 ? 0u - static_cast<std::uint32_t>(amount)
-                                 : static_cast<std::uint32_t>(amount);
+    std::uint32_t v =
+        amount < 0 ? 0u - static_cast<std::uint32_t>(amount) : static_cast<std::uint32_t>(amount);
     char* const end = text + sizeof text;
     char* p = end;
     int digits = 0;

@@ -36,8 +36,8 @@ template <class Entry> reports::NameCells name_cells(const Entry& e, std::size_t
 // three-digit total: "Couples, Fred.........68-70-71-69-278".
 void put_golfer_text(std::string* page, const GolferWeekResult& e, int rounds) {
     fmt::format_to(std::back_inserter(*page), "{}.{:02}{}{:03}", name_cells(e, 21, '.'),
-                   fmt::join(e.round_strokes, e.round_strokes + rounds, "-"),
-                   rounds > 0 ? "-" : "", e.total_strokes);
+                   fmt::join(e.round_strokes, e.round_strokes + rounds, "-"), rounds > 0 ? "-" : "",
+                   e.total_strokes);
 }
 
 // One column's walk: a money line first and wherever the money changes

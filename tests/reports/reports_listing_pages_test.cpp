@@ -124,12 +124,12 @@ std::string printf_golfer_line(const league::GolferRecord& g) {
     std::snprintf(money[0], 16, "%s", format_money(g.lifetime_money));
     std::snprintf(money[1], 16, "%s", format_money(g.prev_money_won));
     char want[200];
-    int n = std::snprintf(want, sizeof want, "%-5s%-22.22s%4d  %2.2d ",
-                          listing_tour_label(g.tour), name.c_str(), g.golfer_id, g.age);
+    int n = std::snprintf(want, sizeof want, "%-5s%-22.22s%4d  %2.2d ", listing_tour_label(g.tour),
+                          name.c_str(), g.golfer_id, g.age);
     n += std::snprintf(want + n, sizeof want - n, "%10.10s   %3d %3d ", money[0],
                        g.prev_events_entered, g.prev_events_finished);
-    std::snprintf(want + n, sizeof want - n, "%10.10s %3d %3d %3d\n", money[1],
-                  g.prev_first_places, g.prev_second_places, g.prev_third_places);
+    std::snprintf(want + n, sizeof want - n, "%10.10s %3d %3d %3d\n", money[1], g.prev_first_places,
+                  g.prev_second_places, g.prev_third_places);
     return want;
 }
 
@@ -163,16 +163,16 @@ TEST(ListingLines, GolferLineEqualsItsPrintfFormatsForNamesOfAnyBytes) {
         const char* first;
         std::int32_t money;
     };
-    const std::vector<Case> cases = {{"Smith", "John", 1234567},
-                                     {"Sm\nith", "John", 1234567},
-                                     {"Smith", "\nJohn", 5},
-                                     {"Smith", "Jo\n\nhn", -5},
-                                     {"Vanderbilt-Smith", "Chri\n", 0}, // cut before the feed
-                                     {"\n", "\n", 123456789},
-                                     {"M\x81ller", "J\x82r\x93me", 99},
-                                     {"\x8E\x99\x9A\x81\x84\x94\xE1\xA4\xA5\x80\x87\x82\x90\x85\x8A\x88",
-                                      "\xC9\xCD\xBB", 1000},
-                                     {"Ng", "Al", -1}};
+    const std::vector<Case> cases = {
+        {"Smith", "John", 1234567},
+        {"Sm\nith", "John", 1234567},
+        {"Smith", "\nJohn", 5},
+        {"Smith", "Jo\n\nhn", -5},
+        {"Vanderbilt-Smith", "Chri\n", 0}, // cut before the feed
+        {"\n", "\n", 123456789},
+        {"M\x81ller", "J\x82r\x93me", 99},
+        {"\x8E\x99\x9A\x81\x84\x94\xE1\xA4\xA5\x80\x87\x82\x90\x85\x8A\x88", "\xC9\xCD\xBB", 1000},
+        {"Ng", "Al", -1}};
     for (const Case& c : cases) {
         league::GolferRecord g = golfer(1, "", "");
         std::memcpy(g.last_name, c.last, std::strlen(c.last));
@@ -231,7 +231,8 @@ TEST(ListingLines, GolferLineEqualsItsPrintfFormatsForUsualFigures) {
 TEST(ListingLines, TournamentLineEqualsItsPrintfFormats) {
     const std::int16_t shorts[] = {INT16_MIN, -100, -5, 0, 7, 99, 100, INT16_MAX};
     const std::vector<std::string> texts = {"", "Pebble", "Sony Open in Hawaii",
-                                            "Club de Golf M\x82xico \x81" "ber", std::string(32, '\x94')};
+                                            "Club de Golf M\x82xico \x81 Sur",
+                                            std::string(32, '\x94')};
     for (std::int16_t v : shorts) {
         for (const std::string& text : texts) {
             league::TournamentRecord t = tournament(v, "", "");
@@ -249,26 +250,29 @@ TEST(ListingLines, TournamentLineEqualsItsPrintfFormats) {
                                   listing_tour_label(v), v, v, v);
             n += std::snprintf(want + n, sizeof want - n, "%2.2d/%2.2d/%2.2d %-17.*s ", v, v, v,
                                name, t.name);
-            n += std::snprintf(want + n, sizeof want - n, "%-17.*s %1d %2d ", location,
-                               t.location, v, v);
+            n += std::snprintf(want + n, sizeof want - n, "%-17.*s %1d %2d ", location, t.location,
+                               v, v);
             n += std::snprintf(want + n, sizeof want - n, "%2d %2d %2d %2d  ", v, v, v, v);
             std::snprintf(want + n, sizeof want - n, " %1d\n", v);
-            EXPECT_BYTES(want,
-                         page_of([&](ListingPage* page) { put_tournament_line(page, t); }))
+            EXPECT_BYTES(want, page_of([&](ListingPage* page) { put_tournament_line(page, t); }))
                 << v << " " << reports_test::readable(text);
         }
     }
 }
 
 TEST(ListingHeadings, PrinterStartsWithFormFeedConsoleDoesNot) {
-    EXPECT_BYTES(kTournamentHeading,
-                 page_of([](ListingPage* page) { put_tournament_heading(page, kOutputConsole); }));
-    EXPECT_BYTES("\f" + kTournamentHeading,
-                 page_of([](ListingPage* page) { put_tournament_heading(page, kOutputPrinter); }));
-    EXPECT_BYTES(kRosterHeading,
-                 page_of([](ListingPage* page) { put_roster_heading(page, kOutputConsole); }));
-    EXPECT_BYTES("\f" + kRosterHeading,
-                 page_of([](ListingPage* page) { put_roster_heading(page, kOutputPrinter); }));
+    EXPECT_BYTES(kTournamentHeading, page_of([](ListingPage* page) {
+                     put_listing_heading(page, kTournamentListing, kOutputConsole);
+                 }));
+    EXPECT_BYTES("\f" + kTournamentHeading, page_of([](ListingPage* page) {
+                     put_listing_heading(page, kTournamentListing, kOutputPrinter);
+                 }));
+    EXPECT_BYTES(kRosterHeading, page_of([](ListingPage* page) {
+                     put_listing_heading(page, kRosterListing, kOutputConsole);
+                 }));
+    EXPECT_BYTES("\f" + kRosterHeading, page_of([](ListingPage* page) {
+                     put_listing_heading(page, kRosterListing, kOutputPrinter);
+                 }));
 }
 
 // A run of the page loop over `records` numbered lines, with the keys the

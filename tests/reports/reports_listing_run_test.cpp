@@ -1,9 +1,9 @@
 // The listings as the menu runs them, on the in-memory screen over a small
 // data set: the print job, the console text, Esc, and the failures that
 // bring the menu back.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -163,7 +163,8 @@ class ListingRun : public ::testing::Test {
 
     // The attribute of a cell on the screen of the nth key read.
     int attr_at_key(std::size_t n, int row, int col) const {
-        return static_cast<unsigned char>(attrs_.at(n)[static_cast<std::size_t>(row * kScreenCols + col)]);
+        return static_cast<unsigned char>(
+            attrs_.at(n)[static_cast<std::size_t>(row * kScreenCols + col)]);
     }
 
     std::vector<bool> suspended_at_key_;

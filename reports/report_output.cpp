@@ -93,14 +93,9 @@ int tenths_digit(int tenths) {
 std::string points_suffix(int tenths) {
     if (tenths % 10 == 0)
         return "   pts";
-    std::string suffix = ".0 pts";
-    suffix[1] = static_cast<char>('0' + tenths_digit(tenths));
-    return suffix;
+    return fmt::format(".{} pts", tenths_digit(tenths));
 }
 
 std::string points_text(int tenths, int width) {
-    std::string whole = whole_points(tenths);
-    if (static_cast<int>(whole.size()) < width)
-        whole.insert(0, static_cast<std::size_t>(width) - whole.size(), ' ');
-    return whole + points_suffix(tenths);
+    return fmt::format("{:>{}}{}", whole_points(tenths), std::max(width, 0), points_suffix(tenths));
 }

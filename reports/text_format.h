@@ -1,7 +1,9 @@
 // How the reports put their text together: with {fmt}, one format call per
-// line (or per column of a line), into the page being made
-//     fmt::format_to(std::back_inserter(*page), "{:<5}{}{:4}\n", tour, name, id);
-// or straight to the print job's stream with fmt::print(stream, ...).
+// line (or per column of a line) into the page being made, a listing's
+// fmt::memory_buffer or a report's std::string:
+//     fmt::format_to(fmt::appender(*page), "{:<5}{}{:4}\n", tour, name, id);
+//     fmt::format_to(std::back_inserter(*text), "{:02}-{:05}\n", week, stamp);
+// The page goes to the print job's stream whole.
 //
 // fmt's own specs do for numbers what printf's do ("{:4}" is "%4d", "{:03}"
 // is "%03d", negative numbers too) and for the ASCII texts the reports make
@@ -68,7 +70,8 @@ struct Money {
 // the longest, "-2,147,483,648"); returns it.
 std::string_view money_text(std::int32_t amount, char (&text)[16]);
 
-// The types above take no spec of their own: "{}".
+// Cells, NameCells, Digits and a PrinterCode take no spec of their own:
+// "{}" (anything else does not compile).
 struct PlainSpec {
     constexpr auto parse(fmt::format_parse_context& ctx) -> decltype(ctx.begin()) {
         const auto it = ctx.begin();

@@ -24,9 +24,9 @@
 // child times each listing; the job files are removed outside the timing.
 // BM_RosterListingReads: the listing's reads alone (first golfer of the tour,
 // then store_next_in_set, each record decoded), nothing printed.
-// BM_RosterJobWrite: the listing's finished job bytes (made once, outside
-// the timing) put straight into a print job, as the listing puts its pages,
-// and the job closed: the job write alone.
+// BM_RosterJobWrite: the listing's finished text (made once, outside the
+// timing) written to a print job's stream a page at a time, as the listing
+// writes its pages, and the job closed: the job write alone.
 // Each runs 5 times, the benchmarks' runs in a random order, so that a busy
 // spell of the machine does not fall on one side of a ratio; the median of
 // the runs counts. At the end the ratios are printed, and the listing to a
@@ -126,7 +126,6 @@ void roster_listing_to_job(benchmark::State& state, bool open_close) {
         io.stream = job.stream();
         io.output = kOutputPrinter;
         io.stop_requested = [] { return key_ready() && key_read() == kKeyEsc; };
-        io.job = &job;
         const int counter = print_source_pages(io, source);
         print_listing_end(io.stream, io.output, counter);
         if (open_close) {
@@ -182,7 +181,6 @@ void BM_RosterListingUnwritten(benchmark::State& state) {
         io.stream = job->stream();
         io.output = kOutputPrinter;
         io.stop_requested = [] { return key_ready() && key_read() == kKeyEsc; };
-        io.job = job.get();
         const int counter = print_source_pages(io, source);
         print_listing_end(io.stream, io.output, counter);
         std::fflush(io.stream);
@@ -219,7 +217,6 @@ BENCHMARK(BM_RosterListingUnwritten)->Unit(benchmark::kMillisecond);
             io.stream = job.stream();
             io.output = kOutputPrinter;
             io.stop_requested = [] { return key_ready() && key_read() == kKeyEsc; };
-            io.job = &job;
             const int counter = print_source_pages(io, source);
             print_listing_end(io.stream, io.output, counter);
             const PrintJobResult r = job.close();
@@ -339,14 +336,13 @@ void BM_RosterJobWrite(benchmark::State& state) {
         state.SkipWithError("no listing text");
         return;
     }
-    const std::string bytes = print_job_bytes(text);
     for (auto _ : state) {
         PrintJob job;
-        for (std::size_t at = 0; at < bytes.size(); at += kPrintJobRoomBytes) {
-            const std::size_t n = std::min(kPrintJobRoomBytes, bytes.size() - at);
-            char* const to = job.room(n);
-            std::memcpy(to, bytes.data() + at, n);
-            job.commit(to + n);
+        // A page at a time, as the listing writes its pages.
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t next = std::min(text.find('\f', at + 1), text.size());
+            std::fwrite(text.data() + at, 1, next - at, job.stream());
+            at = next;
         }
         PrintJobResult r = job.close();
         state.PauseTiming();

@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <functional>
 
+#include <fmt/format.h>
+
 #include "league/records.h"
 #include "reports/report_output.h"
-
-class PrintJob;
 
 // The menu handlers. list_tournaments takes 1 to 3 for the schedule of one
 // tour (by end date) or 4 for all tours (by end date, then tour); list_roster
@@ -26,26 +26,23 @@ const char* listing_tour_label(int tour);
 // 23 on the console, 60 on the printer.
 int listing_page_length(int output);
 
-void print_tournament_heading(std::FILE* stream, int output);
-void print_tournament_line(std::FILE* stream, const league::TournamentRecord& t);
-void print_roster_heading(std::FILE* stream, int output);
-void print_golfer_line(std::FILE* stream, const league::GolferRecord& g);
-// Room enough for any golfer line (and for what its making scribbles past
-// its end).
-inline constexpr std::size_t kListingLineBytes = 160;
-// The golfer line written into out; returns its end.
-char* format_golfer_line(char* out, const league::GolferRecord& g);
-// The same line as the bytes of a print job (print_job_line_ends), at most
-// twice kListingLineBytes.
-char* format_golfer_job_line(char* out, const league::GolferRecord& g);
+// A page of a listing while it is put together, before it goes to the
+// stream whole.
+using ListingPage = fmt::memory_buffer;
 
 // What tells the two listings apart in the page loop.
 struct ListingKind {
-    void (*print_heading)(std::FILE* stream, int output);
+    const char* column_heads;     // the heading's line between its two rules
     const char* printer_page_end; // printed at the foot of a full printed page
 };
 extern const ListingKind kTournamentListing;
 extern const ListingKind kRosterListing;
+
+// The heading and the lines, each appended to the page being put together
+// (fmt::format_to(fmt::appender(*page), ...)).
+void put_listing_heading(ListingPage* page, const ListingKind& kind, int output);
+void put_tournament_line(ListingPage* page, const league::TournamentRecord& t);
+void put_golfer_line(ListingPage* page, const league::GolferRecord& g);
 
 // The page loop's contact with the user.
 struct ListingIo {
@@ -54,25 +51,15 @@ struct ListingIo {
     std::function<int()> read_key;        // console: the key at a page end
     std::function<void()> clear_screen;   // console: before the next page
     std::function<bool()> stop_requested; // printer: Esc waiting between lines
-    // printer: the print job whose stream is stream, when lines written into
-    // memory may go straight into the job (PrintJob::room) instead of
-    // through the stream
-    PrintJob* job = nullptr;
 };
 
-// Prints the current record with print_line, then reads the next with
-// read_next (false at the end), page by page. Returns the line counter at
-// the end: equal to the page length when the last page is full or the user
-// stopped at a page end.
+// Puts the current record's line on the page with put_line, then reads the
+// next with read_next (false at the end), page by page; each page goes to
+// the stream whole, before the console's prompt at its end. Returns the
+// line counter at the end: equal to the page length when the last page is
+// full or the user stopped at a page end.
 int print_listing_pages(const ListingIo& io, const ListingKind& kind,
-                        const std::function<void(std::FILE*)>& print_line,
-                        const std::function<bool()>& read_next);
-// The same pages from lines that format_line writes into memory (at most
-// kListingLineBytes from where it is given, returning the line's end): the
-// lines are written a page at a time, not each on its own; with io.job, the
-// pages are put together in the job itself.
-int print_listing_pages(const ListingIo& io, const ListingKind& kind,
-                        const std::function<char*(char*)>& format_line,
+                        const std::function<void(ListingPage* page)>& put_line,
                         const std::function<bool()>& read_next);
 
 // The listing's last words when the counter shows a part-filled page: the
@@ -82,22 +69,17 @@ void print_listing_end(std::FILE* stream, int output, int counter);
 
 // What one listing reads and prints: the first and next record of its
 // selection on the open store (0 or the store's error code) and the line of
-// the record read last, printed to a stream or, where the listing can,
-// written into memory (format_line may be empty), also as the bytes of a
-// print job (format_job_line, empty or as format_golfer_job_line).
+// the record read last.
 struct ListingSource {
     const ListingKind* kind = nullptr;
     std::function<int()> read_first;
     std::function<int()> read_next;
-    std::function<void(std::FILE*)> print_line;
-    std::function<char*(char*)> format_line;
-    std::function<char*(char*)> format_job_line;
+    std::function<void(ListingPage* page)> put_line;
 };
 ListingSource tournament_source(int selection);
 ListingSource roster_source(int tour);
 
-// The pages of a source whose first record has been read, its lines
-// written into memory where it can: print_listing_pages with either.
+// The pages of a source whose first record has been read.
 int print_source_pages(const ListingIo& io, const ListingSource& source);
 
 // The whole listing as the menu runs it: asks Console or Printer, opens the

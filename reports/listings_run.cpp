@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include "league/records.h"
 #include "db/store.h"
 #include "reports/listings.h"
@@ -30,12 +32,12 @@ void clear_console() {
 }
 
 int open_printing_window() {
-    int win = win_create(2, 42, 7, true);
+    int win = win_create(2, 42, kAttrInfo, true);
     win_move(win, 10, 20);
-    win_set_border(win, 7, kWindowBox);
+    win_set_border(win, kAttrInfo, kWindowBox);
     win_show(win, true, true);
-    win_puts(win, 0, 2, 1, "Printing:     Please Wait ...........");
-    win_puts(win, 1, 2, 1, "( Press <Esc> key to abort printing )");
+    win_puts(win, 0, 2, kAttrLabel, "Printing:     Please Wait ...........");
+    win_puts(win, 1, 2, kAttrLabel, "( Press <Esc> key to abort printing )");
     return win;
 }
 
@@ -44,21 +46,20 @@ int open_printing_window() {
 void show_failure_window(const std::string& text) {
     const int back = win_current();
     const int width = std::clamp(static_cast<int>(text.size()) + 2, 42, kScreenCols - 4);
-    int win = win_create(2, width, 7, true);
+    int win = win_create(2, width, kAttrInfo, true);
     win_move(win, 10, (kScreenCols - width) / 2);
-    win_set_border(win, 7, kWindowBox);
+    win_set_border(win, kAttrInfo, kWindowBox);
     win_show(win, true, true);
-    win_puts(win, 0, 1, 13, text.c_str());
-    win_puts(win, 1, 1, 7, "Press any key to Return to menu ... ");
+    win_puts(win, 0, 1, kAttrError, text.c_str());
+    win_puts(win, 1, 1, kAttrInfo, "Press any key to Return to menu ... ");
     beep();
     key_read();
     win_destroy(win, back);
 }
 
-std::string store_failure(const char* format) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, isam_err, isam_fil);
-    return text;
+// What the store said when it failed: its error code and file.
+std::string store_failure(const char* what) {
+    return fmt::format("{} {} {}\n", what, isam_err, isam_fil);
 }
 
 } // namespace
@@ -91,7 +92,7 @@ ListingSource tournament_source(int selection) {
         }
         return rc;
     };
-    s.print_line = [=](std::FILE* f) { print_tournament_line(f, *record); };
+    s.put_line = [=](ListingPage* page) { put_tournament_line(page, *record); };
     return s;
 }
 
@@ -116,9 +117,7 @@ ListingSource roster_source(int tour) {
         }
         return rc;
     };
-    s.print_line = [=](std::FILE* f) { print_golfer_line(f, *record); };
-    s.format_line = [=](char* out) { return format_golfer_line(out, *record); };
-    s.format_job_line = [=](char* out) { return format_golfer_job_line(out, *record); };
+    s.put_line = [=](ListingPage* page) { put_golfer_line(page, *record); };
     return s;
 }
 
@@ -137,9 +136,9 @@ void run_listing(const ListingSource& source) {
     // season's empty tour), is told to the user, who goes back to the menu.
     std::string failure;
     if (store_open(kParFile) != 0) {
-        failure = store_failure("Can't open ISAM files %d %d\n");
+        failure = store_failure("Can't open ISAM files");
     } else if (source.read_first() != 0) {
-        failure = store_failure("Can't find FIRST record %d %d\n");
+        failure = store_failure("Can't find FIRST record");
         store_close();
     }
     if (!failure.empty()) {
@@ -178,7 +177,6 @@ void run_listing(const ListingSource& source) {
     io.read_key = [] { return key_read(); };
     io.clear_screen = clear_console;
     io.stop_requested = [] { return key_ready() && key_read() == kKeyEsc; };
-    io.job = job.get();
     const int counter = print_source_pages(io, source);
 
     if (printing_window != 0) {

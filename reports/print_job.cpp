@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 namespace {
 
 PrintJobHook& job_hook() {
@@ -127,7 +129,9 @@ struct PrintJob::Sink {
     std::size_t on_disk = 0;    // job bytes in the file
     std::string kept;           // job bytes that did not go to the file
     std::size_t block_size = 0; // below kBlockBytes but while the block is filled
-    char block[kBlockBytes + kPrintJobRoomBytes];
+    // One byte more than a block: a line end that starts at the block's last
+    // byte puts its line feed past it.
+    char block[kBlockBytes + 1];
 
     void fail(const char* failed, int e) {
         if (err == 0) {
@@ -217,19 +221,11 @@ struct PrintJob::Sink {
             if (nl != nullptr) {
                 if (block_size >= kBlockBytes)
                     flush_blocks();
-                block[block_size++] = '\r'; // may go past the block's end
-                block[block_size++] = '\n';
+                block[block_size++] = '\r';
+                block[block_size++] = '\n'; // may be one past the block's end
                 p = nl + 1;
             }
         }
-    }
-
-    // Room for size job bytes (at most kPrintJobRoomBytes) at the end of
-    // the block, past its end where the block is nearly full.
-    char* room(std::size_t /*size*/) {
-        if (block_size >= kBlockBytes)
-            flush_blocks();
-        return block + block_size;
     }
 
     // The job bytes so far: the file's, then those still in memory.
@@ -272,33 +268,6 @@ ssize_t sink_write(void* cookie, const char* data, std::size_t size) {
 
 std::string print_job_bytes(const std::string& text) {
     return job_bytes(text.data(), text.size());
-}
-
-char* print_job_line_ends(char* begin, char* end) {
-    const char* nl =
-        static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
-    if (nl == nullptr)
-        return end;
-    // The usual line of a report: its one line feed at its end.
-    if (nl == end - 1) {
-        end[-1] = '\r';
-        *end = '\n';
-        return end + 1;
-    }
-    // Else every byte from the first line feed on moves back by the number
-    // of line feeds before it, from the last byte down.
-    std::size_t feeds = 0;
-    for (const char* p = nl; p < end; ++p)
-        feeds += *p == '\n';
-    char* const new_end = end + feeds;
-    char* to = new_end;
-    for (const char* from = end; from > nl;) {
-        const char c = *--from;
-        *--to = c;
-        if (c == '\n')
-            *--to = '\r';
-    }
-    return new_end;
 }
 
 void set_print_job_hook(PrintJobHook hook) {
@@ -345,19 +314,6 @@ std::string PrintJob::text() const {
     return job_text(sink_->bytes());
 }
 
-char* PrintJob::room(std::size_t size) {
-    if (stream_ == nullptr || size > kPrintJobRoomBytes)
-        return nullptr;
-    // What the report wrote to the stream goes first.
-    std::fflush(stream_);
-    return sink_->room(size);
-}
-
-void PrintJob::commit(const char* end) {
-    if (stream_ != nullptr)
-        sink_->block_size = static_cast<std::size_t>(end - sink_->block);
-}
-
 PrintJobResult PrintJob::close() {
     if (stream_ == nullptr)
         return failure("The print job was not written", "it was never opened");
@@ -384,18 +340,14 @@ PrintJobResult PrintJob::close() {
         }
         // The sequence number keeps jobs of one second in order; a link never
         // replaces a file, so no job overwrites another.
-        char from[32];
-        if (s.unnamed)
-            std::snprintf(from, sizeof from, "/proc/self/fd/%d", s.fd);
+        const std::string from = s.unnamed ? fmt::format("/proc/self/fd/{}", s.fd) : "";
         const std::string prefix = std::string(kPrintFolder) + "/" + stamp_of(opened_at_) + "-";
         int err = EEXIST;
         for (int seq = 1; seq <= 9999; ++seq) {
-            char name[16];
-            std::snprintf(name, sizeof name, "%04d.prn", seq);
-            const std::string path = prefix + name;
-            const int linked =
-                s.unnamed ? ::linkat(AT_FDCWD, from, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW)
-                          : ::link(s.temp.c_str(), path.c_str());
+            const std::string path = fmt::format("{}{:04}.prn", prefix, seq);
+            const int linked = s.unnamed ? ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str(),
+                                                    AT_SYMLINK_FOLLOW)
+                                         : ::link(s.temp.c_str(), path.c_str());
             if (linked == 0) {
                 if (s.unnamed) {
                     const int fd = s.fd;

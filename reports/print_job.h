@@ -55,16 +55,6 @@ public:
     // The bytes written so far, as the report wrote them (line feeds alone).
     std::string text() const;
 
-    // Job bytes straight into the job, past the stream, for a report that
-    // puts its text together in memory: room() gives room for up to size
-    // bytes (at most kPrintJobRoomBytes) at the job's end, after all that was
-    // written to stream(); the report writes its text there as job bytes,
-    // each line feed after its carriage return (print_job_line_ends), and
-    // ends it with commit(). Nothing else goes to the job in between. A job
-    // that is not open gives no room (null).
-    char* room(std::size_t size);
-    void commit(const char* end);
-
     // Finishes the job: writes the file, calls the hook. A job that was
     // never opened, or is closed twice, gives a result that is not ok.
     PrintJobResult close();
@@ -82,14 +72,6 @@ private:
 
 // The bytes of a job file for the text a report wrote: "\n" becomes "\r\n".
 std::string print_job_bytes(const std::string& text);
-
-// The most PrintJob::room gives at once.
-inline constexpr std::size_t kPrintJobRoomBytes = 16 * 1024;
-
-// The text of [begin, end) turned into job bytes where it stands: a carriage
-// return before each line feed. There must be room behind end for one byte
-// more per line feed. Returns the new end.
-char* print_job_line_ends(char* begin, char* end);
 
 // Called with the path of each job written whole; nullptr removes it.
 using PrintJobHook = std::function<void(const std::string& path)>;

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <fstream>
 
+#include <fmt/format.h>
+
 #include "reports/pdf_render.h"
 #include "reports/print_job.h"
 #include "ui/kit.h"
@@ -203,9 +205,8 @@ std::string run_print_command(const std::vector<std::string>& command, const std
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         ::close(output[0]);
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%g", timeout_ms / 1000.0);
-        return name + " did not finish within " + seconds + " seconds and was stopped";
+        return fmt::format("{} did not finish within {:g} seconds and was stopped", name,
+                           timeout_ms / 1000.0);
     }
     // What it wrote before it ended and is still in the pipe.
     pollfd p{output[0], POLLIN, 0};
@@ -299,7 +300,7 @@ void show_print_notice(const std::string& text) {
     win_show(win, true, true);
     win_set_view(win, rows, cols);
     for (std::size_t i = 0; i < lines.size(); ++i)
-        win_puts(win, static_cast<int>(i), 1, 13, lines[i].c_str());
+        win_puts(win, static_cast<int>(i), 1, kAttrError, lines[i].c_str());
     win_puts(win, rows - 1, 1, 9, "Press any key to continue .... ");
     beep();
     key_read();

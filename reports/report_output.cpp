@@ -1,9 +1,12 @@
 // The page header, the Console/Printer choice and the money and points texts.
 #include "reports/report_output.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+
+#include "reports/text_format.h"
 
 #include "season/week.h"
 #include "ui/kit.h"
@@ -18,23 +21,15 @@ char money_buffer[24];
 
 void put_page_header(std::string* text, std::int32_t stamp) {
     const PrinterProfile& p = printer_profile;
-    put_code(text, p.normal_pitch);
-    text->append(73, ' ');
-    put_code(text, p.pitch_17);
-    put_code(text, p.subscript_on);
-    char week_stamp[32];
-    const int n = std::snprintf(week_stamp, sizeof week_stamp, "%02d-%05ld\n\n", CurrentWeek,
-                                static_cast<long>(stamp));
-    text->append(week_stamp, static_cast<std::size_t>(n));
-    put_code(text, p.subscript_off);
-    put_code(text, p.normal_pitch);
-    text->append(36, ' ');
-    put_code(text, p.bold_on);
-    text->append("FAIRQUILL\n");
-    put_code(text, p.bold_off);
-    put_code(text, p.subscript_on);
-    text->append("                    THE ORIGINAL FAIRQUILL ASSOCIATION\n\n");
-    put_code(text, p.subscript_off);
+    const auto out = std::back_inserter(*text);
+    // The week stamp in small print at the right end of the first line.
+    fmt::format_to(out, "{}{:73}{}{}{:02}-{:05}\n\n", p.normal_pitch, "", p.pitch_17,
+                   p.subscript_on, CurrentWeek, stamp);
+    // The title in bold in the middle of the third.
+    fmt::format_to(out, "{}{}{:36}{}FAIRQUILL\n{}", p.subscript_off, p.normal_pitch, "", p.bold_on,
+                   p.bold_off);
+    fmt::format_to(out, "{}{:20}THE ORIGINAL FAIRQUILL ASSOCIATION\n\n{}", p.subscript_on, "",
+                   p.subscript_off);
 }
 
 void print_page_header(std::FILE* stream, std::int32_t stamp) {
@@ -58,24 +53,30 @@ int choose_output(int row, int col) {
     return kOutputNone;
 }
 
+std::string_view reports::money_text(std::int32_t amount, char (&text)[16]) {
+    // The digits from the right, a comma before every group of three but
+    // the first, the sign in front.
+    std::uint32_t v =
+        amount < 0 ? 0u - static_cast<std::uint32_t>(amount) : static_cast<std::uint32_t>(amount);
+    char* const end = text + sizeof text;
+    char* p = end;
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0)
+            *--p = ',';
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+        ++digits;
+    } while (v != 0);
+    if (amount < 0)
+        *--p = '-';
+    return std::string_view(p, static_cast<std::size_t>(end - p));
+}
+
 const char* format_money(std::int32_t amount) {
-    // to_chars writes what "%ld" would, without a format to read: the
-    // roster listing formats two amounts on every line.
-    char digits[16];
-    *std::to_chars(digits, digits + sizeof digits - 1, amount).ptr = '\0';
-    const bool negative = digits[0] == '-';
-    const char* d = digits + (negative ? 1 : 0);
-    const int n = static_cast<int>(std::char_traits<char>::length(d));
-    char* out = money_buffer;
-    if (negative)
-        *out++ = '-';
-    for (int i = 0; i < n; ++i) {
-        // A comma goes before every group of three digits but the first.
-        if (i > 0 && (n - i) % 3 == 0)
-            *out++ = ',';
-        *out++ = d[i];
-    }
-    *out = '\0';
+    char text[16];
+    const std::string_view s = reports::money_text(amount, text);
+    *std::copy(s.begin(), s.end(), money_buffer) = '\0';
     return money_buffer;
 }
 
@@ -92,14 +93,9 @@ int tenths_digit(int tenths) {
 std::string points_suffix(int tenths) {
     if (tenths % 10 == 0)
         return "   pts";
-    std::string suffix = ".0 pts";
-    suffix[1] = static_cast<char>('0' + tenths_digit(tenths));
-    return suffix;
+    return fmt::format(".{} pts", tenths_digit(tenths));
 }
 
 std::string points_text(int tenths, int width) {
-    std::string whole = whole_points(tenths);
-    if (static_cast<int>(whole.size()) < width)
-        whole.insert(0, static_cast<std::size_t>(width) - whole.size(), ' ');
-    return whole + points_suffix(tenths);
+    return fmt::format("{:>{}}{}", whole_points(tenths), std::max(width, 0), points_suffix(tenths));
 }

@@ -2,121 +2,43 @@
 #include "reports/results_report.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "reports/print_job.h"
 #include "reports/report_output.h"
 #include "reports/status_window.h"
+#include "reports/text_format.h"
 #include "season/week.h"
 
 namespace {
 
 // Lines the left column may take before it ends (the page holds 54).
 constexpr int kColumnLines = 53;
+// The places of the left column, the right column starting after them.
+constexpr std::size_t kLeftColumnWidth = 43;
 constexpr int kCutRows = 52;
 
-// The finishers pages are written straight into the text of the pages, at
-// a place with room made for the page's lines at their widest: they run to
-// thousands of lines for a full field.
+using reports::field_text;
 
-// The most one column of a line can take without its codes: a golfer line
-// with the names, five rounds and the total at their widest (63), or a money
-// line (17), with room to spare for copying a name field whole.
-constexpr std::size_t kCellRoom = 64;
-static_assert(22 + 7 * league::kRounds + 6 <= kCellRoom);
-
-// "00" to "99".
-constexpr std::array<char, 200> kTwoDigits = [] {
-    std::array<char, 200> t{};
-    for (int i = 0; i < 100; ++i) {
-        t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-    }
-    return t;
-}();
-
-char* put_bytes(char* p, const char* bytes, std::size_t n) {
-    std::memcpy(p, bytes, n);
-    return p + n;
+// "Last, First" of a results entry (15 characters of each name at most).
+template <class Entry> reports::NameCells name_cells(const Entry& e, std::size_t width, char fill) {
+    return {field_text(e.last_name, 15), field_text(e.first_name, 15), width, fill};
 }
 
-char* put_code(char* p, const PrinterCode& c) {
-    return put_bytes(p, reinterpret_cast<const char*>(c.bytes), c.length);
+// A finisher's golfer line: "Last, First" filled out with dots to 22
+// places, the 22nd always a dot, then "NN-" for each round played and the
+// three-digit total: "Couples, Fred.........68-70-71-69-278".
+void put_golfer_text(std::string* page, const GolferWeekResult& e, int rounds) {
+    fmt::format_to(std::back_inserter(*page), "{}.{:02}{}{:03}", name_cells(e, 21, '.'),
+                   fmt::join(e.round_strokes, e.round_strokes + rounds, "-"), rounds > 0 ? "-" : "",
+                   e.total_strokes);
 }
-
-// Blanks from p up to `width` places after line; p when it is past them.
-char* pad_to(char* line, char* p, std::size_t width) {
-    if (p < line + width) {
-        std::memset(p, ' ', static_cast<std::size_t>(line + width - p));
-        return line + width;
-    }
-    return p;
-}
-
-// value as "%0*d" with `digits` (2 or 3) places; by hand for the usual figures.
-char* put_number(char* p, int value, int digits) {
-    if (value >= 0 && value < 100 && digits == 2)
-        return put_bytes(p, &kTwoDigits[static_cast<std::size_t>(2 * value)], 2);
-    if (value >= 0 && value < 1000 && digits == 3) {
-        *p++ = static_cast<char>('0' + value / 100);
-        return put_bytes(p, &kTwoDigits[static_cast<std::size_t>(2 * (value % 100))], 2);
-    }
-    char buf[16];
-    const int n = std::snprintf(buf, sizeof buf, "%0*d", digits, value);
-    return put_bytes(p, buf, static_cast<std::size_t>(n));
-}
-
-// "Last, First" padded with dots to 22 characters, the 22nd always a dot,
-// then "NN-" for each round played and the three-digit total.
-char* put_golfer_text(char* p, const GolferWeekResult& e, int rounds) {
-    char* const line = p;
-    // The fields are copied whole (the room is there) and the end set after
-    // the name's last character.
-    std::memcpy(p, e.last_name, sizeof e.last_name);
-    p += strnlen(e.last_name, 15);
-    p = put_bytes(p, ", ", 2);
-    std::memcpy(p, e.first_name, sizeof e.first_name);
-    p += strnlen(e.first_name, 15);
-    if (p < line + 22)
-        std::memset(p, '.', static_cast<std::size_t>(line + 22 - p));
-    p = line + 22;
-    p[-1] = '.';
-    for (int r = 0; r < rounds; ++r) {
-        p = put_number(p, e.round_strokes[r], 2);
-        *p++ = '-';
-    }
-    return put_number(p, e.total_strokes, 3);
-}
-
-// "  $" and the money as format_money gives it: a comma before every group
-// of three digits but the first, the sign in front.
-char* put_money_text(char* p, std::int32_t money) {
-    p = put_bytes(p, "  $", 3);
-    char reversed[16];
-    std::size_t n = 0;
-    std::uint32_t magnitude =
-        money < 0 ? 0u - static_cast<std::uint32_t>(money) : static_cast<std::uint32_t>(money);
-    int digits = 0;
-    do {
-        if (digits > 0 && digits % 3 == 0)
-            reversed[n++] = ',';
-        reversed[n++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-        ++digits;
-    } while (magnitude != 0);
-    if (money < 0)
-        *p++ = '-';
-    while (n > 0)
-        *p++ = reversed[--n];
-    return p;
-}
-
-constexpr char kNineSpaces[] = "         ";
 
 // One column's walk: a money line first and wherever the money changes
 // (not twice running), else the next entry's golfer line.
@@ -136,6 +58,32 @@ struct Column {
     }
 };
 
+// The column's next line appended to the page: its money line ("  $1,234"
+// in bold) or its next golfer's line, filled out with blanks to width
+// places (0: as it is), then line_end. A money line's bold ends after all
+// of them.
+void put_column_line(std::string* page, Column* c, int rounds, std::size_t width,
+                     const char* line_end) {
+    const PrinterProfile& pp = printer_profile;
+    const bool money = c->money_line();
+    if (money)
+        put_code(page, pp.bold_on);
+    const std::size_t cell = page->size();
+    if (money)
+        fmt::format_to(std::back_inserter(*page), "  ${}", reports::Money{c->list[c->next].money});
+    else
+        put_golfer_text(page, c->list[c->next], rounds);
+    if (page->size() < cell + width)
+        page->resize(cell + width, ' ');
+    *page += line_end;
+    if (money)
+        put_code(page, pp.bold_off);
+    c->first_line = false;
+    c->last_was_money = money;
+    if (!money)
+        ++c->next;
+}
+
 // One page from entry `start` on, appended to the text of the pages;
 // returns the entry after the last printed.
 std::size_t put_one_finishers_page(std::string* page, const WeekResults& results, int p,
@@ -147,15 +95,10 @@ std::size_t put_one_finishers_page(std::string* page, const WeekResults& results
     const int rounds = std::clamp(static_cast<int>(t.rounds), 0, league::kRounds);
 
     put_page_header(page, stamp);
-    ::put_code(page, pp.bold_on);
-    char heading[128];
-    const int h = std::snprintf(
-        heading, sizeof heading, "\n       %.31s  TOURNAMENT RESULTS  %02d/%02d/%02d-%02d/%02d\n",
-        t.name, t.start_year, t.start_month, t.start_day, t.end_month, t.end_day);
-    page->append(heading, static_cast<std::size_t>(std::clamp<int>(h, 0, sizeof heading - 1)));
-    ::put_code(page, pp.bold_off);
-    page->push_back('\n');
-    ::put_code(page, pp.pitch_12);
+    fmt::format_to(std::back_inserter(*page),
+                   "{}\n       {}  TOURNAMENT RESULTS  {:02}/{:02}/{:02}-{:02}/{:02}\n{}\n{}",
+                   pp.bold_on, field_text(t.name, 31), t.start_year, t.start_month, t.start_day,
+                   t.end_month, t.end_day, pp.bold_off, pp.pitch_12);
 
     // The left column ends with the entry that takes the count past 53
     // lines; a new place takes two lines (money and golfer), a shared one.
@@ -168,62 +111,20 @@ std::size_t put_one_finishers_page(std::string* page, const WeekResults& results
             break;
     }
 
-    // Room for every line at its widest: the indent, two columns each
-    // between two codes, the line end; then the form feed and a code.
-    const std::size_t row_room = 9 + 2 * (pp.bold_on.length + pp.bold_off.length + kCellRoom) + 1;
-    const std::size_t at = page->size();
-    page->resize(at + row_room * static_cast<std::size_t>(lines) + 1 + pp.normal_pitch.length);
-    char* out = page->data() + at;
     Column left{list, start, k};
     Column right{list, k, n};
     for (int line = 0; line < lines; ++line) {
-        out = put_bytes(out, kNineSpaces, 9);
-        if (!left.done()) {
-            if (left.money_line()) {
-                out = put_code(out, pp.bold_on);
-                char* const cell = out;
-                out = pad_to(cell, put_money_text(out, list[left.next].money), 43);
-                out = put_code(out, pp.bold_off);
-                left.last_was_money = true;
-            } else {
-                char* const cell = out;
-                out = pad_to(cell, put_golfer_text(out, list[left.next], rounds), 43);
-                left.last_was_money = false;
-                ++left.next;
-            }
-            left.first_line = false;
-        }
-        if (right.done()) {
-            *out++ = '\n';
-        } else if (right.money_line()) {
-            out = put_code(out, pp.bold_on);
-            out = put_money_text(out, list[right.next].money);
-            *out++ = '\n';
-            out = put_code(out, pp.bold_off);
-            right.last_was_money = true;
-            right.first_line = false;
-        } else {
-            out = put_golfer_text(out, list[right.next], rounds);
-            *out++ = '\n';
-            right.last_was_money = false;
-            right.first_line = false;
-            ++right.next;
-        }
+        page->append(9, ' ');
+        if (!left.done())
+            put_column_line(page, &left, rounds, kLeftColumnWidth, "");
+        if (right.done())
+            page->push_back('\n');
+        else
+            put_column_line(page, &right, rounds, 0, "\n");
     }
-    *out++ = '\f';
-    out = put_code(out, pp.normal_pitch);
-    page->resize(static_cast<std::size_t>(out - page->data()));
+    page->push_back('\f');
+    put_code(page, pp.normal_pitch);
     return right.next;
-}
-
-// "%-26s" of "%.15s, %.15s" cut to 25 characters.
-void put_cut_name(std::string* page, const CutEntry& c) {
-    const std::size_t before = page->size();
-    page->append(c.last_name, strnlen(c.last_name, 15));
-    page->append(", ", 2);
-    page->append(c.first_name, strnlen(c.first_name, 15));
-    page->resize(std::min(page->size(), before + 25));
-    page->resize(before + 26, ' ');
 }
 
 } // namespace
@@ -260,20 +161,15 @@ void print_cut_page(std::FILE* printer, const WeekResults& results, int tour_ind
     std::string page;
     page.reserve(1024 + rows * (12 + 3 * 26 + 1));
     put_page_header(&page, stamp);
-    put_code(&page, pp.bold_on);
-    page.push_back('\n');
-    page.append(10, ' ');
-    page.append(t.name, strnlen(t.name, 31));
-    page.append("  (CUTS)\n\n");
-    put_code(&page, pp.bold_off);
-    put_code(&page, pp.pitch_12);
+    const auto out = std::back_inserter(page);
+    fmt::format_to(out, "{}\n{:10}{}  (CUTS)\n\n{}{}", pp.bold_on, "", field_text(t.name, 31),
+                   pp.bold_off, pp.pitch_12);
+    // Down the first column, then the second and the third: each name cut to
+    // 25 places and filled out to 26.
     for (std::size_t i = 0; i < rows; ++i) {
         page.append(12, ' ');
-        put_cut_name(&page, cuts[i]);
-        if (i + kCutRows < c)
-            put_cut_name(&page, cuts[i + kCutRows]);
-        if (i + 2 * kCutRows < c)
-            put_cut_name(&page, cuts[i + 2 * kCutRows]);
+        for (std::size_t at = i; at < c && at < i + 3 * kCutRows; at += kCutRows)
+            fmt::format_to(out, "{} ", name_cells(cuts[at], 25, ' '));
         page.push_back('\n');
     }
     page.push_back('\f');

@@ -1,8 +1,7 @@
 // The status window of the week's runs.
 #include "reports/status_window.h"
 
-#include <cstring>
-
+#include "reports/text_format.h"
 #include "season/week_results.h"
 #include "ui/kit.h"
 
@@ -83,19 +82,13 @@ void StatusWindowObserver::reading_tour(int p) {
         win_printf(window(), 4, 2, kAttrLabel, "%s", tour_name(p));
 }
 
-// The name of the golfer being read, left-justified in 18 columns. Done by
-// hand rather than through printf: it is shown for every golfer of a tour.
+// The name of the golfer being read (15 characters at most), left-justified
+// in 18 columns over the name before it.
 void StatusWindowObserver::reading_golfer(const char* last_name) {
     if (window() == 0)
         return;
     char text[19];
-    std::size_t n = 0;
-    while (n < 15 && last_name[n] != '\0') {
-        text[n] = last_name[n];
-        ++n;
-    }
-    std::memset(text + n, ' ', 18 - n);
-    text[18] = '\0';
+    *fmt::format_to(text, "{}", reports::Cells{reports::field_text(last_name, 15), 18}) = '\0';
     win_puts(window(), 4, 9, kAttrLabel, text);
 }
 

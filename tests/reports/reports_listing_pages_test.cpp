@@ -7,16 +7,25 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "reports/listings.h"
 #include "reports/print_job.h"
 #include "tests/reports/listing_capture.h"
 #include "tests/reports/reports_support.h"
+#include "tests/test_seed.h"
 
 using report_test::capture;
 
 namespace {
+
+// What one of the listing's put functions appends to an empty page.
+template <class Put> std::string page_of(Put put) {
+    ListingPage page;
+    put(&page);
+    return fmt::to_string(page);
+}
 
 #define EXPECT_BYTES(expected, actual) EXPECT_TRUE(reports_test::same_bytes(expected, actual))
 
@@ -58,8 +67,8 @@ league::GolferRecord golfer(int tour, const char* last, const char* first) {
 }
 
 TEST(ListingLines, TournamentLineCutsNameAndLocationTo17) {
-    const std::string line = capture([](std::FILE* f) {
-        print_tournament_line(f, tournament(1, "Sony Open in Hawaii", "Waialae Country Club"));
+    const std::string line = page_of([](ListingPage* page) {
+        put_tournament_line(page, tournament(1, "Sony Open in Hawaii", "Waialae Country Club"));
     });
     EXPECT_BYTES(
         "PGA  26/01/08 26/01/11 Sony Open in Hawa Waialae Country C 4 70 70 70 70  0   1\n", line);
@@ -70,7 +79,7 @@ TEST(ListingLines, TournamentFieldsWithoutNulPrintAtMostTheirBytes) {
     std::memset(t.name, 'N', sizeof t.name); // no NUL anywhere in the field
     t.par[4] = 72;
     t.tournament_type = 2;
-    const std::string line = capture([&](std::FILE* f) { print_tournament_line(f, t); });
+    const std::string line = page_of([&](ListingPage* page) { put_tournament_line(page, t); });
     EXPECT_BYTES(
         "SENR 26/01/08 26/01/11 NNNNNNNNNNNNNNNNN Pebble            4 70 70 70 70 72   2\n", line);
 }
@@ -83,13 +92,13 @@ TEST(ListingLines, TourLabelsWithUDefOutsideTheTours) {
         EXPECT_EQ(listing_tour_label(tour), label) << tour;
     }
     const std::string line =
-        capture([](std::FILE* f) { print_golfer_line(f, golfer(9, "Ng", "Al")); });
+        page_of([](ListingPage* page) { put_golfer_line(page, golfer(9, "Ng", "Al")); });
     EXPECT_EQ(line.substr(0, 5), "UDef ");
 }
 
 TEST(ListingLines, GolferLineJoinsTheNameAndFormatsMoney) {
     const std::string line =
-        capture([](std::FILE* f) { print_golfer_line(f, golfer(2, "Smith", "John")); });
+        page_of([](ListingPage* page) { put_golfer_line(page, golfer(2, "Smith", "John")); });
     EXPECT_BYTES(
         "LPGA Smith, John             12  07  1,234,567    20  18        999   1   0   3\n", line);
 }
@@ -101,13 +110,35 @@ TEST(ListingLines, GolferLineCutsLongNameAndLongMoney) {
     g.prev_money_won = -1234;
     g.golfer_id = 4321;
     g.age = 104;
-    const std::string line = capture([&](std::FILE* f) { print_golfer_line(f, g); });
+    const std::string line = page_of([&](ListingPage* page) { put_golfer_line(page, g); });
     EXPECT_BYTES(
         "PGA  Vanderbilt-Smith, Chri4321  104 123,456,78    20  18     -1,234   1   0   3\n", line);
 }
 
-// The golfer line is put together by hand; it must give what the three
-// printf formats of the line give, for any values a record can hold.
+// The line printf gives a golfer with the listing's three formats, the
+// names up to their first NUL (a full field has none).
+std::string printf_golfer_line(const league::GolferRecord& g) {
+    const std::string name = std::string(g.last_name, strnlen(g.last_name, 16)) + ", " +
+                             std::string(g.first_name, strnlen(g.first_name, 16));
+    char money[2][16];
+    std::snprintf(money[0], 16, "%s", format_money(g.lifetime_money));
+    std::snprintf(money[1], 16, "%s", format_money(g.prev_money_won));
+    char want[200];
+    int n = std::snprintf(want, sizeof want, "%-5s%-22.22s%4d  %2.2d ", listing_tour_label(g.tour),
+                          name.c_str(), g.golfer_id, g.age);
+    n += std::snprintf(want + n, sizeof want - n, "%10.10s   %3d %3d ", money[0],
+                       g.prev_events_entered, g.prev_events_finished);
+    std::snprintf(want + n, sizeof want - n, "%10.10s %3d %3d %3d\n", money[1], g.prev_first_places,
+                  g.prev_second_places, g.prev_third_places);
+    return want;
+}
+
+std::string golfer_line(const league::GolferRecord& g) {
+    return page_of([&](ListingPage* page) { put_golfer_line(page, g); });
+}
+
+// The golfer line gives what the three printf formats of the line give, for
+// any values a record can hold.
 TEST(ListingLines, GolferLineEqualsItsPrintfFormatsForExtremeValues) {
     const std::int16_t shorts[] = {INT16_MIN, -100, -5, 0, 7, 99, 100, 9999, 10000, INT16_MAX};
     const std::int32_t amounts[] = {INT32_MIN, -1234567, -1, 0, 999, 1000, 123456789, INT32_MAX};
@@ -118,39 +149,65 @@ TEST(ListingLines, GolferLineEqualsItsPrintfFormatsForExtremeValues) {
             g.prev_first_places = g.prev_second_places = g.prev_third_places = v;
             g.lifetime_money = m;
             g.prev_money_won = m == INT32_MIN ? INT32_MAX : -m;
-            char money[2][16];
-            std::snprintf(money[0], 16, "%s", format_money(m));
-            std::snprintf(money[1], 16, "%s", format_money(g.prev_money_won));
-            char want[200];
-            int n = std::snprintf(want, sizeof want, "%-5s%-22.22s%4d  %2.2d ",
-                                  listing_tour_label(v), "O'Neil, Pat", v, v);
-            n += std::snprintf(want + n, sizeof want - n, "%10.10s   %3d %3d ", money[0], v, v);
-            std::snprintf(want + n, sizeof want - n, "%10.10s %3d %3d %3d\n", money[1], v, v, v);
-            EXPECT_EQ(capture([&](std::FILE* f) { print_golfer_line(f, g); }), want)
-                << v << " " << m;
+            EXPECT_BYTES(printf_golfer_line(g), golfer_line(g)) << v << " " << m;
         }
+    }
+}
+
+// Names are bytes: line feeds of their own (printed, or cut off with the
+// rest of a long name), CP437 letters at 0x80 and above, which are not UTF-8
+// and count one place each, and fields filled to their end without a NUL.
+TEST(ListingLines, GolferLineEqualsItsPrintfFormatsForNamesOfAnyBytes) {
+    struct Case {
+        const char* last;
+        const char* first;
+        std::int32_t money;
+    };
+    const std::vector<Case> cases = {
+        {"Smith", "John", 1234567},
+        {"Sm\nith", "John", 1234567},
+        {"Smith", "\nJohn", 5},
+        {"Smith", "Jo\n\nhn", -5},
+        {"Vanderbilt-Smith", "Chri\n", 0}, // cut before the feed
+        {"\n", "\n", 123456789},
+        {"M\x81ller", "J\x82r\x93me", 99},
+        {"\x8E\x99\x9A\x81\x84\x94\xE1\xA4\xA5\x80\x87\x82\x90\x85\x8A\x88", "\xC9\xCD\xBB", 1000},
+        {"Ng", "Al", -1}};
+    for (const Case& c : cases) {
+        league::GolferRecord g = golfer(1, "", "");
+        std::memcpy(g.last_name, c.last, std::strlen(c.last));
+        std::memcpy(g.first_name, c.first, std::strlen(c.first));
+        g.lifetime_money = c.money;
+        EXPECT_BYTES(printf_golfer_line(g), golfer_line(g)) << reports_test::readable(c.last);
     }
 }
 
 // The same for the figures a roster holds, around every place where a
 // figure takes one more digit or an amount one more group, and for names of
-// every length.
+// every length and every kind of byte.
 TEST(ListingLines, GolferLineEqualsItsPrintfFormatsForUsualFigures) {
     const int edges[] = {0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000};
     const std::int32_t money_edges[] = {0,        9,        10,       999,     1000,
                                         99999,    100000,   999999,   1000000, 9999999,
                                         10000000, 99999999, 100000000};
-    std::mt19937 rng(11);
+    const std::string name_bytes = std::string("Lf ,'-\n\x81\x82\x94\xA4\xC9\xE1\xFF");
+    const std::uint32_t seed = fqtest::test_seed(11);
+    SCOPED_TRACE(fqtest::seed_trace(seed));
+    std::mt19937 rng(seed);
     const auto figure = [&](int limit) {
         const int v = rng() % 2 ? edges[rng() % 10] : static_cast<int>(rng() % 1000);
         return static_cast<std::int16_t>(std::min(v, limit));
     };
+    const auto name = [&](char* field) {
+        const std::size_t n = rng() % 17;
+        for (std::size_t i = 0; i < n; ++i)
+            field[i] = name_bytes[rng() % name_bytes.size()];
+    };
     for (int i = 0; i < 20000; ++i) {
         league::GolferRecord g;
         g.tour = static_cast<std::int16_t>(rng() % 5);
-        const std::string last(rng() % 17, 'L'), first(rng() % 17, 'f');
-        std::memcpy(g.last_name, last.data(), last.size());
-        std::memcpy(g.first_name, first.data(), first.size());
+        name(g.last_name);
+        name(g.first_name);
         g.golfer_id = figure(10000);
         g.age = figure(100);
         g.prev_events_entered = figure(1000);
@@ -164,68 +221,63 @@ TEST(ListingLines, GolferLineEqualsItsPrintfFormatsForUsualFigures) {
         };
         g.lifetime_money = amount();
         g.prev_money_won = amount();
-        char money[2][16];
-        std::snprintf(money[0], 16, "%s", format_money(g.lifetime_money));
-        std::snprintf(money[1], 16, "%s", format_money(g.prev_money_won));
-        char want[200];
-        int n =
-            std::snprintf(want, sizeof want, "%-5s%-22.22s%4d  %2.2d ", listing_tour_label(g.tour),
-                          (last + ", " + first).c_str(), g.golfer_id, g.age);
-        n += std::snprintf(want + n, sizeof want - n, "%10.10s   %3d %3d ", money[0],
-                           g.prev_events_entered, g.prev_events_finished);
-        std::snprintf(want + n, sizeof want - n, "%10.10s %3d %3d %3d\n", money[1],
-                      g.prev_first_places, g.prev_second_places, g.prev_third_places);
-        char line[kListingLineBytes];
-        char* const end = format_golfer_line(line, g);
-        ASSERT_EQ(std::string(line, end), want) << i;
+        ASSERT_TRUE(reports_test::same_bytes(printf_golfer_line(g), golfer_line(g))) << i;
     }
 }
 
-// The golfer line as job bytes is the golfer line with every line feed
-// after a carriage return, also for names with line feeds of their own
-// (printed or cut off) and figures outside their fields.
-TEST(ListingLines, GolferJobLineIsTheLineAsJobBytes) {
-    struct Case {
-        const char* last;
-        const char* first;
-        std::int32_t money;
-    };
-    const std::vector<Case> cases = {{"Smith", "John", 1234567},
-                                     {"Sm\nith", "John", 1234567},
-                                     {"Smith", "\nJohn", 5},
-                                     {"Smith", "Jo\n\nhn", -5},
-                                     {"Vanderbilt-Smith", "Chri\n", 0}, // cut before the feed
-                                     {"\n", "\n", 123456789},
-                                     {"Ng", "Al", -1}};
-    for (const Case& c : cases) {
-        league::GolferRecord g = golfer(1, "", "");
-        std::memcpy(g.last_name, c.last, std::strlen(c.last));
-        std::memcpy(g.first_name, c.first, std::strlen(c.first));
-        g.lifetime_money = c.money;
-        char line[kListingLineBytes], job_line[2 * kListingLineBytes];
-        char* const end = format_golfer_line(line, g);
-        char* const job_end = format_golfer_job_line(job_line, g);
-        EXPECT_BYTES(print_job_bytes(std::string(line, end)), std::string(job_line, job_end));
+// The tournament line gives what its printf formats give: the dates in at
+// least two digits with the sign before them, the name and the location
+// cut to 17 bytes (CP437 letters, fields without a NUL), for any values.
+TEST(ListingLines, TournamentLineEqualsItsPrintfFormats) {
+    const std::int16_t shorts[] = {INT16_MIN, -100, -5, 0, 7, 99, 100, INT16_MAX};
+    const std::vector<std::string> texts = {"", "Pebble", "Sony Open in Hawaii",
+                                            "Club de Golf M\x82xico \x81 Sur",
+                                            std::string(32, '\x94')};
+    for (std::int16_t v : shorts) {
+        for (const std::string& text : texts) {
+            league::TournamentRecord t = tournament(v, "", "");
+            std::memcpy(t.name, text.data(), text.size());
+            std::memcpy(t.location, text.data(), std::min<std::size_t>(text.size(), 20));
+            t.start_year = t.start_month = t.start_day = v;
+            t.end_year = t.end_month = t.end_day = v;
+            t.rounds = t.par[0] = t.par[1] = t.par[2] = t.par[3] = t.par[4] = v;
+            t.tournament_type = v;
+            const int name = static_cast<int>(std::min<std::size_t>(strnlen(t.name, 32), 17));
+            const int location =
+                static_cast<int>(std::min<std::size_t>(strnlen(t.location, 32), 17));
+            char want[300];
+            int n = std::snprintf(want, sizeof want, "%-5s%2.2d/%2.2d/%2.2d ",
+                                  listing_tour_label(v), v, v, v);
+            n += std::snprintf(want + n, sizeof want - n, "%2.2d/%2.2d/%2.2d %-17.*s ", v, v, v,
+                               name, t.name);
+            n += std::snprintf(want + n, sizeof want - n, "%-17.*s %1d %2d ", location, t.location,
+                               v, v);
+            n += std::snprintf(want + n, sizeof want - n, "%2d %2d %2d %2d  ", v, v, v, v);
+            std::snprintf(want + n, sizeof want - n, " %1d\n", v);
+            EXPECT_BYTES(want, page_of([&](ListingPage* page) { put_tournament_line(page, t); }))
+                << v << " " << reports_test::readable(text);
+        }
     }
 }
 
 TEST(ListingHeadings, PrinterStartsWithFormFeedConsoleDoesNot) {
-    EXPECT_BYTES(kTournamentHeading,
-                 capture([](std::FILE* f) { print_tournament_heading(f, kOutputConsole); }));
-    EXPECT_BYTES("\f" + kTournamentHeading,
-                 capture([](std::FILE* f) { print_tournament_heading(f, kOutputPrinter); }));
-    EXPECT_BYTES(kRosterHeading,
-                 capture([](std::FILE* f) { print_roster_heading(f, kOutputConsole); }));
-    EXPECT_BYTES("\f" + kRosterHeading,
-                 capture([](std::FILE* f) { print_roster_heading(f, kOutputPrinter); }));
+    EXPECT_BYTES(kTournamentHeading, page_of([](ListingPage* page) {
+                     put_listing_heading(page, kTournamentListing, kOutputConsole);
+                 }));
+    EXPECT_BYTES("\f" + kTournamentHeading, page_of([](ListingPage* page) {
+                     put_listing_heading(page, kTournamentListing, kOutputPrinter);
+                 }));
+    EXPECT_BYTES(kRosterHeading, page_of([](ListingPage* page) {
+                     put_listing_heading(page, kRosterListing, kOutputConsole);
+                 }));
+    EXPECT_BYTES("\f" + kRosterHeading, page_of([](ListingPage* page) {
+                     put_listing_heading(page, kRosterListing, kOutputPrinter);
+                 }));
 }
 
 // A run of the page loop over `records` numbered lines, with the keys the
 // user presses at the console page ends and the record after which Esc is
-// waiting on the printer (0: never); in_memory: the lines are written into
-// memory and the loop writes them out.
-int line_padding = 0; // blanks after each line's number, for the page loop's own lines
-
+// waiting on the printer (0: never).
 struct PageRun {
     std::string bytes;
     int counter = 0;
@@ -234,7 +286,7 @@ struct PageRun {
 };
 
 PageRun run_pages(int output, const ListingKind& kind, int records, std::vector<int> keys = {},
-                  int esc_after = 0, bool in_memory = false) {
+                  int esc_after = 0) {
     PageRun run;
     int current = 1;
     run.bytes = capture([&](std::FILE* f) {
@@ -252,22 +304,10 @@ PageRun run_pages(int output, const ListingKind& kind, int records, std::vector<
         };
         io.stop_requested = [&] { return esc_after != 0 && current > esc_after; };
         const auto read_next = [&] { return ++current <= records; };
-        if (in_memory) {
-            run.counter = print_listing_pages(
-                io, kind,
-                [&](char* out) {
-                    // A line as long as lines can be, to fill the page's memory.
-                    const int n = std::snprintf(out, kListingLineBytes, "L%02d%*s\n", current,
-                                                static_cast<int>(kListingLineBytes) - 8, "");
-                    return out + n;
-                },
-                read_next);
-        } else {
-            run.counter = print_listing_pages(
-                io, kind,
-                [&](std::FILE* s) { std::fprintf(s, "L%02d%*s\n", current, line_padding, ""); },
-                read_next);
-        }
+        run.counter = print_listing_pages(
+            io, kind,
+            [&](ListingPage* page) { fmt::format_to(fmt::appender(*page), "L{:02}\n", current); },
+            read_next);
         print_listing_end(f, output, run.counter);
     });
     return run;
@@ -345,52 +385,23 @@ TEST(ListingPages, PrinterEscStopsAfterTheCurrentLine) {
                  run.bytes);
 }
 
-// Lines written into memory a page at a time give the same pages, page ends,
-// stops and keys as lines printed one by one.
-TEST(ListingPages, LinesWrittenIntoMemoryGiveTheSamePages) {
-    struct Case {
-        int output, records;
-        std::vector<int> keys;
-        int esc_after;
-    };
-    const std::vector<Case> cases = {
-        {kOutputPrinter, 3, {}, 0},          {kOutputPrinter, 57, {}, 0},
-        {kOutputPrinter, 58, {}, 0},         {kOutputPrinter, 200, {}, 0},
-        {kOutputPrinter, 100, {}, 5},        {kOutputPrinter, 100, {}, 57},
-        {kOutputConsole, 3, {}, 0},          {kOutputConsole, 20, {}, 0},
-        {kOutputConsole, 45, {' ', 'Q'}, 0}, {kOutputConsole, 45, {' ', ' '}, 0}};
-    line_padding = static_cast<int>(kListingLineBytes) - 8;
-    for (const Case& c : cases) {
-        const PageRun one_by_one =
-            run_pages(c.output, kRosterListing, c.records, c.keys, c.esc_after);
-        const PageRun in_memory =
-            run_pages(c.output, kRosterListing, c.records, c.keys, c.esc_after, true);
-        EXPECT_BYTES(one_by_one.bytes, in_memory.bytes) << c.output << " " << c.records;
-        EXPECT_EQ(one_by_one.counter, in_memory.counter);
-        EXPECT_EQ(one_by_one.keys_read, in_memory.keys_read);
-        EXPECT_EQ(one_by_one.clears, in_memory.clears);
-    }
-    line_padding = 0;
-}
-
-// Printed pages put together in the print job itself give the job that the
-// same pages written to a stream give: lines of every length, some with
-// line feeds of their own inside, pages over many of the job's blocks, and
-// a stop by Esc.
-TEST(ListingPages, PagesPutTogetherInThePrintJobGiveTheJobOfTheStreamsText) {
+// A printed listing's job holds the job bytes of the pages that the same
+// listing writes to a stream: lines of every length, some with line feeds
+// of their own inside, pages over many of the job's blocks, and a stop by
+// Esc.
+TEST(ListingPages, APrintedListingsJobHoldsItsPagesAsJobBytes) {
     struct Case {
         int records, esc_after;
     };
     for (const Case c : {Case{3, 0}, Case{57, 0}, Case{2500, 0}, Case{300, 130}}) {
         int current = 1;
-        const auto format_line = [&](char* out) {
-            const int length = 1 + (current * 37) % (static_cast<int>(kListingLineBytes) - 1);
+        const auto put_line = [&](ListingPage* page) {
+            const int length = 1 + (current * 37) % 159;
             for (int i = 0; i < length; ++i)
-                out[i] = current % 5 == 0 && i % 9 == 4
-                             ? '\n'
-                             : static_cast<char>('a' + (current + i) % 26);
-            out[length] = '\n';
-            return out + length + 1;
+                page->push_back(current % 5 == 0 && i % 9 == 4
+                                    ? '\n'
+                                    : static_cast<char>('a' + (current + i) % 26));
+            page->push_back('\n');
         };
         const auto read_next = [&] { return ++current <= c.records; };
         const auto stop = [&] { return c.esc_after != 0 && current > c.esc_after; };
@@ -400,7 +411,7 @@ TEST(ListingPages, PagesPutTogetherInThePrintJobGiveTheJobOfTheStreamsText) {
             io.output = kOutputPrinter;
             io.stop_requested = stop;
             print_listing_end(f, io.output,
-                              print_listing_pages(io, kRosterListing, format_line, read_next));
+                              print_listing_pages(io, kRosterListing, put_line, read_next));
         });
 
         reports_test::ScratchDir dir;
@@ -410,8 +421,7 @@ TEST(ListingPages, PagesPutTogetherInThePrintJobGiveTheJobOfTheStreamsText) {
         io.stream = job.stream();
         io.output = kOutputPrinter;
         io.stop_requested = stop;
-        io.job = &job;
-        const int counter = print_listing_pages(io, kRosterListing, format_line, read_next);
+        const int counter = print_listing_pages(io, kRosterListing, put_line, read_next);
         print_listing_end(io.stream, io.output, counter);
         const PrintJobResult r = job.close();
         ASSERT_TRUE(r.ok) << r.message;

@@ -1,6 +1,7 @@
 // The listings as the menu runs them, on the in-memory screen over a small
 // data set: the print job, the console text, Esc, and the failures that
 // bring the menu back.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -99,6 +100,21 @@ class StdoutCapture {
     int saved_ = -1;
 };
 
+// A whole screen (ui::screen_text: 25 rows of 80 characters) against the
+// rows it should show, given as a raw string that starts on a fresh line,
+// each row closed by '|' so that its blanks show. A failure shows both.
+::testing::AssertionResult same_screen(const std::string& expected, const std::string& screen) {
+    std::string framed = "\n";
+    for (std::size_t at = 0; at < screen.size();) {
+        const std::size_t end = std::min(screen.find('\n', at), screen.size());
+        framed += screen.substr(at, end - at) + "|\n";
+        at = end + 1;
+    }
+    if (framed == expected)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the screen:" << framed << "should be:" << expected;
+}
+
 class ListingRun : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -107,6 +123,11 @@ class ListingRun : public ::testing::Test {
         ui::kit_set_key_probe([this] {
             suspended_at_key_.push_back(ui::screen_is_suspended());
             screens_.push_back(ui::screen_text());
+            std::string attrs;
+            for (int r = 0; r < kScreenRows; ++r)
+                for (int c = 0; c < kScreenCols; ++c)
+                    attrs += static_cast<char>(ui::screen_attr(r, c));
+            attrs_.push_back(attrs);
         });
         ASSERT_EQ(league::create_program_data_set(), 0);
         ASSERT_EQ(store_open("golf.par"), 0);
@@ -140,8 +161,15 @@ class ListingRun : public ::testing::Test {
         EXPECT_FALSE(ui::screen_is_suspended());
     }
 
+    // The attribute of a cell on the screen of the nth key read.
+    int attr_at_key(std::size_t n, int row, int col) const {
+        return static_cast<unsigned char>(
+            attrs_.at(n)[static_cast<std::size_t>(row * kScreenCols + col)]);
+    }
+
     std::vector<bool> suspended_at_key_;
     std::vector<std::string> screens_;
+    std::vector<std::string> attrs_; // each screen's attributes, row by row
 
   private:
     std::unique_ptr<reports_test::ScratchDir> dir_;
@@ -191,9 +219,36 @@ TEST_F(ListingRun, EscWhilePrintingStopsAfterTheCurrentLine) {
         read_file(jobs()[0])));
     // While it prints, the status window tells how to stop; then it is gone.
     ASSERT_EQ(screens_.size(), 4u);
-    EXPECT_NE(screens_[2].find("Printing:     Please Wait ..........."), std::string::npos)
-        << screens_[2];
-    EXPECT_NE(screens_[2].find("( Press <Esc> key to abort printing )"), std::string::npos);
+    EXPECT_TRUE(same_screen(R"(
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                   ╔══════════════════════════════════════════╗                 |
+                   ║  Printing:     Please Wait ...........   ║                 |
+                   ║  ( Press <Esc> key to abort printing )   ║                 |
+                   ╚══════════════════════════════════════════╝                 |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+)",
+                            screens_[2]));
+    EXPECT_EQ(attr_at_key(2, 10, 22), kAttrLabel) << "the window's text";
+    EXPECT_EQ(attr_at_key(2, 9, 19), kAttrInfo) << "its border";
     EXPECT_EQ(ui::screen_text().find("Please Wait"), std::string::npos);
 }
 
@@ -216,8 +271,36 @@ TEST_F(ListingRun, EmptyTourOrNoStoreIsShownAndTheMenuComesBack) {
     list_roster(3);
     expect_back_at_menu();
     ASSERT_EQ(screens_.size(), 3u);
-    EXPECT_NE(screens_[2].find("Can't find FIRST record 201 "), std::string::npos) << screens_[2];
-    EXPECT_NE(screens_[2].find("Press any key to Return to menu ..."), std::string::npos);
+    EXPECT_TRUE(same_screen(R"(
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                  ╔══════════════════════════════════════════╗                  |
+                  ║ Can't find FIRST record 201 7            ║                  |
+                  ║ Press any key to Return to menu ...      ║                  |
+                  ╚══════════════════════════════════════════╝                  |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+                                                                                |
+)",
+                            screens_[2]));
+    EXPECT_EQ(attr_at_key(2, 10, 20), kAttrError) << "the failure";
+    EXPECT_EQ(attr_at_key(2, 11, 20), kAttrInfo) << "the prompt";
     EXPECT_EQ(ui::screen_text().find("Can't find FIRST"), std::string::npos);
     EXPECT_TRUE(jobs().empty());
 

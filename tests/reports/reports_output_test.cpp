@@ -158,62 +158,34 @@ TEST(PrintJob, TextSoFarIsTheReportsTextAndADiscardedJobLeavesNothing) {
     }
 }
 
-// Text turned into job bytes where it stands gives what print_job_bytes
-// gives, wherever its line feeds are.
-TEST(PrintJob, LineEndsTurnedInPlaceAreTheJobBytes) {
-    const std::vector<std::string> texts = {"",
-                                            "no line end",
-                                            "one line\n",
-                                            "\n",
-                                            "\n\n\n",
-                                            "a\nb",
-                                            "a\nb\n",
-                                            "\nlead",
-                                            "cr\r\n",
-                                            "\f\n\x1b\n",
-                                            std::string("\0\n\0", 3)};
-    for (const std::string& text : texts) {
-        std::vector<char> room(2 * text.size() + 1, '#');
-        std::copy(text.begin(), text.end(), room.begin());
-        char* const end = print_job_line_ends(room.data(), room.data() + text.size());
-        EXPECT_TRUE(same_bytes(print_job_bytes(text), std::string(room.data(), end)))
-            << reports_test::readable(text);
-    }
-}
-
-// Job bytes put straight into the job come after what went to the stream
-// before them and before what goes after; text() and the file have them in
-// that order, in pieces across many blocks, also when the disk fills up
+// Text written in pieces of many sizes reaches text() and the file whole
+// and in order across the job's blocks, also when a line end's carriage
+// return is the last byte of a block (the text after the "x" puts every
+// carriage return at an odd place of the job), and when the disk fills up
 // on the way.
-TEST(PrintJob, BytesPutStraightIntoTheJobKeepTheirPlaceAmongTheStreamsText) {
-    std::string text;
-    for (int i = 0; text.size() < 300000; ++i)
-        text += "line " + std::to_string(i) + (i % 60 ? "\n" : "\n\f");
-    for (const bool disk_full : {false, true}) {
-        ScratchDir dir;
-        set_print_job_write(disk_full ? disk_full_after_100_written : nullptr);
-        PrintJob job;
-        std::size_t at = 0;
-        for (int piece = 0; at < text.size(); ++piece) {
-            const std::size_t n = std::min<std::size_t>(text.size() - at, 1000 + 37 * piece);
-            if (piece % 3 == 0) {
+TEST(PrintJob, TextInPiecesKeepsItsOrderAcrossTheJobsBlocks) {
+    std::string lines;
+    for (int i = 0; lines.size() < 300000; ++i)
+        lines += "line " + std::to_string(i) + (i % 60 ? "\n" : "\n\f");
+    for (const std::string& text : {lines, "x" + std::string(200000, '\n')}) {
+        for (const bool disk_full : {false, true}) {
+            ScratchDir dir;
+            set_print_job_write(disk_full ? disk_full_after_100_written : nullptr);
+            PrintJob job;
+            std::size_t at = 0;
+            for (int piece = 0; at < text.size(); ++piece) {
+                const std::size_t n = std::min<std::size_t>(text.size() - at, 1000 + 37 * piece);
                 std::fwrite(text.data() + at, 1, n, job.stream());
-            } else {
-                char* const to = job.room(2 * n);
-                ASSERT_NE(to, nullptr);
-                std::memcpy(to, text.data() + at, n);
-                job.commit(print_job_line_ends(to, to + n));
+                at += n;
             }
-            at += n;
-        }
-        std::fputs("end\n", job.stream());
-        EXPECT_TRUE(job.text() == text + "end\n") << disk_full;
-        EXPECT_EQ(job.room(kPrintJobRoomBytes + 1), nullptr) << "more than a job gives at once";
-        const PrintJobResult r = job.close();
-        set_print_job_write(nullptr);
-        EXPECT_EQ(r.ok, !disk_full) << r.message;
-        if (!disk_full) {
-            EXPECT_TRUE(read_file(r.path) == print_job_bytes(text + "end\n"));
+            std::fputs("end\n", job.stream());
+            EXPECT_TRUE(job.text() == text + "end\n") << disk_full;
+            const PrintJobResult r = job.close();
+            set_print_job_write(nullptr);
+            EXPECT_EQ(r.ok, !disk_full) << r.message;
+            if (!disk_full) {
+                EXPECT_TRUE(read_file(r.path) == print_job_bytes(text + "end\n"));
+            }
         }
     }
 }

@@ -2,6 +2,8 @@
 // display runs, the key hook and the one-field prompt.
 #include "tests/ui/ui_test_support.h"
 
+#include "tests/test_seed.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -484,7 +486,8 @@ TEST_F(FormTest, RandomKeysNeverWritePastABuffer) {
                         kKeyRight, kKeyHome, kKeyEnd,      kKeyIns, kKeyBackspace, kKeyDel,
                         '0',       '9',      '-',          '+',     ' ',           'a',
                         'Z',       '!',      '(',          0x82,    0xFF,          kKeyF1};
-    unsigned seed = 12345;
+    std::uint32_t seed = fqtest::test_seed(12345);
+    SCOPED_TRACE(fqtest::seed_trace(seed));
     auto next = [&] {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) & 0x7FFF;

@@ -25,7 +25,7 @@ enum Attr : int {
     kAttrLabel = 1,  // labels and prompts: blue on black
     kAttrInfo = 7,   // information: light grey on black
     kAttrError = 13, // failures on a message line: light magenta on black
-    kAttrWeek = 13,  // the current week where a banner or status shows it
+    kAttrWeek = 13,  // the current week on a banner or status line: light magenta
 };
 
 inline constexpr int kScreenRows = 25;

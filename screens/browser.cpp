@@ -13,10 +13,6 @@ namespace screens {
 
 namespace {
 
-constexpr int kInfo = 7;
-constexpr int kLabel = 1;
-constexpr int kError = 13;
-
 // The ID of a key value from LSTKEY (index order): 2- and 4-byte ID keys.
 long id_of_last_key(int key, std::uint8_t* value) {
     store_key_value(key, value);
@@ -43,24 +39,24 @@ Browser::~Browser() {
 }
 
 void Browser::open_windows() {
-    banner = win_open(1, 78, kLabel, kLabel, kWindowBox, "");
-    win_puts(banner, 0, 6, kLabel, screen.title.c_str());
+    banner = win_open(1, 78, kAttrLabel, kAttrLabel, kWindowBox, "");
+    win_puts(banner, 0, 6, kAttrLabel, screen.title.c_str());
     if (screen.draw_banner)
         screen.draw_banner(*this);
 
-    record_win = win_create(15, 78, kLabel, false);
+    record_win = win_create(15, 78, kAttrLabel, false);
     win_move(record_win, 4, 1);
-    win_set_label(record_win, 1, 0, kLabel, screen.label);
-    win_set_border(record_win, kLabel, kWindowBox);
+    win_set_label(record_win, 1, 0, kAttrLabel, screen.label);
+    win_set_border(record_win, kAttrLabel, kWindowBox);
     win_show(record_win, true, false);
     win_set_view(record_win, 15, 78);
     rebuild_form();
 
-    commands_win = win_create(3, 78, kLabel, false);
+    commands_win = win_create(3, 78, kAttrLabel, false);
     win_set_view(commands_win, 3, 78);
     win_move(commands_win, 21, 1);
-    win_set_border(commands_win, kLabel, kWindowBox);
-    win_set_label(commands_win, 1, 0, kLabel, "< Commands >");
+    win_set_border(commands_win, kAttrLabel, kWindowBox);
+    win_set_label(commands_win, 1, 0, kAttrLabel, "< Commands >");
     win_show(commands_win, true, true);
 }
 
@@ -77,8 +73,8 @@ bool Browser::open_store() {
     win_select(commands_win);
     if (store_open("golf.par") == 0)
         return true;
-    win_puts(commands_win, 1, 5, kInfo, "Could not open ISAM files");
-    win_printf(commands_win, 2, 5, kLabel, "isam_err=%d isam_fil=%d", isam_err, isam_fil);
+    win_puts(commands_win, 1, 5, kAttrInfo, "Could not open ISAM files");
+    win_printf(commands_win, 2, 5, kAttrLabel, "isam_err=%d isam_fil=%d", isam_err, isam_fil);
     key_read();
     return false;
 }
@@ -94,7 +90,7 @@ void Browser::show_priority() {
     for (const SearchKey& k : screen.keys)
         width = std::max(width, static_cast<int>(std::strlen(k.name)));
     const int p = std::clamp(*screen.priority, 0, static_cast<int>(screen.keys.size()) - 1);
-    win_printf(commands_win, 0, screen.priority_col, kLabel, "Search Priority: %-*s", width,
+    win_printf(commands_win, 0, screen.priority_col, kAttrLabel, "Search Priority: %-*s", width,
                screen.keys[static_cast<std::size_t>(p)].name);
 }
 
@@ -131,7 +127,7 @@ void Browser::error(int col, const char* fmt, ...) {
     std::vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
     beep();
-    win_puts(record_win, message_row, col, kError, text);
+    win_puts(record_win, message_row, col, kAttrError, text);
 }
 
 void Browser::clear_command_line() {
@@ -140,7 +136,7 @@ void Browser::clear_command_line() {
 }
 
 void Browser::show_prompt() {
-    win_puts(commands_win, 1, 5, kInfo, empty ? screen.empty_prompt : screen.prompt);
+    win_puts(commands_win, 1, 5, kAttrInfo, empty ? screen.empty_prompt : screen.prompt);
 }
 
 void Browser::command_loop(const std::function<void(int command)>& run) {
@@ -200,7 +196,7 @@ bool Browser::step(bool forward) {
     const int rc =
         forward ? screen.records.next(search_key()) : screen.records.previous(search_key());
     if (rc != 0) {
-        message(6, kError,
+        message(6, kAttrError,
                 forward ? "No NEXT record for present Index: %d  %d"
                         : "No PREVIOUS record for present Index: %d  %d",
                 isam_err, isam_fil);
@@ -209,7 +205,7 @@ bool Browser::step(bool forward) {
     }
     screen.records.read_to_working();
     display();
-    message(6, kInfo,
+    message(6, kAttrInfo,
             forward ? "NEXT record found and displayed" : "PREVIOUS record found and displayed");
     return true;
 }
@@ -224,7 +220,7 @@ void Browser::previous() {
 
 void Browser::choose_key() {
     clear_command_line();
-    win_puts(commands_win, 1, 6, kInfo, screen.key_choice);
+    win_puts(commands_win, 1, 6, kAttrInfo, screen.key_choice);
     for (;;) {
         const int key = key_read();
         const int c = key > 0 && key < 0x80 ? std::toupper(key) : 0;
@@ -255,7 +251,7 @@ void Browser::find() {
         }
         screen.records.read_to_working();
         display();
-        message(6, kInfo, "Record Found");
+        message(6, kAttrInfo, "Record Found");
         return;
     }
     if (screen.records.find_ge(key, req.value.data()) != 0) {
@@ -264,7 +260,7 @@ void Browser::find() {
     }
     screen.records.read_to_working();
     display();
-    message(6, kInfo, "%s", req.found_message.c_str());
+    message(6, kAttrInfo, "%s", req.found_message.c_str());
 }
 
 int Browser::run_form_until_accepted(const std::function<Accept(Browser&)>& check) {
@@ -277,7 +273,7 @@ int Browser::run_form_until_accepted(const std::function<Accept(Browser&)>& chec
 
 void Browser::add() {
     clear_command_line();
-    win_puts(commands_win, 1, 6, kInfo, "<Ctrl-Enter> to ADD, <Esc> to abort");
+    win_puts(commands_win, 1, 6, kAttrInfo, "<Ctrl-Enter> to ADD, <Esc> to abort");
     win_select(record_win);
     win_clear(record_win);
     if (screen.add_setup)
@@ -290,7 +286,7 @@ void Browser::add() {
             rebuild_form();
             show_again();
             beep();
-            message(5, kError, "LSTKEY error, ADD Aborted");
+            message(5, kAttrError, "LSTKEY error, ADD Aborted");
             return;
         }
         id = id_of_last_key(screen.id_key, value) + 1;
@@ -307,7 +303,7 @@ void Browser::add() {
     clear_message();
     if (escaped != 0) {
         show_again();
-        message(6, kInfo, "ADD Record ABORTED by User");
+        message(6, kAttrInfo, "ADD Record ABORTED by User");
         return;
     }
     if (screen.add_complete)
@@ -318,10 +314,10 @@ void Browser::add() {
         // the store's current record.
         const int err = isam_err, fil = isam_fil;
         show_again();
-        message(6, kInfo, "Error during ADDREC %d %d", err, fil);
+        message(6, kAttrInfo, "Error during ADDREC %d %d", err, fil);
         return;
     }
-    message(6, kInfo, "Record has been ADDED");
+    message(6, kAttrInfo, "Record has been ADDED");
     empty = false;
     if (screen.after_add)
         screen.after_add(*this);
@@ -342,7 +338,7 @@ void Browser::edit() {
     const int col = screen.edit_message_col;
     screen.records.read_to_working();
     clear_command_line();
-    win_puts(commands_win, 1, 6, kInfo, "<Ctrl-Enter> to SAVE Edits,  <Esc> to abort");
+    win_puts(commands_win, 1, 6, kAttrInfo, "<Ctrl-Enter> to SAVE Edits,  <Esc> to abort");
     win_select(record_win);
     win_clear(record_win);
     if (screen.edit_setup)
@@ -354,7 +350,7 @@ void Browser::edit() {
     if (escaped != 0) {
         screen.records.read_to_working();
         display();
-        message(col, kInfo, "Edit Aborted by User");
+        message(col, kAttrInfo, "Edit Aborted by User");
         return;
     }
     if (screen.edit_complete)
@@ -371,16 +367,16 @@ void Browser::edit() {
             display();
         }
         beep();
-        message(col, kError, "RWTREC error %d  %d", err, fil);
+        message(col, kAttrError, "RWTREC error %d  %d", err, fil);
         return;
     }
     if (!screen.edit_reads_back) {
         // nothing shown: the form keeps the values entered
     } else if (screen.records.reread() != 0) {
         beep();
-        message(col, kError, screen.rrdrec_message, isam_err, isam_fil);
+        message(col, kAttrError, screen.rrdrec_message, isam_err, isam_fil);
     } else {
-        message(col, kInfo, "Record has been Updated");
+        message(col, kAttrInfo, "Record has been Updated");
     }
     if (screen.after_edit)
         screen.after_edit(*this);
@@ -391,26 +387,26 @@ void Browser::remove() {
     clear_command_line();
     if (screen.delete_begin && !screen.delete_begin(*this))
         return;
-    win_puts(commands_win, 1, 5, kError, screen.delete_question);
+    win_puts(commands_win, 1, 5, kAttrError, screen.delete_question);
     const int answer = key_read();
     if (answer != 'Y' && answer != 'y')
         return;
     win_select(record_win);
     clear_message();
     if (screen.records.erase() != 0) {
-        message(6, kError, "Error DELREC %d  %d", isam_err, isam_fil);
+        message(6, kAttrError, "Error DELREC %d  %d", isam_err, isam_fil);
         return;
     }
     if (screen.after_delete)
         screen.after_delete(*this);
     const int key = search_key();
     if (screen.records.next(key) != 0 && screen.records.previous(key) != 0) {
-        message(6, kError, "Data Base Empty or Err %d  %d", isam_err, isam_fil);
+        message(6, kAttrError, "Data Base Empty or Err %d  %d", isam_err, isam_fil);
         empty = true;
         beep();
         return;
     }
-    message(6, kInfo, "Record DELETED, New current record shown");
+    message(6, kAttrInfo, "Record DELETED, New current record shown");
     screen.records.read_to_working();
     display();
 }

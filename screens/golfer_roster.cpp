@@ -20,9 +20,24 @@ league::GolferRecord working;
 league::GolferRecord read_buffer;
 char tour_title[36];
 
-constexpr int kFields = 13;
-constexpr int kIdField = 11;
-constexpr int kTitleField = 12;
+// Fields of the roster form, by place: the order Enter steps through (the
+// ID, shown first, is never entered).
+enum GolferField : int {
+    kTourField = 0,
+    kLastField = 1,
+    kFirstField = 2,
+    kAgeField = 3,
+    kLifetimeMoneyField = 4,
+    kEventsEnteredField = 5,
+    kEventsFinishedField = 6,
+    kMoneyWonField = 7,
+    kFirstPlacesField = 8,
+    kSecondPlacesField = 9,
+    kThirdPlacesField = 10,
+    kIdField = 11,
+    kTitleField = 12, // the tour's title, shown only
+    kFields = 13,
+};
 
 const char* title_of(int tour) {
     switch (tour) {
@@ -51,28 +66,28 @@ struct NumberField {
     bool wide; // int32
 };
 
-int check_field(Browser& b, Form* f) {
+FieldVerdict check_field(Browser& b, Form* f) {
     const int field = form_current_field(f);
-    if (field == 0) {
+    if (field == kTourField) {
         if (!R::kTour.holds(working.tour)) {
-            b.message(6, 13, "[Invalid Tour, use 1,2 or 3]");
+            b.message(6, kAttrError, "[Invalid Tour, use 1,2 or 3]");
             beep();
-            return 0;
+            return FieldVerdict::kRefuse;
         }
         set_title(working.tour);
         form_redisplay(f, 0);
         b.clear_message(6);
-        return 1;
+        return FieldVerdict::kAccept;
     }
     const NumberField numbers[] = {
-        {3, &R::kAge, &working.age, false},
-        {4, &R::kMoney, &working.lifetime_money, true},
-        {5, &R::kEvents, &working.prev_events_entered, false},
-        {6, &R::kEvents, &working.prev_events_finished, false},
-        {7, &R::kMoney, &working.prev_money_won, true},
-        {8, &R::kPlaces, &working.prev_first_places, false},
-        {9, &R::kPlaces, &working.prev_second_places, false},
-        {10, &R::kPlaces, &working.prev_third_places, false},
+        {kAgeField, &R::kAge, &working.age, false},
+        {kLifetimeMoneyField, &R::kMoney, &working.lifetime_money, true},
+        {kEventsEnteredField, &R::kEvents, &working.prev_events_entered, false},
+        {kEventsFinishedField, &R::kEvents, &working.prev_events_finished, false},
+        {kMoneyWonField, &R::kMoney, &working.prev_money_won, true},
+        {kFirstPlacesField, &R::kPlaces, &working.prev_first_places, false},
+        {kSecondPlacesField, &R::kPlaces, &working.prev_second_places, false},
+        {kThirdPlacesField, &R::kPlaces, &working.prev_third_places, false},
     };
     for (const NumberField& n : numbers) {
         if (n.field != field)
@@ -80,40 +95,41 @@ int check_field(Browser& b, Form* f) {
         const long v = n.wide ? *static_cast<const std::int32_t*>(n.at)
                               : *static_cast<const std::int16_t*>(n.at);
         if (!n.range->holds(v)) {
-            b.message(6, 13, kRangeRefusal, n.range->low, n.range->high);
+            b.message(6, kAttrError, kRangeRefusal, n.range->low, n.range->high);
             beep();
-            return 0;
+            return FieldVerdict::kRefuse;
         }
     }
     b.clear_message(6);
-    return 1;
+    return FieldVerdict::kAccept;
 }
 
 Form* build_form(Browser& b) {
     league::GolferRecord& g = working;
     Form* f = form_create(kFields, 1, [&b](Form* form) { return check_field(b, form); });
     form_field(f, kIdField, kFieldInt16, 1, 6, "ID Num", 16, 4, nullptr, &g.golfer_id, 1);
-    form_field(f, 0, kFieldInt16, 3, 6, "Tour", 16, 1, picture::kTour, &g.tour, 1);
+    form_field(f, kTourField, kFieldInt16, 3, 6, "Tour", 16, 1, picture::kTour, &g.tour, 1);
     form_field(f, kTitleField, kFieldText, 3, 17, "", 18, 35, nullptr, tour_title, 1);
-    form_field(f, 1, kFieldText, 4, 6, "Last", 16, 15, nullptr, g.last_name, 1);
-    form_field(f, 2, kFieldText, 5, 6, "First", 16, 15, nullptr, g.first_name, 1);
-    form_field(f, 3, kFieldInt16, 4, 48, "Age", 60, 2, picture::kAge, &g.age, 1);
-    form_field(f, 4, kFieldMoney, 5, 37, "Lifetime Money", 52, 10, picture::kMoney,
-               &g.lifetime_money, 1);
-    form_field(f, 5, kFieldInt16, 9, 6, "Events Entered", 24, 3, picture::kEvents,
+    form_field(f, kLastField, kFieldText, 4, 6, "Last", 16, 15, nullptr, g.last_name, 1);
+    form_field(f, kFirstField, kFieldText, 5, 6, "First", 16, 15, nullptr, g.first_name, 1);
+    form_field(f, kAgeField, kFieldInt16, 4, 48, "Age", 60, 2, picture::kAge, &g.age, 1);
+    form_field(f, kLifetimeMoneyField, kFieldMoney, 5, 37, "Lifetime Money", 52, 10,
+               picture::kMoney, &g.lifetime_money, 1);
+    form_field(f, kEventsEnteredField, kFieldInt16, 9, 6, "Events Entered", 24, 3, picture::kEvents,
                &g.prev_events_entered, 1);
-    form_field(f, 6, kFieldInt16, 10, 6, "Events Finished", 24, 3, picture::kEvents,
-               &g.prev_events_finished, 1);
-    form_field(f, 7, kFieldMoney, 11, 6, "Money  Won", 17, 10, picture::kMoney, &g.prev_money_won,
-               1);
-    form_field(f, 8, kFieldInt16, 9, 40, "First  Places", 60, 2, picture::kPlaces,
+    form_field(f, kEventsFinishedField, kFieldInt16, 10, 6, "Events Finished", 24, 3,
+               picture::kEvents, &g.prev_events_finished, 1);
+    form_field(f, kMoneyWonField, kFieldMoney, 11, 6, "Money  Won", 17, 10, picture::kMoney,
+               &g.prev_money_won, 1);
+    form_field(f, kFirstPlacesField, kFieldInt16, 9, 40, "First  Places", 60, 2, picture::kPlaces,
                &g.prev_first_places, 1);
-    form_field(f, 9, kFieldInt16, 10, 40, "Second Places", 60, 2, picture::kPlaces,
+    form_field(f, kSecondPlacesField, kFieldInt16, 10, 40, "Second Places", 60, 2, picture::kPlaces,
                &g.prev_second_places, 1);
-    form_field(f, 10, kFieldInt16, 11, 40, "Third  Places", 60, 2, picture::kPlaces,
+    form_field(f, kThirdPlacesField, kFieldInt16, 11, 40, "Third  Places", 60, 2, picture::kPlaces,
                &g.prev_third_places, 1);
-    form_text(f, 0, 7, 6, 1, "--------------- Previous Years Statistics ---------------");
-    for (int i : {5, 6, 8, 9, 10})
+    form_text(f, 0, 7, 6, kAttrLabel, "--------------- Previous Years Statistics ---------------");
+    for (int i : {kEventsEnteredField, kEventsFinishedField, kFirstPlacesField, kSecondPlacesField,
+                  kThirdPlacesField})
         form_field_right_justify(f, i, true);
     form_field_refreshable(f, kTitleField, true);
     form_field_enterable(f, kIdField, false);
@@ -131,12 +147,12 @@ void display(Browser& b) {
 void add_setup(Browser& b) {
     // A fresh form starts blank but for the tour, the ID and the title.
     b.rebuild_form();
-    for (int i : {0, kIdField, kTitleField})
+    for (int i : {kTourField, kIdField, kTitleField})
         form_field_reload(b.form, i, true);
     if (working.tour == -1)
         working.tour = league::kPga;
     set_title(working.tour);
-    form_set_current_field(b.form, 0);
+    form_set_current_field(b.form, kTourField);
 }
 
 // The ID shows and is found in four digits, and the import takes no more:
@@ -145,7 +161,7 @@ void add_setup(Browser& b) {
 bool add_new_id(Browser& b, long id) {
     if (!R::kGolferId.holds(id)) {
         beep();
-        b.message(5, 13, kNoGolferIdLeft, R::kGolferId.high);
+        b.message(5, kAttrError, kNoGolferIdLeft, R::kGolferId.high);
         return false;
     }
     working.golfer_id = static_cast<std::int16_t>(id);
@@ -175,8 +191,8 @@ void after_add(Browser& b) {
 void edit_setup(Browser& b) {
     for (int i = 0; i < kFields; ++i)
         form_field_reload(b.form, i, true);
-    form_field_enterable(b.form, 0, false);
-    form_set_current_field(b.form, 1);
+    form_field_enterable(b.form, kTourField, false);
+    form_set_current_field(b.form, kLastField);
 }
 
 bool find(Browser& b, FindRequest* req) {

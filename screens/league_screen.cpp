@@ -12,8 +12,6 @@ namespace {
 league::LeagueRecord working;
 league::LeagueRecord read_buffer;
 
-constexpr int kError = 13;
-
 // The fields of the form that can be entered in Add and Edit: all but the
 // team count, the owner IDs and the league ID.
 bool entered(int field) {
@@ -21,27 +19,32 @@ bool entered(int field) {
            (field >= league::kFieldFirstSwitch && field <= league::kFieldLastSwitch);
 }
 
-int check_field(Browser& b, Form* f) {
+FieldVerdict check_field(Browser& b, Form* f) {
     const char* refusal = league::field_check(working, form_current_field(f));
     if (refusal != nullptr) {
         b.error(6, "%s", refusal);
-        return 0;
+        return FieldVerdict::kRefuse;
     }
     b.clear_message(6);
-    return 1;
+    return FieldVerdict::kAccept;
 }
 
 Form* build_form(Browser& b) {
     league::LeagueRecord& l = working;
     Form* f =
         form_create(league::kFieldPlaces, 2, [&b](Form* form) { return check_field(b, form); });
-    form_field(f, 0, kFieldText, 1, 6, "League Name", 19, 15, nullptr, l.league_name, 1);
-    form_field(f, 1, kFieldInt16, 2, 6, "Golfers/Team", 19, 2, "99", &l.golfers_per_team, 1);
-    form_field(f, 2, kFieldInt16, 3, 6, "PGA", 10, 2, "99", &l.pga_golfers, 1);
-    form_field(f, 3, kFieldInt16, 3, 14, "LPGA", 19, 2, "99", &l.lpga_golfers, 1);
-    form_field(f, 4, kFieldInt16, 3, 23, "SENIOR", 30, 2, "99", &l.senior_golfers, 1);
-    form_field(f, 5, kFieldInt16, 2, 44, "Standard  Draft", 68, 1, "9", &l.standard_draft, 1);
-    form_field(f, 6, kFieldInt16, 3, 44, "Teams in League", 68, 2, "99", &l.teams_in_league, 1);
+    form_field(f, league::kFieldName, kFieldText, 1, 6, "League Name", 19, 15, nullptr,
+               l.league_name, 1);
+    form_field(f, league::kFieldGolfersPerTeam, kFieldInt16, 2, 6, "Golfers/Team", 19, 2, "99",
+               &l.golfers_per_team, 1);
+    form_field(f, league::kFieldPga, kFieldInt16, 3, 6, "PGA", 10, 2, "99", &l.pga_golfers, 1);
+    form_field(f, league::kFieldLpga, kFieldInt16, 3, 14, "LPGA", 19, 2, "99", &l.lpga_golfers, 1);
+    form_field(f, league::kFieldSenior, kFieldInt16, 3, 23, "SENIOR", 30, 2, "99",
+               &l.senior_golfers, 1);
+    form_field(f, league::kFieldStandardDraft, kFieldInt16, 2, 44, "Standard  Draft", 68, 1, "9",
+               &l.standard_draft, 1);
+    form_field(f, league::kFieldTeams, kFieldInt16, 3, 44, "Teams in League", 68, 2, "99",
+               &l.teams_in_league, 1);
     struct Switch {
         int row, col;
         const char* prompt;
@@ -71,8 +74,10 @@ Form* build_form(Browser& b) {
     }
     form_field(f, league::kFieldLeagueId, kFieldInt32, 1, 44, "League  ID  Num", 64, 5, "99999",
                &l.league_id, 1);
-    form_text(f, 0, 5, 6, 1, "------------------ Point Scoring Catagories -------------------");
-    form_text(f, 1, 10, 6, 1, "---------------------------------------------------------------");
+    form_text(f, 0, 5, 6, kAttrLabel,
+              "------------------ Point Scoring Catagories -------------------");
+    form_text(f, 1, 10, 6, kAttrLabel,
+              "---------------------------------------------------------------");
     for (int i = 0; i < league::kFieldPlaces; ++i) {
         form_field_reload(f, i, true);
         form_field_enterable(f, i, entered(i));
@@ -93,7 +98,7 @@ bool add_new_id(Browser&, long id) {
 bool delete_begin(Browser& b) {
     if (league::can_delete(working))
         return true;
-    win_puts(b.commands_win, 1, 5, kError,
+    win_puts(b.commands_win, 1, 5, kAttrError,
              "Can't DELETE a LEAGUE until all Teams are disassociated");
     key_read();
     return false;

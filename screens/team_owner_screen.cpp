@@ -14,13 +14,20 @@ namespace screens {
 
 namespace {
 
-constexpr int kInfo = 7;
-constexpr int kError = 13;
-
-constexpr int kFields = 33;
-constexpr int kFirstRosterField = 9; // slots 0 to 9: fields 9 to 18
-constexpr int kIdField = 22;
-constexpr int kFirstNameField = 23; // slots 0 to 9: fields 23 to 32
+// Fields of the team owner form, by place: the order Enter steps through.
+enum OwnerField : int {
+    kLastField = 0,
+    kFirstField = 1,
+    kPhoneField = 2,
+    kStreetField = 3,
+    kCityField = 4,
+    kStateField = 5,
+    kZipField = 6,
+    kFirstRosterField = 9, // the golfer IDs of slots 0 to 9: fields 9 to 18
+    kIdField = 22,
+    kFirstNameField = 23, // the golfers' names of slots 0 to 9, shown only: 23 to 32
+    kFields = 33,
+};
 
 league::OwnerRecord working;
 league::OwnerRecord read_buffer;
@@ -36,7 +43,7 @@ class LineMessages final : public draft::Messages {
         b_.clear_message(6);
         if (bell)
             beep();
-        win_puts(b_.record_win, b_.message_row, 6, kError, text.c_str());
+        win_puts(b_.record_win, b_.message_row, 6, kAttrError, text.c_str());
     }
 
   private:
@@ -61,11 +68,11 @@ void allow_roster(Browser& b, int used) {
         form_field_enterable(b.form, kFirstRosterField + s, s < used);
 }
 
-int check_field(Browser& b, Form* f) {
+FieldVerdict check_field(Browser& b, Form* f) {
     const int field = form_current_field(f);
     if (field < kFirstRosterField || field >= kFirstRosterField + league::kRosterSlots) {
         b.clear_message(6);
-        return 1;
+        return FieldVerdict::kAccept;
     }
     LineMessages m(b);
     const bool accepted = draft::roster_field_check(draft::store_records(), m, current_draft(),
@@ -73,23 +80,23 @@ int check_field(Browser& b, Form* f) {
     form_redisplay(f, 0);
     if (!accepted) {
         beep();
-        return 0;
+        return FieldVerdict::kRefuse;
     }
     b.clear_message(6);
-    return 1;
+    return FieldVerdict::kAccept;
 }
 
 Form* build_form(Browser& b) {
     league::OwnerRecord& o = working;
     const int week = CurrentWeek;
     Form* f = form_create(kFields, 1, [&b](Form* form) { return check_field(b, form); });
-    form_field(f, 0, kFieldText, 1, 6, "Last", 13, 15, nullptr, o.last_name, 1);
-    form_field(f, 1, kFieldText, 2, 6, "First", 13, 15, nullptr, o.first_name, 1);
-    form_field(f, 2, kFieldText, 2, 50, "Phone", 56, 13, "(999)999-9999", o.phone, 1);
-    form_field(f, 3, kFieldText, 3, 6, "Street", 13, 24, nullptr, o.street, 1);
-    form_field(f, 4, kFieldText, 4, 6, "City", 13, 18, nullptr, o.city, 1);
-    form_field(f, 5, kFieldText, 4, 31, "State", 37, 2, "XX", o.state, 1);
-    form_field(f, 6, kFieldText, 4, 41, "Zip", 46, 5, "99999", o.zip, 1);
+    form_field(f, kLastField, kFieldText, 1, 6, "Last", 13, 15, nullptr, o.last_name, 1);
+    form_field(f, kFirstField, kFieldText, 2, 6, "First", 13, 15, nullptr, o.first_name, 1);
+    form_field(f, kPhoneField, kFieldText, 2, 50, "Phone", 56, 13, "(999)999-9999", o.phone, 1);
+    form_field(f, kStreetField, kFieldText, 3, 6, "Street", 13, 24, nullptr, o.street, 1);
+    form_field(f, kCityField, kFieldText, 4, 6, "City", 13, 18, nullptr, o.city, 1);
+    form_field(f, kStateField, kFieldText, 4, 31, "State", 37, 2, "XX", o.state, 1);
+    form_field(f, kZipField, kFieldText, 4, 41, "Zip", 46, 5, "99999", o.zip, 1);
     for (int s = 0; s < league::kRosterSlots; ++s) {
         const bool left = s < 5;
         const int row = left ? 8 + s : s + 3;
@@ -105,7 +112,8 @@ Form* build_form(Browser& b) {
     form_field(f, kIdField, kFieldInt32, 1, 50, "ID Number", 64, 5, "99999", &o.owner_id, 1);
     form_field_right_justify(f, kIdField, true);
     form_field_enterable(f, kIdField, false);
-    form_text(f, 0, 6, 6, 1, "----------------------- Team Roster ---------------------------");
+    form_text(f, 0, 6, 6, kAttrLabel,
+              "----------------------- Team Roster ---------------------------");
     for (int i = 0; i < kFields; ++i)
         form_field_reload(f, i, true);
     return f;
@@ -134,11 +142,11 @@ bool add_new_id(Browser& b, long id) {
     league_copy = the_draft.league;
     if (loaded == 1 && team::join_league(&league_copy, working.owner_id)) {
         allow_roster(b, draft::used_slots(the_draft.league));
-        form_set_current_field(b.form, 0);
+        form_set_current_field(b.form, kLastField);
         return true;
     }
     if (loaded == 1)
-        b.message(6, kError, "The Selected League is Full");
+        b.message(6, kAttrError, "The Selected League is Full");
     allow_roster(b, 0);
     key_read();
     return false; // the browser shows the team again
@@ -147,7 +155,7 @@ bool add_new_id(Browser& b, long id) {
 Accept roster_full(Browser& b, const char* refusal) {
     if (working.league_id != 0 &&
         team::first_empty_slot(working, draft::used_slots(the_draft.league), CurrentWeek) >= 0) {
-        b.message(6, kError, "%s", refusal);
+        b.message(6, kAttrError, "%s", refusal);
         form_set_current_field(b.form, kFirstRosterField);
         beep();
         return Accept::kRunAgain;
@@ -188,7 +196,7 @@ int add_team() {
 }
 
 void after_add_or_edit(Browser& b) {
-    form_set_current_field(b.form, 0);
+    form_set_current_field(b.form, kLastField);
 }
 
 void edit_setup(Browser& b) {
@@ -209,7 +217,7 @@ void edit_setup(Browser& b) {
         the_draft.league = league::LeagueRecord{};
     }
     allow_roster(b, used);
-    form_set_current_field(b.form, 0);
+    form_set_current_field(b.form, kLastField);
 }
 
 Accept edit_check(Browser& b) {
@@ -218,7 +226,7 @@ Accept edit_check(Browser& b) {
 
 void edit_complete(Browser& b) {
     if (the_draft.league.league_id != 0 && league::rewrite_record(league::kLeagueFile, league_copy) != 0)
-        b.message(6, kError, "RWTREC error %d %d", isam_err, isam_fil);
+        b.message(6, kAttrError, "RWTREC error %d %d", isam_err, isam_fil);
     team::copy_roster_forward(&working, CurrentWeek);
     team::count_trades(&working, read_buffer, CurrentWeek);
 }
@@ -227,7 +235,8 @@ void edit_complete(Browser& b) {
 void delete_team(Browser& b) {
     b.screen.records.read_to_working();
     b.clear_command_line();
-    win_puts(b.commands_win, 1, 5, kError, "Are you sure you want to DELETE this record (Y/N) ? ");
+    win_puts(b.commands_win, 1, 5, kAttrError,
+             "Are you sure you want to DELETE this record (Y/N) ? ");
     const int answer = key_read();
     if (answer != 'Y' && answer != 'y')
         return;
@@ -244,7 +253,7 @@ void delete_team(Browser& b) {
             if (team::leave_league(&league_copy, read_buffer.owner_id))
                 changed = &league_copy;
             else
-                b.message(6, kError, "League Record does not contain this owner!");
+                b.message(6, kAttrError, "League Record does not contain this owner!");
         }
     }
     team::WriteFailure failure;
@@ -252,9 +261,9 @@ void delete_team(Browser& b) {
         make_shown_current();
         b.clear_message(6);
         if (failure.league)
-            b.message(6, kError, "Error updating League Rec Err %d", failure.err);
+            b.message(6, kAttrError, "Error updating League Rec Err %d", failure.err);
         else
-            b.message(6, kError, "Error DELREC %d  %d", failure.err, failure.fil);
+            b.message(6, kAttrError, "Error DELREC %d  %d", failure.err, failure.fil);
         // The team stays as it is on file: the league's load emptied the
         // slots beyond the roster size in the working copy only.
         b.screen.records.read_to_working();
@@ -264,12 +273,12 @@ void delete_team(Browser& b) {
     const int key = b.search_key();
     b.clear_message(6);
     if (b.screen.records.next(key) != 0 && b.screen.records.previous(key) != 0) {
-        b.message(6, kError, "Data Base Empty or Err %d  %d", isam_err, isam_fil);
+        b.message(6, kAttrError, "Data Base Empty or Err %d  %d", isam_err, isam_fil);
         b.empty = true;
         beep();
         return;
     }
-    b.message(6, kInfo, "Record DELETED, New current record shown");
+    b.message(6, kAttrInfo, "Record DELETED, New current record shown");
     b.screen.records.read_to_working();
     b.display();
 }
@@ -310,7 +319,7 @@ bool find(Browser& b, FindRequest* req) {
 }
 
 void draw_banner(Browser& b) {
-    win_printf(b.banner, 0, 61, kError, "Week: %02d", CurrentWeek);
+    win_printf(b.banner, 0, 61, kAttrWeek, "Week: %02d", CurrentWeek);
 }
 
 BrowserScreen owner_table() {

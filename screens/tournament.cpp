@@ -21,8 +21,23 @@ league::TournamentRecord working;
 league::TournamentRecord read_buffer;
 char tour_banner[36];
 
-constexpr int kBannerField = 16;
-constexpr int kFirstPar = 10;
+// Fields of the tournament form, by place: the order Enter steps through.
+enum TournamentField : int {
+    kTourField = 0,
+    kStartYearField = 1,
+    kStartMonthField = 2,
+    kStartDayField = 3,
+    kEndYearField = 4,
+    kEndMonthField = 5,
+    kEndDayField = 6,
+    kNameField = 7,
+    kLocationField = 8,
+    kRoundsField = 9,
+    kFirstParField = 10, // Par1 to Par5: 10 to 14
+    kTypeField = 15,
+    kBannerField = 16, // the tour's banner line, shown only
+    kFields = 17,
+};
 
 const char* banner_line(int tour) {
     switch (tour) {
@@ -43,50 +58,50 @@ void set_banner(int tour) {
 }
 
 // The field being left decides; a refusal keeps the cursor in the field.
-int check_field(Browser& b, Form* f) {
+FieldVerdict check_field(Browser& b, Form* f) {
     league::TournamentRecord& t = working;
     auto refuse = [&b](const char* text) {
-        b.message(6, 13, "%s", text);
+        b.message(6, kAttrError, "%s", text);
         beep();
-        return 0;
+        return FieldVerdict::kRefuse;
     };
     switch (form_current_field(f)) {
-    case 0:
+    case kTourField:
         if (!R::kTour.holds(t.tour))
             return refuse("[Invalid Tour, use 1,2 or 3]");
         set_banner(t.tour);
         form_redisplay(f, 0);
         break;
-    case 2:
+    case kStartMonthField:
         if (!R::kMonth.holds(t.start_month))
             return refuse("[Invalid Month Entered]");
         if (t.end_month == 0) {
             t.end_month = t.start_month;
-            form_field_redisplay(f, 5);
+            form_field_redisplay(f, kEndMonthField);
         }
         break;
-    case 3:
+    case kStartDayField:
         if (!R::kDay.holds(t.start_day))
             return refuse("[Invalid DAY Entered]");
         if (t.end_day == 0) {
             t.end_day = t.start_day;
-            form_field_redisplay(f, 6);
-            form_set_current_field(f, 5);
+            form_field_redisplay(f, kEndDayField);
+            form_set_current_field(f, kEndMonthField);
         }
         break;
-    case 5:
+    case kEndMonthField:
         if (!R::kMonth.holds(t.end_month))
             return refuse("[Invalid Month Entered]");
         break;
-    case 6:
+    case kEndDayField:
         if (!R::kDay.holds(t.end_day))
             return refuse("[Invalid DAY Entered]");
         break;
-    case 9:
+    case kRoundsField:
         if (!R::kRounds.holds(t.rounds))
             return refuse("[There can only be from 1 to 5 rounds]");
         for (int r = 1; r <= league::kRounds; ++r) {
-            const int field = kFirstPar + r - 1;
+            const int field = kFirstParField + r - 1;
             if (r > t.rounds) {
                 t.par[r - 1] = 0;
                 form_field_redisplay(f, field);
@@ -94,15 +109,15 @@ int check_field(Browser& b, Form* f) {
             form_field_enterable(f, field, r <= t.rounds);
         }
         break;
-    case 10:
+    case kFirstParField:
         for (int r = 2; r <= t.rounds && r <= league::kRounds; ++r) {
             if (t.par[r - 1] == 0) {
                 t.par[r - 1] = t.par[0];
-                form_field_redisplay(f, kFirstPar + r - 1);
+                form_field_redisplay(f, kFirstParField + r - 1);
             }
         }
         break;
-    case 15:
+    case kTypeField:
         if (!R::kTournamentType.holds(t.tournament_type))
             return refuse("[Tournament TYPE can only be 1 or 2] ");
         break;
@@ -110,31 +125,31 @@ int check_field(Browser& b, Form* f) {
         break;
     }
     b.clear_message(6);
-    return 1;
+    return FieldVerdict::kAccept;
 }
 
 Form* build_form(Browser& b) {
     league::TournamentRecord& t = working;
-    Form* f = form_create(17, 0, [&b](Form* form) { return check_field(b, form); });
+    Form* f = form_create(kFields, 0, [&b](Form* form) { return check_field(b, form); });
     auto number = [f](int i, int row, int col, const char* prompt, int data_col, int width,
                       const char* picture, std::int16_t* at) {
         form_field(f, i, kFieldInt16, row, col, prompt, data_col, width, picture, at, 1);
     };
-    number(0, 1, 5, " Tour ( 1=PGA 2=LPGA 3=SENIORS ) ", 39, 1, picture::kTour, &t.tour);
-    number(1, 5, 5, " Start ", 15, 2, picture::kYear, &t.start_year);
-    number(2, 5, 17, "/", 18, 2, picture::kMonth, &t.start_month);
-    number(3, 5, 20, "/", 21, 2, picture::kDay, &t.start_day);
-    number(4, 5, 26, " End ", 32, 2, picture::kYear, &t.end_year);
-    number(5, 5, 34, "/", 35, 2, picture::kMonth, &t.end_month);
-    number(6, 5, 37, "/", 38, 2, picture::kDay, &t.end_day);
-    form_field(f, 7, kFieldText, 6, 5, " Name     ", 15, 31, nullptr, t.name, 1);
-    form_field(f, 8, kFieldText, 7, 5, " Location ", 15, 31, nullptr, t.location, 1);
-    number(9, 9, 5, " Rounds ", 15, 1, picture::kRounds, &t.rounds);
+    number(kTourField, 1, 5, " Tour ( 1=PGA 2=LPGA 3=SENIORS ) ", 39, 1, picture::kTour, &t.tour);
+    number(kStartYearField, 5, 5, " Start ", 15, 2, picture::kYear, &t.start_year);
+    number(kStartMonthField, 5, 17, "/", 18, 2, picture::kMonth, &t.start_month);
+    number(kStartDayField, 5, 20, "/", 21, 2, picture::kDay, &t.start_day);
+    number(kEndYearField, 5, 26, " End ", 32, 2, picture::kYear, &t.end_year);
+    number(kEndMonthField, 5, 34, "/", 35, 2, picture::kMonth, &t.end_month);
+    number(kEndDayField, 5, 37, "/", 38, 2, picture::kDay, &t.end_day);
+    form_field(f, kNameField, kFieldText, 6, 5, " Name     ", 15, 31, nullptr, t.name, 1);
+    form_field(f, kLocationField, kFieldText, 7, 5, " Location ", 15, 31, nullptr, t.location, 1);
+    number(kRoundsField, 9, 5, " Rounds ", 15, 1, picture::kRounds, &t.rounds);
     static const char* const kParPrompts[] = {" Par1 ", " Par2 ", " Par3 ", " Par4 ", " Par5 "};
     for (int r = 0; r < league::kRounds; ++r)
-        number(kFirstPar + r, 10, 5 + 10 * r, kParPrompts[r], 11 + 10 * r, 3, picture::kPar,
+        number(kFirstParField + r, 10, 5 + 10 * r, kParPrompts[r], 11 + 10 * r, 3, picture::kPar,
                &t.par[r]);
-    number(15, 11, 5, " Tournament Type (1=Std 2=Major) ", 40, 1, picture::kTournamentType,
+    number(kTypeField, 11, 5, " Tournament Type (1=Std 2=Major) ", 40, 1, picture::kTournamentType,
            &t.tournament_type);
     form_field(f, kBannerField, kFieldText, 3, 5, "", 6, 35, nullptr, tour_banner, 1);
     form_field_refreshable(f, kBannerField, true);
@@ -144,7 +159,7 @@ Form* build_form(Browser& b) {
 
 void display(Browser& b) {
     set_banner(working.tour);
-    for (int i = 0; i < 17; ++i) {
+    for (int i = 0; i < kFields; ++i) {
         form_field_reload(b.form, i, true);
         form_field_enterable(b.form, i, true);
     }

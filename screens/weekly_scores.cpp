@@ -25,11 +25,17 @@ namespace {
 
 namespace R = league::range;
 
-constexpr int kInfo = 7;
-constexpr int kError = 13;
-constexpr int kFirstRound = 3;
-constexpr int kMoneyField = 8;
-constexpr int kTotalField = 10;
+// Fields of the score form, by place: the order Enter steps through.
+enum ScoreField : int {
+    kLastField = 0,
+    kFirstField = 1,
+    kIdField = 2,
+    kFirstRoundField = 3, // Rnd1 to Rnd5: 3 to 7
+    kMoneyField = 8,
+    kPlaceField = 9,
+    kTotalField = 10, // Total Strokes, reckoned and shown only
+    kFields = 11,
+};
 
 // The screen's state for one call.
 int screen_tour = 0;
@@ -54,48 +60,50 @@ const char* info_title(int tour) {
 
 // Leaving a round recomputes Total Strokes; a round must hold what a round
 // may hold (a minus sign is typed for a missed cut in round 1 only).
-int check_field(Browser& b, Form* f) {
+FieldVerdict check_field(Browser& b, Form* f) {
     const int field = form_current_field(f);
-    if (field >= kFirstRound && field < kFirstRound + league::kRounds) {
-        const int r = field - kFirstRound;
+    if (field >= kFirstRoundField && field < kFirstRoundField + league::kRounds) {
+        const int r = field - kFirstRoundField;
         const league::FieldRange& range = r == 0 ? R::kRound1 : R::kRound;
         if (!range.holds(working.round_scores[r][week])) {
-            b.message(6, kError, kRangeRefusal, range.low, range.high);
+            b.message(6, kAttrError, kRangeRefusal, range.low, range.high);
             beep();
-            return 0;
+            return FieldVerdict::kRefuse;
         }
         total = static_cast<std::int16_t>(total_strokes(working, week));
         form_redisplay(f, 0);
     } else if (field == kMoneyField && !R::kMoney.holds(working.money_by_week[week])) {
-        b.message(6, kError, kRangeRefusal, R::kMoney.low, R::kMoney.high);
+        b.message(6, kAttrError, kRangeRefusal, R::kMoney.low, R::kMoney.high);
         beep();
-        return 0;
+        return FieldVerdict::kRefuse;
     }
     b.clear_message(6);
-    return 1;
+    return FieldVerdict::kAccept;
 }
 
 Form* build_form(Browser& b) {
     league::GolferRecord& g = working;
-    Form* f = form_create(11, 0, [&b](Form* form) { return check_field(b, form); });
-    form_field(f, 0, kFieldText, 1, 6, "Name", 12, 15, nullptr, g.last_name, 1);
-    form_field(f, 1, kFieldText, 1, 28, ",", 29, 15, nullptr, g.first_name, 1);
-    form_field(f, 2, kFieldInt16, 1, 52, "ID Number:", 62, 4, nullptr, &g.golfer_id, 1);
+    Form* f = form_create(kFields, 0, [&b](Form* form) { return check_field(b, form); });
+    form_field(f, kLastField, kFieldText, 1, 6, "Name", 12, 15, nullptr, g.last_name, 1);
+    form_field(f, kFirstField, kFieldText, 1, 28, ",", 29, 15, nullptr, g.first_name, 1);
+    form_field(f, kIdField, kFieldInt16, 1, 52, "ID Number:", 62, 4, nullptr, &g.golfer_id, 1);
     static const char* const kPrompts[] = {"Rnd1", "Rnd2", "Rnd3", "Rnd4", "Rnd5"};
     for (int i = 0; i < league::kRounds; ++i)
-        form_field(f, kFirstRound + i, kFieldInt16, 3, 13 * i + 6, kPrompts[i], 13 * i + 11, 3,
+        form_field(f, kFirstRoundField + i, kFieldInt16, 3, 13 * i + 6, kPrompts[i], 13 * i + 11, 3,
                    (i == 0 ? picture::kRound1 : picture::kRound), &g.round_scores[i][week], 1);
     form_field(f, kMoneyField, kFieldMoney, 4, 6, "Money Won", 17, 10, picture::kMoney,
                &g.money_by_week[week], 1);
-    form_field(f, 9, kFieldInt16, 4, 32, "Place", 39, 3, picture::kPlace, &g.place_by_week[week],
-               1);
+    form_field(f, kPlaceField, kFieldInt16, 4, 32, "Place", 39, 3, picture::kPlace,
+               &g.place_by_week[week], 1);
     form_field(f, kTotalField, kFieldInt16, 4, 48, "Total Strokes:", 63, 3, "999", &total, 1);
-    for (int i = 0; i < 11; ++i)
+    for (int i = 0; i < kFields; ++i)
         form_field_reload(f, i, true);
-    for (int i : {2, 3, 4, 5, 6, 7, kTotalField})
-        form_field_right_justify(f, i, true);
+    form_field_right_justify(f, kIdField, true);
+    for (int r = 0; r < league::kRounds; ++r)
+        form_field_right_justify(f, kFirstRoundField + r, true);
+    form_field_right_justify(f, kTotalField, true);
     form_field_refreshable(f, kTotalField, true);
-    for (int i : {2, 9, kTotalField})
+    for (int i : {kIdField, kPlaceField, kTotalField})
         form_field_enterable(f, i, false);
     return f;
 }
@@ -107,11 +115,11 @@ void display(Browser& b) {
 
 // Rnd1 to Rnd n of the week's tournament and Money Won.
 void edit_setup(Browser& b) {
-    form_field_enterable(b.form, 0, false);
-    form_field_enterable(b.form, 1, false);
+    form_field_enterable(b.form, kLastField, false);
+    form_field_enterable(b.form, kFirstField, false);
     for (int r = tournament.rounds; r < league::kRounds; ++r)
-        form_field_enterable(b.form, kFirstRound + r, false);
-    form_set_current_field(b.form, kFirstRound);
+        form_field_enterable(b.form, kFirstRoundField + r, false);
+    form_set_current_field(b.form, kFirstRoundField);
 }
 
 BrowserScreen table() {
@@ -154,7 +162,7 @@ void step(Browser& b, bool forward) {
     league::GolferRecord g;
     auto read = [&] { return forward ? league::next_record(key, &g) : league::previous_record(key, &g); };
     if (read() != 0) {
-        b.message(6, kError,
+        b.message(6, kAttrError,
                   forward ? "No NEXT record for present Index: %d  %d"
                           : "No PREVIOUS record for present Index: %d  %d",
                   isam_err, isam_fil);
@@ -168,7 +176,7 @@ void step(Browser& b, bool forward) {
         read_buffer = g;
         working = g;
         b.display();
-        b.message(6, kInfo,
+        b.message(6, kAttrInfo,
                   forward ? "NEXT record found and displayed"
                           : "PREVIOUS record found and displayed");
         return;
@@ -176,7 +184,7 @@ void step(Browser& b, bool forward) {
     reposition();
     beep();
     b.clear_message();
-    b.message(6, kError,
+    b.message(6, kAttrError,
               forward ? "No NEXT record for this League" : "No PREVIOUS record for this League");
 }
 
@@ -195,19 +203,19 @@ void find(Browser& b) {
         win_select(b.record_win);
         if (league::find_equal(league::kKeyGolferId, key.data(), &g) != 0) {
             beep();
-            b.message(6, kError, "ID Number [%ld], NOT in use", id);
+            b.message(6, kAttrError, "ID Number [%ld], NOT in use", id);
             return;
         }
         if (g.tour != screen_tour) {
             reposition();
-            b.message(6, kError, "Requested ID Number [%ld], not in this League", id);
+            b.message(6, kAttrError, "Requested ID Number [%ld], not in this League", id);
             beep();
             return;
         }
         read_buffer = g;
         working = g;
         b.display();
-        b.message(6, kInfo, "Record Found");
+        b.message(6, kAttrInfo, "Record Found");
         return;
     }
     char last[16], first[16];
@@ -220,63 +228,64 @@ void find(Browser& b) {
     win_select(b.record_win);
     if (league::find_ge(league::kKeyGolferTourName, key.data(), &g) != 0) {
         beep();
-        b.message(6, kError, "Unsuccessful Find   %d  %d", isam_err, isam_fil);
+        b.message(6, kAttrError, "Unsuccessful Find   %d  %d", isam_err, isam_fil);
         return;
     }
     if (g.tour != screen_tour) {
         reposition();
-        b.message(6, kError, "Requested Name '%s,%s', not in this League", last, first);
+        b.message(6, kAttrError, "Requested Name '%s,%s', not in this League", last, first);
         beep();
         return;
     }
     read_buffer = g;
     working = g;
     b.display();
-    b.message(6, kInfo, "First Record >= %s,%s,%d", last, first, screen_tour);
+    b.message(6, kAttrInfo, "First Record >= %s,%s,%d", last, first, screen_tour);
 }
 
 void open_windows(Browser& b, int* info_win) {
-    b.banner = win_open(1, 78, 1, 1, kWindowBox, "");
-    win_printf(b.banner, 0, 6, 1, "The Original FAIRQUILL Profesional Roster for %d", season_year);
-    win_printf(b.banner, 0, 58, 13, "Week: %02d", week);
+    b.banner = win_open(1, 78, kAttrLabel, kAttrLabel, kWindowBox, "");
+    win_printf(b.banner, 0, 6, kAttrLabel, "The Original FAIRQUILL Profesional Roster for %d",
+               season_year);
+    win_printf(b.banner, 0, 58, kAttrWeek, "Week: %02d", week);
 
-    *info_win = win_create(6, 78, 1, false);
+    *info_win = win_create(6, 78, kAttrLabel, false);
     win_move(*info_win, 4, 1);
-    win_set_label(*info_win, 1, 0, 1, info_title(screen_tour));
-    win_set_border(*info_win, 1, kWindowBox);
+    win_set_label(*info_win, 1, 0, kAttrLabel, info_title(screen_tour));
+    win_set_border(*info_win, kAttrLabel, kWindowBox);
     win_show(*info_win, true, false);
 
-    b.record_win = win_create(7, 78, 1, false);
+    b.record_win = win_create(7, 78, kAttrLabel, false);
     b.message_row = 6;
     win_move(b.record_win, 12, 1);
-    win_set_label(b.record_win, 1, 0, 1, "< Roster Members Score >");
-    win_set_border(b.record_win, 1, kWindowBox);
+    win_set_label(b.record_win, 1, 0, kAttrLabel, "< Roster Members Score >");
+    win_set_border(b.record_win, kAttrLabel, kWindowBox);
     win_show(b.record_win, true, false);
     b.rebuild_form();
 
-    b.commands_win = win_create(3, 78, 1, false);
+    b.commands_win = win_create(3, 78, kAttrLabel, false);
     win_move(b.commands_win, 21, 1);
-    win_set_label(b.commands_win, 1, 0, 1, "< Commands >");
-    win_set_border(b.commands_win, 1, kWindowBox);
+    win_set_label(b.commands_win, 1, 0, kAttrLabel, "< Commands >");
+    win_set_border(b.commands_win, kAttrLabel, kWindowBox);
     win_show(b.commands_win, true, true);
 }
 
 void show_tournament(int win) {
     const league::TournamentRecord& t = tournament;
-    win_puts(win, 1, 6, 1, "Name");
-    win_printf(win, 1, 15, kInfo, "%s", t.name);
-    win_puts(win, 1, 52, 1, "Start");
-    win_printf(win, 1, 58, kInfo, "%02d/%02d/%02d", t.start_year, t.start_month, t.start_day);
-    win_puts(win, 2, 6, 1, "Location");
-    win_printf(win, 2, 15, kInfo, "%s", t.location);
-    win_puts(win, 2, 52, 1, "End");
-    win_printf(win, 2, 58, kInfo, "%02d/%02d/%02d", t.end_year, t.end_month, t.end_day);
+    win_puts(win, 1, 6, kAttrLabel, "Name");
+    win_printf(win, 1, 15, kAttrInfo, "%s", t.name);
+    win_puts(win, 1, 52, kAttrLabel, "Start");
+    win_printf(win, 1, 58, kAttrInfo, "%02d/%02d/%02d", t.start_year, t.start_month, t.start_day);
+    win_puts(win, 2, 6, kAttrLabel, "Location");
+    win_printf(win, 2, 15, kAttrInfo, "%s", t.location);
+    win_puts(win, 2, 52, kAttrLabel, "End");
+    win_printf(win, 2, 58, kAttrInfo, "%02d/%02d/%02d", t.end_year, t.end_month, t.end_day);
     for (int i = 0; i < t.rounds && i < league::kRounds; ++i) {
-        win_printf(win, 4, 11 * i + 5, 1, " Par%d", i + 1);
-        win_printf(win, 4, 11 * i + 11, kInfo, "%d", t.par[i]);
+        win_printf(win, 4, 11 * i + 5, kAttrLabel, " Par%d", i + 1);
+        win_printf(win, 4, 11 * i + 11, kAttrInfo, "%d", t.par[i]);
     }
-    win_puts(win, 5, 6, 1, "Tournament Type ( 1=Std 2=Major )");
-    win_printf(win, 5, 42, kInfo, "%d", t.tournament_type);
+    win_puts(win, 5, 6, kAttrLabel, "Tournament Type ( 1=Std 2=Major )");
+    win_printf(win, 5, 42, kAttrInfo, "%d", t.tournament_type);
 }
 
 } // namespace
@@ -295,9 +304,9 @@ void enter_weekly_scores(int tour) {
     if (b.open_store()) {
         find_week_tournament(week, screen_tour, &tournament);
         if (tournament.tour == 0) {
-            win_puts(b.commands_win, 1, 6, kError,
+            win_puts(b.commands_win, 1, 6, kAttrError,
                      "Sorry, there is no tournament this week for this league");
-            win_puts(b.commands_win, 2, 6, kInfo, "< Press any key to continue >");
+            win_puts(b.commands_win, 2, 6, kAttrInfo, "< Press any key to continue >");
             store_close();
             key_read();
         } else {

@@ -239,7 +239,7 @@ std::string shown(const Field& f) {
 
 std::uint8_t window_fill(int win) {
     Window* w = find_window(win);
-    return w ? w->fill_attr : 0x07;
+    return w ? w->fill_attr : kPlainAttr;
 }
 
 void draw_field(Form* form, int i) {
@@ -329,15 +329,15 @@ bool leave_field(Form* form) {
     store(f);
     load(f); // shows what was stored: a number as the number it became
     draw_field(form, left);
-    int accepted = 1;
+    FieldVerdict verdict = FieldVerdict::kAccept;
     if (form->check) {
         form->current = left;
         form->in_check = true;
-        accepted = form->check(form);
+        verdict = form->check(form);
         form->in_check = false;
     }
     refresh_fields(form);
-    return accepted != 0;
+    return verdict == FieldVerdict::kAccept;
 }
 
 void edit_key(Form* form, int key) {
@@ -428,17 +428,17 @@ int edit(Form* form) {
     for (;;) {
         int key = key_read();
         if (form->hook) {
-            int r = form->hook(form, key);
-            if (r == -1)
+            const KeyHookResult r = form->hook(form, key);
+            if (r == KeyHookResult::kAsEsc)
                 return kEscResult;
-            if (r == 1) {
+            if (r == KeyHookResult::kTaken) {
                 // The hook may have moved to another field.
                 if (form->editing >= 0 && form->current != form->editing &&
                     is_enterable(form, form->current))
                     enter_field(form, form->current);
                 continue;
             }
-            if (r == 2)
+            if (r == KeyHookResult::kAsCtrlEnter)
                 key = kKeyCtrlEnter;
         }
         if (key == kKeyEsc)
@@ -637,8 +637,9 @@ int prompt_value(int win, int row, int col, const char* prompt, int data_col, in
     win_goto(win, row, std::max(0, col));
     win_clear_eol(win);
     // Enter accepts a one-field prompt, as Ctrl-Enter does.
-    Form* form =
-        form_create(1, 0, nullptr, [](Form*, int key) { return key == kKeyEnter ? 2 : 0; });
+    Form* form = form_create(1, 0, nullptr, [](Form*, int key) {
+        return key == kKeyEnter ? KeyHookResult::kAsCtrlEnter : KeyHookResult::kPass;
+    });
     int r = form_field(form, 0, type, row, col, prompt, data_col, width, picture, address, option);
     if (r < 0) {
         form_destroy(form);

@@ -25,6 +25,7 @@ enum Attr : int {
     kAttrLabel = 1,  // labels and prompts: blue on black
     kAttrInfo = 7,   // information: light grey on black
     kAttrError = 13, // failures on a message line: light magenta on black
+    kAttrWeek = 13,  // the current week on a banner or status line: light magenta
 };
 
 inline constexpr int kScreenRows = 25;
@@ -113,12 +114,22 @@ enum FieldType : int {
     kFieldText = 11, // char buffer of at least width + 1 bytes
     kFieldDate = 12, // 8-character date text, buffer of 9 bytes
 };
-// Called when the user leaves a field: 1 accepts, 0 refuses (the cursor stays).
-using FieldCheck = std::function<int(Form*)>;
-// Called for every key before the form handles it: return 0 to let the form
-// handle it, 1 when the hook took it, -1 to end form_run with Esc's result and
-// 2 to end it with Ctrl-Enter's.
-using FormKeyHook = std::function<int(Form*, int key)>;
+// A field check's answer when the user leaves a field.
+enum class FieldVerdict {
+    kRefuse, // the cursor stays in the field
+    kAccept,
+};
+// Called when the user leaves a field.
+using FieldCheck = std::function<FieldVerdict(Form*)>;
+// What a key hook did with a key.
+enum class KeyHookResult {
+    kPass,        // the form handles the key as usual
+    kTaken,       // the hook took it; the form reads the next key
+    kAsEsc,       // form_run ends with Esc's result
+    kAsCtrlEnter, // the form takes the key as Ctrl-Enter: check, store and end
+};
+// Called for every key before the form handles it.
+using FormKeyHook = std::function<KeyHookResult(Form*, int key)>;
 
 Form* form_create(int fields, int text_lines, FieldCheck check, FormKeyHook hook = nullptr);
 void form_destroy(Form* form);
@@ -131,7 +142,7 @@ int form_field_reload(Form* form, int field, bool on);
 int form_field_refreshable(Form* form, int field, bool on);
 int form_set_current_field(Form* form, int field);
 int form_current_field(Form* form);
-int form_redisplay(Form* form, int win);
+int form_redisplay(Form* form, int win); // win 0: the window it was shown in last
 // flag 1: edit the enterable fields; flag 0: display only (draws and returns 0).
 // Returns 0 after Ctrl-Enter, non-zero after Esc.
 int form_run(Form* form, int win, int flag);

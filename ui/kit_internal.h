@@ -14,9 +14,13 @@
 
 namespace ui::detail {
 
+// The attribute of a cell no window has written, and of a window before it
+// is given one: light grey on black, as the terminal shows plain text.
+inline constexpr std::uint8_t kPlainAttr = 0x07;
+
 struct Cell {
     std::uint8_t ch = ' ';
-    std::uint8_t attr = 0x07;
+    std::uint8_t attr = kPlainAttr;
     bool operator==(const Cell&) const = default;
 };
 
@@ -41,13 +45,13 @@ struct Window {
     int col = 0;
     int view_rows = 0;
     int view_cols = 0;
-    std::uint8_t fill_attr = 0x07;
+    std::uint8_t fill_attr = kPlainAttr;
     bool visible = false;
     bool bordered = false;
-    std::uint8_t border_attr = 0x07;
+    std::uint8_t border_attr = kPlainAttr;
     std::string box; // 11 CP437 bytes
     std::string label;
-    std::uint8_t label_attr = 0x07;
+    std::uint8_t label_attr = kPlainAttr;
     int cur_row = 0;
     int cur_col = 0;
     std::vector<Cell> cells;

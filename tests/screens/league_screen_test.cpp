@@ -152,6 +152,110 @@ TEST(LeagueScreen, DeleteOnlyWithoutTeams) {
     expect_sound_and_agreeing();
 }
 
+// The whole league screen: the league shown, and the Add form of the empty
+// file with the new league's values.
+TEST(LeagueScreen, WholeScreens) {
+    {
+        DataSet data;
+        league::LeagueRecord l = league::new_league();
+        set(l.league_name, "Birdies");
+        l.golfers_per_team = 6, l.pga_golfers = 4, l.lpga_golfers = 1, l.senior_golfers = 1;
+        l.bonus_points = 0;
+        l.teams_in_league = 2;
+        l.owner_ids[0] = 3, l.owner_ids[1] = 12;
+        add(league::kLeagueFile, l);
+        Session s;
+        s.run(league_screen, keys("Q"));
+        expect_screen(R"(
+╔══════════════════════════════════════════════════════════════════════════════╗
+║      The Original FAIRQUILL League Data Base                                 ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔══════════════════════════════< League Member >═══════════════════════════════╗
+║                                                                              ║
+║      League Name  Birdies                  League  ID  Num     00001         ║
+║      Golfers/Team 06                       Standard  Draft         1         ║
+║      PGA 04  LPGA 01  SENIOR 01            Teams in League         02        ║
+║                                                                              ║
+║      ------------------ Point Scoring Catagories -------------------         ║
+║      Top Three Finishers   1               Major Tour Double Pts   1         ║
+║      Top Ten   Finishers   1               Bonus Points            0         ║
+║      Weekly Money Won      1               Penalty Points if Cut   1         ║
+║      Weekly Scoring Avg    1               Penalty Pts on Trades   1         ║
+║      ---------------------------------------------------------------         ║
+║      Owner ID Numbers  00003   00012   00000   00000   00000   00000         ║
+║                        00000   00000   00000   00000   00000   00000         ║
+║                                                                              ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔═════════════════════════════════< Commands >═════════════════════════════════╗
+║                                                  Search Priority: ID Number  ║
+║     (D)el  (E)dit  (Q)uit                                                    ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)",
+                      s.seen.at(0).screen);
+        expect_screen_attrs(R"(
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+      iiiiiiiiiiiiiiiiiiiii
+
+
+)",
+                            kProgramAttrs, s.seen.at(0).screen);
+    }
+    DataSet data;
+    Session s;
+    s.run(league_screen, keys("A") + kEsc + keys("Q"));
+    expect_screen(R"(
+╔══════════════════════════════════════════════════════════════════════════════╗
+║      The Original FAIRQUILL League Data Base                                 ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔══════════════════════════════< League Member >═══════════════════════════════╗
+║                                                                              ║
+║      League Name                           League  ID  Num     00001         ║
+║      Golfers/Team 10                       Standard  Draft         1         ║
+║      PGA 10  LPGA 00  SENIOR 00            Teams in League         00        ║
+║                                                                              ║
+║      ------------------ Point Scoring Catagories -------------------         ║
+║      Top Three Finishers   1               Major Tour Double Pts   1         ║
+║      Top Ten   Finishers   1               Bonus Points            1         ║
+║      Weekly Money Won      1               Penalty Points if Cut   1         ║
+║      Weekly Scoring Avg    1               Penalty Pts on Trades   1         ║
+║      ---------------------------------------------------------------         ║
+║      Owner ID Numbers  00000   00000   00000   00000   00000   00000         ║
+║                        00000   00000   00000   00000   00000   00000         ║
+║                                                                              ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔═════════════════════════════════< Commands >═════════════════════════════════╗
+║                                                  Search Priority: ID Number  ║
+║      <Ctrl-Enter> to ADD, <Esc> to abort                                     ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)",
+                  s.seen.at(1).screen);
+}
+
 } // namespace
 
 namespace {

@@ -311,4 +311,207 @@ TEST_F(Roster, FindOnEachKey) {
     }
 }
 
+// The whole tournament screen: an LPGA tournament of three rounds shown by
+// Next, with Next's message; and the empty file, which offers only Quit.
+TEST(TournamentScreen, WholeScreens) {
+    season_year = 1991;
+    tournament_priority = 0;
+    {
+        DataSet data;
+        data.add(tournament(1, 91, 1, 13, 4, "Winter Open"));
+        league::TournamentRecord t = tournament(2, 91, 2, 10, 3, "Ladies Cup");
+        std::strncpy(t.location, "Palm Springs", 31);
+        t.par[0] = 72, t.par[1] = 71, t.par[2] = 73;
+        t.tournament_type = 2;
+        data.add(t);
+        const auto seen = run_screen(tournament_screen, keys("nq"));
+        expect_screen(R"(
+╔══════════════════════════════════════════════════════════════════════════════╗
+║      The Original FAIRQUILL Tournament Schedule for 1991                     ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔════════════════════════════< Tournament Record >═════════════════════════════╗
+║                                                                              ║
+║      Tour ( 1=PGA 2=LPGA 3=SENIORS )  2                                      ║
+║                                                                              ║
+║      ------ LADIES   P G A  TOUR ------                                      ║
+║                                                                              ║
+║      Start    91/02/07    End  91/02/10                                      ║
+║      Name     Ladies Cup                                                     ║
+║      Location Palm Springs                                                   ║
+║                                                                              ║
+║      Rounds   3                                                              ║
+║      Par1 072  Par2 071  Par3 073  Par4 000  Par5 000                        ║
+║      Tournament Type (1=Std 2=Major)   2                                     ║
+║                                                                              ║
+║                                                                              ║
+║      NEXT record found and displayed                                         ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔═════════════════════════════════< Commands >═════════════════════════════════╗
+║                                                    Search Priority: Tour/date║
+║     (F)ind (K)ey (N)ext (P)rev (Q)uit                                        ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)",
+                      seen[1].shot());
+        expect_screen_attrs(R"(
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+       iiiiiiiiiiiiiiiiiiiiiiiiiiiiiii
+
+
+
+      iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii
+
+
+)",
+                            kProgramAttrs, seen[1].shot());
+    }
+    DataSet empty;
+    const auto seen = run_screen(tournament_screen, keys("q"));
+    expect_screen(R"(
+╔══════════════════════════════════════════════════════════════════════════════╗
+║      The Original FAIRQUILL Tournament Schedule for 1991                     ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔════════════════════════════< Tournament Record >═════════════════════════════╗
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔═════════════════════════════════< Commands >═════════════════════════════════╗
+║                                                    Search Priority: Tour/date║
+║     (Q)uit                                                                   ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)",
+                  seen[0].shot());
+}
+
+// The whole roster screen: a golfer with every figure filled, Next at the
+// end of the key refused on the message line; then the Add form that follows.
+TEST(RosterScreen, WholeScreens) {
+    season_year = 1991;
+    golfer_priority = 0;
+    DataSet data;
+    data.add(golfer(1, 1, "Adams", "Al"));
+    league::GolferRecord g = golfer(2, 1, "Baker", "Bo");
+    g.lifetime_money = 1234567;
+    g.prev_events_entered = 25, g.prev_events_finished = 21;
+    g.prev_money_won = 250000;
+    g.prev_first_places = 1, g.prev_second_places = 3, g.prev_third_places = 2;
+    data.add(g);
+    const auto seen = run_screen(golfer_roster_screen, keys("nna\x1bq"));
+    expect_screen(R"(
+╔══════════════════════════════════════════════════════════════════════════════╗
+║      The Original FAIRQUILL Profesional Roster for 1991                      ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔══════════════════════════════< Roster Member >═══════════════════════════════╗
+║                                                                              ║
+║      ID Num    2                                                             ║
+║                                                                              ║
+║      Tour      1 < P. G. A.  TOUR >                                          ║
+║      Last      Baker                           Age         22                ║
+║      First     Bo                   Lifetime Money  1,234,567                ║
+║                                                                              ║
+║      --------------- Previous Years Statistics ---------------               ║
+║                                                                              ║
+║      Events Entered     25             First  Places        1                ║
+║      Events Finished    21             Second Places        3                ║
+║      Money  Won    250,000             Third  Places        2                ║
+║                                                                              ║
+║                                                                              ║
+║      No NEXT record for present Index: 201  7                                ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔═════════════════════════════════< Commands >═════════════════════════════════╗
+║                                                  Search Priority: Tour/name  ║
+║     (A)dd (E)dit (F)ind (K)ey (N)ext (P)rev (Q)uit                           ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)",
+                  seen[2].shot());
+    expect_screen_attrs(R"(
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+       eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee
+
+
+
+      iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii
+
+
+)",
+                        kProgramAttrs, seen[2].shot());
+    expect_screen(R"(
+╔══════════════════════════════════════════════════════════════════════════════╗
+║      The Original FAIRQUILL Profesional Roster for 1991                      ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔══════════════════════════════< Roster Member >═══════════════════════════════╗
+║                                                                              ║
+║      ID Num    3                                                             ║
+║                                                                              ║
+║      Tour      1 < P. G. A.  TOUR >                                          ║
+║      Last                                      Age                           ║
+║      First                          Lifetime Money                           ║
+║                                                                              ║
+║      --------------- Previous Years Statistics ---------------               ║
+║                                                                              ║
+║      Events Entered                    First  Places                         ║
+║      Events Finished                   Second Places                         ║
+║      Money  Won                        Third  Places                         ║
+║                                                                              ║
+║                                                                              ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔═════════════════════════════════< Commands >═════════════════════════════════╗
+║                                                  Search Priority: Tour/name  ║
+║      <Ctrl-Enter> to ADD, <Esc> to abort                                     ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)",
+                  seen[3].shot());
+}
+
 } // namespace

@@ -208,4 +208,74 @@ TEST_F(Scores, MoneyUpToTheWholePicture) {
               "Money Won  99,999,999     Place  000      Total Strokes:  85");
 }
 
+// The whole weekly scores screen: the week's PGA tournament and its first
+// golfer by name, with the week's rounds, money and place.
+TEST_F(Scores, WholeScreen) {
+    data.add(tournament(1, 91, 1, 13, 4, "Winter Open"));
+    league::GolferRecord g = golfer(7, 1, "Aaron", "Ann");
+    const std::int16_t rounds[] = {70, 68, 71, 69, 0};
+    for (int r = 0; r < league::kRounds; ++r)
+        g.round_scores[r][kWeek] = rounds[r];
+    g.money_by_week[kWeek] = 250000;
+    g.place_by_week[kWeek] = 3;
+    data.add(g);
+    const auto seen = run_screen([] { enter_weekly_scores(1); }, keys("q"));
+    expect_screen(R"(
+╔══════════════════════════════════════════════════════════════════════════════╗
+║      The Original FAIRQUILL Profesional Roster for 1991  Week: 02            ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔════════════════════════< P. G. A.  Tournament Info >═════════════════════════╗
+║                                                                              ║
+║      Name     Winter Open                          Start 91/01/10            ║
+║      Location Somewhere                            End   91/01/13            ║
+║                                                                              ║
+║      Par1 72    Par2 72    Par3 72    Par4 72                                ║
+║      Tournament Type ( 1=Std 2=Major )   1                                   ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔═══════════════════════════< Roster Members Score >═══════════════════════════╗
+║                                                                              ║
+║      Name  Aaron           ,Ann                    ID Number:   7            ║
+║                                                                              ║
+║      Rnd1  70     Rnd2  68     Rnd3  71     Rnd4  69     Rnd5   0            ║
+║      Money Won     250,000     Place  003      Total Strokes: 278            ║
+║                                                                              ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔═════════════════════════════════< Commands >═════════════════════════════════╗
+║                                                  Search Priority: Name       ║
+║     (E)dit (F)ind (K)ey (N)ext (P)rev (Q)uit                                 ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)",
+                  seen[0].shot());
+    expect_screen_attrs(R"(
+
+                                                           eeeeeeee
+
+
+
+                iiiiiiiiiii                                iiiiiiii
+                iiiiiiiii                                  iiiiiiii
+
+            ii         ii         ii         ii
+                                           i
+
+
+
+
+
+
+
+
+
+
+
+
+      iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii
+
+
+)",
+                        kProgramAttrs, seen[0].shot());
+}
+
 } // namespace

@@ -137,12 +137,10 @@ std::vector<Seen> run_screen(const std::function<void()>& screen, const std::vec
     ui::kit_init_memory(ks);
     std::vector<Seen> seen;
     auto snapshot = [&seen] {
+        ScreenShot shot = screen_shot();
         Seen s;
-        for (int r = 0; r < kScreenRows; ++r)
-            s.lines.push_back(ui::screen_line(r));
-        for (int r = 0; r < kScreenRows; ++r)
-            for (int c = 0; c < kScreenCols; ++c)
-                s.attrs.push_back(ui::screen_attr(r, c));
+        s.lines = std::move(shot.rows);
+        s.attrs = std::move(shot.attrs);
         s.beeps = ui::beep_count();
         seen.push_back(s);
     };

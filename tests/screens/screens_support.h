@@ -9,6 +9,7 @@
 
 #include "league/records.h"
 #include "tests/scratch_dir.h"
+#include "tests/ui/ui_test_support.h"
 
 namespace screens_test {
 
@@ -41,6 +42,7 @@ struct Seen {
     // a full-width window), trailing blanks dropped.
     std::string at(int row, int col, int n = -1) const;
     int attr(int row, int col) const { return attrs[static_cast<std::size_t>(row * 80 + col)]; }
+    ScreenShot shot() const { return {lines, attrs}; } // for expect_screen
 };
 
 // Keys: characters as themselves; "\n" is Ctrl-Enter, "\r" Enter, "\x1b" Esc.

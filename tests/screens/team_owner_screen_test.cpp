@@ -122,6 +122,105 @@ TEST_F(TeamOwnerScreen, AddDraftsUnderTheLeaguesRules) {
     expect_sound_and_agreeing();
 }
 
+// The whole team owner screen: a team of the league with its address and its
+// four golfers this week, the week on the banner; then the Add form, blank
+// but for the new ID and with the league's four slots to draft.
+TEST_F(TeamOwnerScreen, WholeScreens) {
+    add(league::kLeagueFile, the_league({1}));
+    league::OwnerRecord o = a_team(1, "Okafor", {1, 2, 20, 40});
+    set(o.first_name, "Grace");
+    set(o.phone, "3055551234");
+    set(o.street, "12 Fairway Drive");
+    set(o.city, "Miami");
+    set(o.state, "FL");
+    add(league::kOwnerFile, o);
+    s.run(team_owner_screen, keys("A") + kEsc + keys("Q"));
+    expect_screen(R"(
+╔══════════════════════════════════════════════════════════════════════════════╗
+║      The Original FAIRQUILL Team Owners Data Base           Week: 10         ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔════════════════════════════════< Team Owner >════════════════════════════════╗
+║                                                                              ║
+║      Last   Okafor                               ID Number         1         ║
+║      First  Grace                                Phone (305)555-1234         ║
+║      Street 12 Fairway Drive                                                 ║
+║      City   Miami             State FL  Zip  33012                           ║
+║                                                                              ║
+║      ----------------------- Team Roster ---------------------------         ║
+║                                                                              ║
+║      ID#   1  Name (P) P1, First        ID#   0  Name ---                    ║
+║      ID#   2  Name (P) P2, First        ID#   0  Name ---                    ║
+║      ID#  20  Name (L) L20, First       ID#   0  Name ---                    ║
+║      ID#  40  Name (S) S40, First       ID#   0  Name ---                    ║
+║      ID#   0  Name ---                  ID#   0  Name ---                    ║
+║                                                                              ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔═════════════════════════════════< Commands >═════════════════════════════════╗
+║                                                  Search Priority: ID Number  ║
+║     (A)dd (D)el (E)dit (F)ind (K)ey (N)ext (P)rev (Q)uit                     ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)",
+                  s.seen.at(0).screen);
+    expect_screen_attrs(R"(
+
+                                                              eeeeeeee
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+      iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii
+
+
+)",
+                        kProgramAttrs, s.seen.at(0).screen);
+    expect_screen(R"(
+╔══════════════════════════════════════════════════════════════════════════════╗
+║      The Original FAIRQUILL Team Owners Data Base           Week: 10         ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔════════════════════════════════< Team Owner >════════════════════════════════╗
+║                                                                              ║
+║      Last                                        ID Number         2         ║
+║      First                                       Phone (   )   -             ║
+║      Street                                                                  ║
+║      City                     State     Zip                                  ║
+║                                                                              ║
+║      ----------------------- Team Roster ---------------------------         ║
+║                                                                              ║
+║      ID#   0  Name                      ID#   0  Name ---                    ║
+║      ID#   0  Name                      ID#   0  Name ---                    ║
+║      ID#   0  Name                      ID#   0  Name ---                    ║
+║      ID#   0  Name                      ID#   0  Name ---                    ║
+║      ID#   0  Name ---                  ID#   0  Name ---                    ║
+║                                                                              ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+╔═════════════════════════════════< Commands >═════════════════════════════════╗
+║                                                  Search Priority: ID Number  ║
+║      <Ctrl-Enter> to ADD, <Esc> to abort                                     ║
+║                                                                              ║
+╚══════════════════════════════════════════════════════════════════════════════╝
+)",
+                  s.seen.at(1).screen);
+}
+
 TEST_F(TeamOwnerScreen, StandardDraftAgainstTheOtherTeamsThisWeek) {
     add(league::kLeagueFile, the_league({1}));
     // Team 1 holds golfer 3 only before this week.

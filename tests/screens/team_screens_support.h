@@ -16,10 +16,11 @@
 #include <gtest/gtest.h>
 
 #include "db/check.h"
+#include "db/store.h"
 #include "league/dataset.h"
 #include "league/records.h"
-#include "db/store.h"
 #include "tests/scratch_dir.h"
+#include "tests/ui/ui_test_support.h"
 #include "ui/backend.h"
 #include "ui/kit.h"
 
@@ -74,7 +75,7 @@ inline std::string message_at(int col) {
 
 // What the screen showed each time the program waited for a key: the
 // message line from column 6 with its attribute at column 6, the command
-// line, the bells so far and the record window.
+// line, the bells so far, the record window and the whole screen.
 struct Seen {
     std::string message;
     int message_attr = 0;
@@ -82,6 +83,7 @@ struct Seen {
     int bells = 0;
     std::vector<std::string> rows; // the record window's 15 rows
     int command_attr = 0;          // of the command line at column 5
+    ScreenShot screen;             // for expect_screen
 };
 
 class Session {
@@ -103,8 +105,8 @@ class Session {
             std::vector<std::string> rows;
             for (int r = 0; r < 15; ++r)
                 rows.push_back(record_row(r));
-            seen.push_back(
-                {message_at(6), record_attr(14, 6), c, ui::beep_count(), rows, command_attr(1, 5)});
+            seen.push_back({message_at(6), record_attr(14, 6), c, ui::beep_count(), rows,
+                            command_attr(1, 5), screen_shot()});
         });
         screen();
         ui::kit_set_key_probe(nullptr);

@@ -2,6 +2,8 @@
 // display runs, the key hook and the one-field prompt.
 #include "tests/ui/ui_test_support.h"
 
+#include "tests/test_seed.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -278,7 +280,7 @@ TEST_F(FormTest, MovingBetweenFields) {
     std::vector<int> visited;
     auto hook = [&](Form* f, int) {
         visited.push_back(form_current_field(f));
-        return 0;
+        return KeyHookResult::kPass;
     };
     build(nullptr, hook);
     form_field_enterable(form, kName, false);
@@ -299,16 +301,16 @@ TEST_F(FormTest, FieldCheckRefusesAndRedisplays) {
         const int field = form_current_field(f);
         calls.emplace_back(field, rec.tour);
         if (field != kTour)
-            return 1;
+            return FieldVerdict::kAccept;
         if (rec.tour < 1 || rec.tour > 3) {
             win_puts(win, 14, 6, 13, "[Invalid Tour, use 1,2 or 3]");
             beep();
-            return 0;
+            return FieldVerdict::kRefuse;
         }
         std::strcpy(title, rec.tour == 1 ? "< P. G. A.  TOUR >" : "< OTHER TOUR >");
         form_set_current_field(f, kMoney); // go on at the money field
         form_redisplay(f, win);
-        return 1;
+        return FieldVerdict::kAccept;
     };
     // When the '1' is typed, the cursor must still be in the tour field.
     int cursor_row = -1, cursor_col = -1, field_then = -1;
@@ -318,7 +320,7 @@ TEST_F(FormTest, FieldCheckRefusesAndRedisplays) {
             cursor_shown = ui::screen_cursor(cursor_row, cursor_col);
             field_then = form_current_field(f);
         }
-        return 0;
+        return KeyHookResult::kPass;
     };
     form = form_create(kFields + 1, 0, check, hook);
     form_field(form, kTour, kFieldInt16, 1, 2, "Tour", 10, 1, "9", &rec.tour, 1);
@@ -348,7 +350,9 @@ TEST_F(FormTest, FieldCheckRefusesAndRedisplays) {
 // A refused field also holds Ctrl-Enter back: the form goes on.
 TEST_F(FormTest, RefusalHoldsCtrlEnterBack) {
     build([&](Form* f) {
-        return form_current_field(f) != kTour || (rec.tour >= 1 && rec.tour <= 3);
+        return form_current_field(f) != kTour || (rec.tour >= 1 && rec.tour <= 3)
+                   ? FieldVerdict::kAccept
+                   : FieldVerdict::kRefuse;
     });
     ui::kit_push_keys({'5', kKeyCtrlEnter, '2', kKeyCtrlEnter});
     EXPECT_EQ(form_run(form, win, 1), 0);
@@ -405,7 +409,7 @@ TEST_F(FormTest, CheckWritesToAnotherFieldSurviveCtrlEnter) {
     build([&](Form* f) {
         if (form_current_field(f) == kTour)
             rec.id = 500;
-        return 1;
+        return FieldVerdict::kAccept;
     });
     form_field_reload(form, kTour, true);
     form_field_reload(form, kId, true);
@@ -422,12 +426,12 @@ TEST_F(FormTest, KeyHookSeesEveryKeyFirst) {
     build(nullptr, [&](Form*, int key) {
         seen.push_back(key);
         if (key == kKeyF1)
-            return 1; // taken by the hook
+            return KeyHookResult::kTaken;
         if (key == 'q')
-            return -1; // ends as Esc would
+            return KeyHookResult::kAsEsc;
         if (key == kKeyPgDn)
-            return 2; // ends as Ctrl-Enter would
-        return 0;
+            return KeyHookResult::kAsCtrlEnter;
+        return KeyHookResult::kPass;
     });
     ui::kit_push_keys({'4', kKeyF1, 'q'});
     EXPECT_NE(form_run(form, win, 1), 0);
@@ -482,7 +486,8 @@ TEST_F(FormTest, RandomKeysNeverWritePastABuffer) {
                         kKeyRight, kKeyHome, kKeyEnd,      kKeyIns, kKeyBackspace, kKeyDel,
                         '0',       '9',      '-',          '+',     ' ',           'a',
                         'Z',       '!',      '(',          0x82,    0xFF,          kKeyF1};
-    unsigned seed = 12345;
+    std::uint32_t seed = fqtest::test_seed(12345);
+    SCOPED_TRACE(fqtest::seed_trace(seed));
     auto next = [&] {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) & 0x7FFF;

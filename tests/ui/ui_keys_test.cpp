@@ -2,8 +2,11 @@
 #include "ui/keys.h"
 #include "ui/kit.h"
 
+#include "tests/test_seed.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -107,7 +110,8 @@ TEST(KeyDecode, EscAloneAndCutOffSequences) {
 // Any bytes at all: the decoder always takes at least one byte once the
 // input is complete, and never more than it was given.
 TEST(KeyDecode, ArbitraryBytesAlwaysProgress) {
-    unsigned seed = 7;
+    std::uint32_t seed = fqtest::test_seed(7);
+    SCOPED_TRACE(fqtest::seed_trace(seed));
     for (int round = 0; round < 2000; ++round) {
         std::string bytes;
         const int n = 1 + static_cast<int>(seed % 12);

@@ -3,6 +3,9 @@
 
 #include "ui/cp437.h"
 
+#include <gtest/gtest-spi.h>
+
+#include <map>
 #include <string>
 
 using WindowTest = KitTest;
@@ -22,7 +25,7 @@ TEST_F(WindowTest, BannerMainAndStatusWindows) {
     win_printf(status, 2, 27, 13, "The Current Week is: %02d", 7);
     win_show(status, true, true);
 
-    EXPECT_TRUE(screen_is(R"(
+    expect_screen(R"(
 ╔══════════════════════════════════════════════════════════════════════════════╗
 ║                The Original FAIRQUILL System for 1991                        ║
 ╚══════════════════════════════════════════════════════════════════════════════╝
@@ -48,12 +51,61 @@ TEST_F(WindowTest, BannerMainAndStatusWindows) {
 ║           Ctrl-Enter saves                                                   ║
 ║                           The Current Week is: 07                            ║
 ╚══════════════════════════════════════════════════════════════════════════════╝
-)"));
+)");
     EXPECT_EQ(win_current(), status);
     EXPECT_EQ(ui::screen_attr(23, 28), 13);
     EXPECT_EQ(ui::screen_attr(23, 27), 1);
     EXPECT_EQ(ui::screen_char(0, 0), 0xC9);
     EXPECT_EQ(ui::screen_char(2, 79), 0xBC);
+}
+
+// The whole-screen comparison itself: blanks at the end of a line do not
+// count, one stray cell or attribute anywhere fails, naming the row and the
+// column, and so does an expected screen that is not 25 lines; a picture
+// checks the blank cells only when its legend names the blank.
+TEST_F(WindowTest, WholeScreenComparisonSeesOneStrayCell) {
+    auto draw = [](int number_attr) {
+        int w = win_create(1, 20, 1, true);
+        win_move(w, 1, 2);
+        win_set_border(w, 1, kWindowBox);
+        win_puts(w, 0, 1, 13, "Week");
+        win_puts(w, 0, 6, number_attr, "07");
+        return w;
+    };
+    const std::string text = R"(
+ ╔════════════════════╗
+ ║ Week 07            ║
+ ╚════════════════════╝
+)" + std::string(22, '\n');
+    // Outside the window the screen keeps the terminal's plain attribute, 7.
+    const std::map<char, int> legend = {{' ', 7}, {'b', 1}, {'m', 13}};
+    const std::string attrs = R"(
+ bbbbbbbbbbbbbbbbbbbbbb
+ bbmmmmb  bbbbbbbbbbbbb
+ bbbbbbbbbbbbbbbbbbbbbb
+)" + std::string(22, '\n');
+    const int w = draw(7);
+    expect_screen(text);
+    expect_screen_attrs(attrs, legend);
+    const ScreenShot shown = screen_shot();
+
+    win_puts(w, 0, 19, 1, "x");
+    EXPECT_NONFATAL_FAILURE(expect_screen(text), "+ 1  ║ Week 07           x║");
+    EXPECT_NONFATAL_FAILURE(expect_screen(text), "^ column 21");
+    expect_screen(text, shown); // the shot kept the screen as it was
+    EXPECT_NONFATAL_FAILURE(expect_screen(text + "\n", shown), "has 26 lines");
+    EXPECT_NONFATAL_FAILURE(expect_screen(text.substr(0, text.size() - 1), shown), "has 24 lines");
+
+    win_destroy(w, 0);
+    draw(13);
+    expect_screen(text);
+    EXPECT_NONFATAL_FAILURE(expect_screen_attrs(attrs, legend), "row 1 col 8: expected 7, got 13");
+    EXPECT_NONFATAL_FAILURE(expect_screen_attrs(attrs, legend), "+ 1  bbmmmmbmmbbbbbbbbbbbbb\n");
+    EXPECT_NONFATAL_FAILURE(expect_screen_attrs("x" + std::string(25, '\n'), legend),
+                            "row 0 col 0: 'x' is not in the legend");
+    expect_screen_attrs(attrs, legend, shown);
+    // Without the blank in the legend only the cells drawn are checked.
+    expect_screen_attrs("\n\n   mmmm" + std::string(24, '\n'), {{'m', 13}});
 }
 
 TEST_F(WindowTest, LabelOnTopBorderAndMenuBox) {

@@ -183,6 +183,7 @@ void print_cut_page(std::FILE* printer, int tour_index, std::int32_t stamp) {
 
 void tell_print_job_failure(WeekObserver& observer, const PrintJobResult& result,
                             const char* nothing_done) {
+    set_report_outcome("Nothing printed: " + result.reason);
     observer.failure(1, "The print job was not written whole", true);
     observer.failure(2, result.reason, false);
     observer.failure(3, nothing_done, false);
@@ -208,6 +209,7 @@ int run_tournament_results(WeekObserver* observer, std::string* job_path) {
     // A week without tournaments prints nothing: no empty job is made.
     if (job.text().empty()) {
         job.discard();
+        set_report_outcome("No tournament this week: nothing printed");
         return 1;
     }
     const PrintJobResult r = job.close();

@@ -7,6 +7,7 @@
 #include "reports/print_outputs.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
+#include "shell/status_line.h"
 #include "ui/backend.h"
 #include "ui/kit.h"
 
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     start_up();
     // Every print job is also drawn as a PDF beside it, and sent on to the
     // printer command of print.conf when there is one.
-    attach_print_job_outputs(show_print_notice);
+    attach_print_job_outputs(show_print_notice, print_command_watch());
     MainMenu menu = build_main_menu();
     run_main_menu(menu);
     kit_exit(0);

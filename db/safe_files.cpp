@@ -15,6 +15,8 @@ namespace db {
 namespace {
 
 const char* kind_of(unsigned mode) {
+    if (S_ISREG(mode))
+        return "a file";
     if (S_ISLNK(mode))
         return "a link";
     if (S_ISDIR(mode))
@@ -25,7 +27,12 @@ const char* kind_of(unsigned mode) {
         return "a device";
     if (S_ISSOCK(mode))
         return "a socket";
-    return "no regular file";
+    return "something else";
+}
+
+void clear(std::string* refused) {
+    if (refused != nullptr)
+        refused->clear();
 }
 
 void set_refused(std::string* refused, const char* path, unsigned mode, const char* expected) {
@@ -135,6 +142,7 @@ std::string not_a_file_text(const char* path, unsigned mode) {
 // ---- reading ----------------------------------------------------------------
 
 int open_regular(const char* path, std::string* refused) {
+    clear(refused);
     // O_NONBLOCK: a FIFO opens at once, even with no writer, and is then
     // refused; O_NOCTTY: a terminal at the name does not become ours.
     const int fd = open_retrying(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -204,6 +212,7 @@ bool read_regular(const char* path, std::string* bytes, std::string* refused) {
 // ---- a file under a fixed temporary name, renamed into place ------------------
 
 int create_exclusive(const char* path, std::string* refused) {
+    clear(refused);
     struct stat st {};
     if (::lstat(path, &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
@@ -227,6 +236,7 @@ int create_exclusive(const char* path, std::string* refused) {
 }
 
 bool replace_file(const char* temp, const char* path, bool sync, std::string* refused) {
+    clear(refused);
     // A rename would put the file in place of a link (or a FIFO ...) at the
     // name without a word: refused instead. A folder there makes the rename
     // fail by itself.
@@ -262,6 +272,7 @@ bool replace_file(const char* temp, const char* path, bool sync, std::string* re
 // ---- files made whole in a folder ---------------------------------------------
 
 int open_folder(const char* path, bool create, std::string* refused) {
+    clear(refused);
     if (create && ::mkdir(path, 0777) != 0 && errno != EEXIST)
         return -1;
     const int fd = open_retrying(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -321,6 +332,7 @@ void end_new_file(int folder, NewFile* file) {
 }
 
 bool write_whole_file(const char* path, std::string_view bytes, std::string* refused) {
+    clear(refused);
     std::string folder_path, name;
     split_path(path, &folder_path, &name);
     const int folder = open_retrying(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -18,7 +18,7 @@
 // Every call returns -1 (or false) with errno set when it fails. When it
 // failed because something other than a regular file stands at a name, the
 // text in *refused says so, naming it; for any other failure (ENOENT,
-// EACCES, ENOSPC ...) *refused is left empty and the caller words errno.
+// EACCES, ENOSPC ...) *refused is emptied and the caller words errno.
 #pragma once
 
 #include <cstdio>

@@ -110,7 +110,9 @@ TEST(SafeFiles, NothingPlantedIsReadWrittenThroughOrWaitedOn) {
             Victim victim;
             victim.plant(p, "data.txt");
             const auto text = fqtest::run_with_deadline([&] { return o.run("data.txt"); });
-            ASSERT_TRUE(text.has_value()) << where << ": hung or died";
+            EXPECT_TRUE(text.has_value()) << where << ": hung or died";
+            if (!text)
+                continue;
             if (p == Planted::kFolder && !o.folder_refused)
                 EXPECT_EQ(*text, "errno: Is a directory") << where;
             else

@@ -208,8 +208,12 @@ std::string run_case(const FileCase& c, const Victim& victim, Planted p) {
 }
 
 TEST(HostileFiles, NothingPlantedHangsIsWrittenThroughOrGoesUnsaid) {
-    for (const FileCase& c : file_cases()) {
+    const std::size_t rows = file_cases().size();
+    for (std::size_t row = 0; row < rows; ++row) {
         for (const Planted p : fqtest::kEveryPlanted) {
+            // Made again for each case: the job names it plants at are those
+            // of the next few seconds.
+            const FileCase c = file_cases()[row];
             if (p == Planted::kFolder && !c.folder)
                 continue;
             const std::string where = std::string(c.file) + " as " + fqtest::planted_name(p);
@@ -218,7 +222,9 @@ TEST(HostileFiles, NothingPlantedHangsIsWrittenThroughOrGoesUnsaid) {
             c.setup();
 
             const auto seen = fqtest::run_with_deadline([&] { return run_case(c, victim, p); });
-            ASSERT_TRUE(seen.has_value()) << where << ": hung or died";
+            EXPECT_TRUE(seen.has_value()) << where << ": hung or died";
+            if (!seen)
+                continue;
             EXPECT_TRUE(victim.untouched()) << where << ": written through the link";
             for (const std::string& name : c.names)
                 EXPECT_TRUE(Victim::still_planted(p, name)) << where << ": " << name << " replaced";

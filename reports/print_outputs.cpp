@@ -219,6 +219,10 @@ std::string run_print_command(const std::vector<std::string>& command, const std
         // hook stops the command.
         if (watch.waiting)
             watch.waiting();
+        if (running_command != pid) { // stopped meanwhile (stop_print_command)
+            ::close(output[0]);
+            return name + " was stopped";
+        }
         pollfd p{output[0], POLLIN, 0};
         if (::poll(&p, 1, 50) > 0) {
             char buf[512];

@@ -86,6 +86,8 @@ class E2ePrintCommand : public ::testing::Test {
             pane.wait_quiet(std::chrono::milliseconds(20));
         EXPECT_TRUE(ended(std::to_string(pid))) << pane.capture();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        for (int i = 0; i < 100 && !printer_ended(pane.dir()); ++i)
+            pane.wait_quiet(std::chrono::milliseconds(20));
         EXPECT_TRUE(printer_ended(pane.dir())) << read_text(fs::path(pane.dir()) / "printer.pids");
         EXPECT_FALSE(pane.alternate_screen());
         pane.type_line("stty -g > stty.after; cmp -s stty.before stty.after && echo SAME\"\"TTY");

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "reports/print_job.h"
@@ -159,7 +160,13 @@ TEST(PrintCommand, StoppedWithAllItStartedWhenTheProgramStopsIt) {
     // waiting for the system to reap it).
     const std::string started = read("started.pid");
     ASSERT_FALSE(started.empty());
-    const std::string stat = read("/proc/" + started.substr(0, started.find('\n')) + "/stat");
+    // SIGKILL is sent at once but taken when the process next runs.
+    const std::string proc = "/proc/" + started.substr(0, started.find('\n')) + "/stat";
+    std::string stat = read(proc);
+    for (int i = 0; i < 200 && !stat.empty() && stat.find(") Z ") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stat = read(proc);
+    }
     EXPECT_TRUE(stat.empty() || stat.find(") Z ") != std::string::npos) << stat;
     stop_print_command(); // none runs: nothing to do
 }

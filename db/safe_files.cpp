@@ -131,24 +131,22 @@ int link_hidden(int folder, NewFile* file, const char* prefix) {
 
 } // namespace
 
-std::string not_a_file_text(const char* path, unsigned mode) {
-    if (S_ISREG(mode))
-        return std::string();
-    std::string text;
-    set_refused(&text, path, mode, "a file");
-    return text;
-}
-
 // ---- reading ----------------------------------------------------------------
 
-int open_regular(const char* path, std::string* refused) {
+namespace {
+
+// A regular file opened with flags, or -1 as open_regular says.
+int open_checked(const char* path, int flags, std::string* refused) {
     clear(refused);
     // O_NONBLOCK: a FIFO opens at once, even with no writer, and is then
     // refused; O_NOCTTY: a terminal at the name does not become ours.
-    const int fd = open_retrying(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd =
+        open_retrying(path, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) {
+        // A link (ELOOP), a folder opened to write (EISDIR) and the like:
+        // said as what they are.
         const int e = errno;
-        if (e == ELOOP)
+        if (e != ENOENT)
             refuse_what_is_there(path, false, refused);
         errno = e;
         return -1;
@@ -166,10 +164,20 @@ int open_regular(const char* path, std::string* refused) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return -1;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const int mode = ::fcntl(fd, F_GETFL);
+    if (mode >= 0)
+        ::fcntl(fd, F_SETFL, mode & ~O_NONBLOCK);
     return fd;
+}
+
+} // namespace
+
+int open_regular(const char* path, std::string* refused) {
+    return open_checked(path, O_RDONLY, refused);
+}
+
+int open_regular_rw(const char* path, bool create, std::string* refused) {
+    return open_checked(path, O_RDWR | (create ? O_CREAT : 0), refused);
 }
 
 std::FILE* fopen_regular(const char* path, const char* mode, std::string* refused) {

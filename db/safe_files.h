@@ -35,6 +35,10 @@ int open_regular(const char* path, std::string* refused);
 std::FILE* fopen_regular(const char* path, const char* mode, std::string* refused);
 // Reads the whole of a regular file into *bytes (replacing what was there).
 bool read_regular(const char* path, std::string* bytes, std::string* refused);
+// Opens a regular file to read and write it in place (a data file, its
+// journal, a label file), creating it first when create is set and it is
+// missing. A link or anything else at the name is refused as above.
+int open_regular_rw(const char* path, bool create, std::string* refused);
 
 // ---- a file under a fixed temporary name, renamed into place ------------------
 
@@ -80,9 +84,5 @@ bool write_whole_file(const char* path, std::string_view bytes, std::string* ref
 
 // Syncs a folder (after a rename or link that published a file in it).
 int sync_folder(int folder);
-
-// "print.conf is a link, not a file": the refusal text for what stands at a
-// name (from its lstat mode); empty for a regular file.
-std::string not_a_file_text(const char* path, unsigned mode);
 
 } // namespace db

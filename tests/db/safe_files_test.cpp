@@ -71,6 +71,17 @@ const Opening kOpenings[] = {
          return said(db::read_regular(p, &bytes, &refused), refused);
      },
      true},
+    {"open_regular_rw",
+     [](const char* p) {
+         std::string refused;
+         const int fd = db::open_regular_rw(p, true, &refused);
+         if (fd >= 0) {
+             [[maybe_unused]] const ssize_t n = ::write(fd, "ours", 4);
+             ::close(fd);
+         }
+         return said(fd >= 0, refused);
+     },
+     true},
     {"create_exclusive",
      [](const char* p) {
          std::string refused;
@@ -133,11 +144,21 @@ TEST(SafeFiles, ARegularFileIsReadWholeAndBlocking) {
     ASSERT_TRUE(db::read_regular("data.txt", &bytes, &refused));
     EXPECT_EQ(bytes, std::string(200000, 'x') + "end");
 
-    const int fd = db::open_regular("data.txt", &refused);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
-    EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
-    ::close(fd);
+    for (const int fd : {db::open_regular("data.txt", &refused),
+                         db::open_regular_rw("data.txt", false, &refused)}) {
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+        EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+        ::close(fd);
+    }
+    // Written in place, and created when asked.
+    const int rw = db::open_regular_rw("label.txt", true, &refused);
+    ASSERT_GE(rw, 0) << refused;
+    ASSERT_EQ(::write(rw, "label", 5), 5);
+    ::close(rw);
+    EXPECT_EQ(fqtest::read_file("label.txt"), "label");
+    EXPECT_LT(db::open_regular_rw("none.txt", false, &refused), 0);
+    EXPECT_EQ(errno, ENOENT);
 
     // A missing file is no refusal: ENOENT, and nothing to tell.
     refused = "from before";

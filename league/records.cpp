@@ -17,10 +17,12 @@ namespace {
 using db::layout::put_i16;
 using db::layout::put_i32;
 
-template <class R, class Fields> void encode_fields(const Fields& fields, const R& r, std::uint8_t* out) {
+template <class R, class Fields>
+void encode_fields(const Fields& fields, const R& r, std::uint8_t* out) {
     layout::for_each_field(fields, [&](const auto& f) { f.encode(r, out); });
 }
-template <class R, class Fields> void decode_fields(const Fields& fields, const std::uint8_t* in, R* r) {
+template <class R, class Fields>
+void decode_fields(const Fields& fields, const std::uint8_t* in, R* r) {
     layout::for_each_field(fields, [&](const auto& f) { f.decode(in, *r); });
 }
 
@@ -34,41 +36,49 @@ void put_key_text(std::uint8_t* p, int width, const char* s) {
 } // namespace
 
 void encode(const TournamentRecord& r, std::uint8_t* out) {
-    encode_fields(layout::tournament::kFields, r, out);
+    encode_fields(layout::kTournamentFields, r, out);
 }
-void encode(const GolferRecord& r, std::uint8_t* out) { encode_fields(layout::golfer::kFields, r, out); }
-void encode(const OwnerRecord& r, std::uint8_t* out) { encode_fields(layout::owner::kFields, r, out); }
+void encode(const GolferRecord& r, std::uint8_t* out) {
+    encode_fields(layout::kGolferFields, r, out);
+}
+void encode(const OwnerRecord& r, std::uint8_t* out) {
+    encode_fields(layout::kOwnerFields, r, out);
+}
 void encode(const LeagueRecord& r, std::uint8_t* out) {
-    encode_fields(layout::league_record::kFields, r, out);
+    encode_fields(layout::kLeagueFields, r, out);
 }
 
 void decode(const std::uint8_t* in, TournamentRecord* r) {
-    decode_fields(layout::tournament::kFields, in, r);
+    decode_fields(layout::kTournamentFields, in, r);
 }
-void decode(const std::uint8_t* in, GolferRecord* r) { decode_fields(layout::golfer::kFields, in, r); }
-void decode(const std::uint8_t* in, OwnerRecord* r) { decode_fields(layout::owner::kFields, in, r); }
+void decode(const std::uint8_t* in, GolferRecord* r) {
+    decode_fields(layout::kGolferFields, in, r);
+}
+void decode(const std::uint8_t* in, OwnerRecord* r) {
+    decode_fields(layout::kOwnerFields, in, r);
+}
 void decode(const std::uint8_t* in, LeagueRecord* r) {
-    decode_fields(layout::league_record::kFields, in, r);
+    decode_fields(layout::kLeagueFields, in, r);
 }
 
 void decode_week(const std::uint8_t* in, int week, GolferRecord* r) {
-    decode_fields(layout::golfer::kIdentityFields, in, r);
+    decode_fields(layout::kGolferIdentityFields, in, r);
     if (week < 0 || week >= kWeeks)
         return;
-    layout::for_each_field(layout::golfer::kWeekFields,
+    layout::for_each_field(layout::kGolferWeekFields,
                            [&](const auto& f) { f.decode_week(in, week, *r); });
 }
 
 void encode_week(const GolferRecord& r, int week, std::uint8_t* out) {
     if (week < 0 || week >= kWeeks)
         return;
-    layout::for_each_field(layout::golfer::kWeekFields,
+    layout::for_each_field(layout::kGolferWeekFields,
                            [&](const auto& f) { f.encode_week(r, week, out); });
 }
 
 void decode_summary(const std::uint8_t* in, GolferRecord* r) {
-    decode_fields(layout::golfer::kIdentityFields, in, r);
-    decode_fields(layout::golfer::kSummaryFields, in, r);
+    decode_fields(layout::kGolferIdentityFields, in, r);
+    decode_fields(layout::kGolferSummaryFields, in, r);
 }
 
 // ---- typed store calls ----------------------------------------------------

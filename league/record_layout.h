@@ -12,9 +12,10 @@
 // slot 0..9, a team 0..11. Points are in tenths, money in whole dollars.
 //
 // Adding a field: take its bytes from a reserved run (the record sizes are
-// the data files' record lengths and do not change), give the struct its
-// member in league/records.h, and split the reserved row here in two around
-// the new row.
+// the data files' record lengths and do not change): in league/records.h
+// give the struct its member and shorten the reserved one, here put the
+// field's row in and shorten the reserved row, and in
+// tests/league/records_codec_test.cpp list the field at its offset.
 #pragma once
 
 #include <tuple>

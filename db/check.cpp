@@ -5,6 +5,7 @@
 #include "db/check.h"
 
 #include "db/layout.h"
+#include "db/store.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -641,7 +642,7 @@ void check_index_file(std::vector<std::string>* problems, FileIO& io, const Para
         return;
     }
     const int members = static_cast<int>(spec.indexes.size()) - 1;
-    if (members < 0 || members >= L::kMaxMembers) {
+    if (members < 0 || members > L::kMaxMembers) {
         r.add("golf.par declares " + num(members) + " additional indexes");
         return;
     }
@@ -805,7 +806,7 @@ int check_data_set(const char* par_path, std::vector<std::string>* problems, Fil
     std::string error;
     if (!integrity::read_file(io, par_path, &text, &error)) {
         problems->push_back(std::string(par_path) + ": " + error);
-        return 102;
+        return kStoreParUnreadable;
     }
     ParamSpec par;
     int fil = 0;

@@ -23,9 +23,10 @@ namespace db {
 // position concerned.
 //
 // Returns 0 when the files were checked (the data set is sound exactly when
-// *problems stayed empty), or the parameter file's error code (102 when it
-// cannot be read, 103 ... 117, 22, 46 as the store gives them) when golf.par
-// itself is unusable; a line saying so is appended to *problems then too.
+// *problems stayed empty), or the parameter file's code as the store gives
+// it (kStoreParUnreadable when it cannot be read, else as parse_params) when
+// golf.par itself is unusable; a line saying so is appended to *problems
+// then too.
 //
 // Any bytes whatever in the files give problems, never a crash or a hang.
 int check_data_set(const char* par_path, std::vector<std::string>* problems,

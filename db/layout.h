@@ -100,7 +100,9 @@ inline constexpr int kNodeLeaf = 12;
 inline constexpr int kNodeMember = 13;
 
 inline constexpr int kMaxKeyLength = 64;
-inline constexpr int kMaxMembers = 32;
+// An index file holds its host index and at most this many additional
+// indexes (members 1 ... kMaxMembers), each with a header of its own.
+inline constexpr int kMaxMembers = 31;
 
 // First record slot: the smallest multiple of the record length >= 128.
 constexpr std::int32_t first_slot(std::int32_t record_length) {

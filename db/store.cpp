@@ -151,10 +151,10 @@ inline std::int64_t slot_number(const DataFile& d, std::int32_t pos) {
 }
 
 int check_pos(const DataFile& d, std::int32_t pos) {
-    if (pos == 0) return 29;
+    if (pos == 0) return kStoreNoCurrent;
     if (pos < d.first_slot || static_cast<std::int64_t>(pos) + d.reclen - 1 > d.le ||
         slot_number(d, pos) * d.reclen != pos - d.first_slot)
-        return 30;
+        return kStoreBadPosition;
     return 0;
 }
 
@@ -289,7 +289,7 @@ int mark_changed(IndexFile& f) {
 
 int data_of(int datfile, DataFile** out) {
     if (!g.open) return fail(kStoreNotOpen, datfile);
-    if (datfile < 0 || datfile >= kMaxNumbers || g.by_file[datfile] == nullptr) return fail(22, datfile);
+    if (datfile < 0 || datfile >= kMaxNumbers || g.by_file[datfile] == nullptr) return fail(kStoreBadNumber, datfile);
     *out = g.by_file[datfile];
     if ((*out)->damaged) return fail(kStoreNeedsRebuild, datfile);
     return 0;
@@ -297,7 +297,7 @@ int data_of(int datfile, DataFile** out) {
 
 int index_of(int key, Index** out) {
     if (!g.open) return fail(kStoreNotOpen, key);
-    if (key < 0 || key >= kMaxNumbers || g.by_key[key] == nullptr) return fail(22, key);
+    if (key < 0 || key >= kMaxNumbers || g.by_key[key] == nullptr) return fail(kStoreBadNumber, key);
     *out = g.by_key[key];
     if ((*out)->data->damaged) return fail(kStoreNeedsRebuild, key);
     return 0;
@@ -337,27 +337,27 @@ void zero_reserved(std::uint8_t* h) {
 // Header checks shared by data and index headers, in the order the store
 // gives their codes.
 int check_common(const std::uint8_t* h, int node_limit, bool host) {
-    if (L::get_i16(h + L::kHdrVersion) != L::kVersion) return 43;
+    if (L::get_i16(h + L::kHdrVersion) != L::kVersion) return kStoreBadVersion;
     const int type = L::get_i16(h + L::kHdrFileType);
-    if (type < 0 || type > 2) return 13;
+    if (type < 0 || type > 2) return kStoreBadFileType;
     if (type == 2) return kStoreFileTypeUnsupported;
-    if (L::get_i16(h + L::kHdrNodeSize) > node_limit) return 40;
-    if (L::get_i16(h + L::kHdrKeyLength) >= 65) return 45;
+    if (L::get_i16(h + L::kHdrNodeSize) > node_limit) return kStoreNodeTooLarge;
+    if (L::get_i16(h + L::kHdrKeyLength) >= 65) return kStoreKeyTooLong;
     if (host) {
         const int members = L::get_i16(h + L::kHdrMembers);
-        if (members >= L::kMaxMembers || members < 0) return 23;
-        if (L::get_i16(h + L::kHdrMemberNumber) != 0) return 23;
+        if (members > L::kMaxMembers || members < 0) return kStoreMemberCount;
+        if (L::get_i16(h + L::kHdrMemberNumber) != 0) return kStoreMemberCount;
     }
     const int kt = h[L::kHdrKeyType];
-    if (kt == 2 || kt == 3) return 52;
-    if (h[L::kHdrStateFlag] == L::kStateCompacted) return 15;
-    if (h[L::kHdrStateFlag] != L::kStateClosed) return 14;
+    if (kt == 2 || kt == 3) return kStoreKeyType2Or3;
+    if (h[L::kHdrStateFlag] == L::kStateCompacted) return kStoreFileCompacted;
+    if (h[L::kHdrStateFlag] != L::kStateClosed) return kStoreFileMarked;
     if (kt != 0 && kt != 1) return kStoreKeyTypeUnsupported;
     return 0;
 }
 
 int check_segments(const db::IndexSpec& s, int reclen) {
-    if (s.key_type != 0 && s.key_type != 1) return (s.key_type == 2 || s.key_type == 3) ? 52 : kStoreKeyTypeUnsupported;
+    if (s.key_type != 0 && s.key_type != 1) return (s.key_type == 2 || s.key_type == 3) ? kStoreKeyType2Or3 : kStoreKeyTypeUnsupported;
     for (const db::Segment& seg : s.segments) {
         if (seg.mode < 0 || seg.mode > 3) return kStoreSegmentModeUnsupported;
         if (seg.offset < 0 || seg.length <= 0 || static_cast<long long>(seg.offset) + seg.length > reclen)
@@ -375,7 +375,7 @@ int open_index_file(DataFile& d, const db::IndexFileSpec& xs, int node_limit, in
     f.io = g.io;
     f.data = &d;
     f.handle = g.io->open(f.name.c_str(), true, false);
-    if (f.handle < 0) return 12;
+    if (f.handle < 0) return kStoreCannotOpen;
     g.index_files.push_back(std::move(owned));
     d.index_files.push_back(&f);
 
@@ -385,7 +385,7 @@ int open_index_file(DataFile& d, const db::IndexFileSpec& xs, int node_limit, in
     if (int rc = check_common(host, node_limit, true)) return rc;
     if (L::get_i16(host + L::kHdrFileType) != L::kFileTypeIndex) return kStoreHeaderMismatch;
     const int members = L::get_i16(host + L::kHdrMembers);
-    if (members != static_cast<int>(xs.indexes.size()) - 1) return 23;
+    if (members != static_cast<int>(xs.indexes.size()) - 1) return kStoreMemberCount;
     f.node_size = L::get_i16(host + L::kHdrNodeSize);
     if (f.node_size <= L::kNodeHeaderSize) return kStoreHeaderDamaged;
     f.node_div.set(static_cast<std::uint32_t>(f.node_size));
@@ -409,7 +409,7 @@ int open_index_file(DataFile& d, const db::IndexFileSpec& xs, int node_limit, in
         if (m > 0) {
             if (int rc = check_common(h, node_limit, false)) return rc;
             if (L::get_i16(h + L::kHdrFileType) != L::kFileTypeIndex) return kStoreHeaderMismatch;
-            if (L::get_i16(h + L::kHdrMemberNumber) != m) return 23;
+            if (L::get_i16(h + L::kHdrMemberNumber) != m) return kStoreMemberCount;
         }
         if (int rc = check_segments(s, d.reclen)) return rc;
         auto ix = std::make_unique<Index>();
@@ -462,14 +462,14 @@ int open_index_file(DataFile& d, const db::IndexFileSpec& xs, int node_limit, in
 
 int open_data_file(const db::DataFileSpec& ds, int node_limit, int* fil) {
     *fil = ds.file_number;
-    if (ds.file_number < 0 || ds.file_number >= kMaxNumbers) return 22;
+    if (ds.file_number < 0 || ds.file_number >= kMaxNumbers) return kStoreBadNumber;
     auto owned = std::make_unique<DataFile>();
     DataFile& d = *owned;
     d.number = ds.file_number;
     d.name = ds.file_name;
     d.io = g.io;
     d.handle = g.io->open(d.name.c_str(), true, false);
-    if (d.handle < 0) return 12;
+    if (d.handle < 0) return kStoreCannotOpen;
     g.datas.push_back(std::move(owned));
 
     const std::int64_t size = g.io->size(d.handle);
@@ -516,7 +516,7 @@ int open_data_file(const db::DataFileSpec& ds, int node_limit, int* fil) {
         for (const db::IndexSpec& s : xs.indexes)
             if (s.key_number < 0 || s.key_number >= kMaxNumbers) {
                 *fil = s.key_number;
-                return 22;
+                return kStoreBadNumber;
             }
         if (int rc = open_index_file(d, xs, node_limit, fil)) return rc;
     }
@@ -529,7 +529,7 @@ int deliver(Index& ix, const Cursor& c, void* buffer, int key) {
     DataFile& d = *ix.data;
     const std::int32_t pos = bt_pos(ix, c);
     const std::uint8_t* r;
-    if (int rc = rec_get(d, pos, &r)) return fail(rc == 29 || rc == 30 ? kStoreIndexDamaged : rc, key);
+    if (int rc = rec_get(d, pos, &r)) return fail(rc == kStoreNoCurrent || rc == kStoreBadPosition ? kStoreIndexDamaged : rc, key);
     std::memcpy(buffer, r, static_cast<std::size_t>(d.reclen));
     d.cur_pos = pos;
     d.cur_key = key;
@@ -545,7 +545,7 @@ int deliver(Index& ix, const Cursor& c, void* buffer, int key) {
 // order.
 int step(Index& ix, bool forward, Cursor* out) {
     DataFile& d = *ix.data;
-    if (d.cur_pos == 0) return 29;
+    if (d.cur_pos == 0) return kStoreNoCurrent;
     if (!d.cur_deleted && d.hint_ix == &ix && d.hint_gen == ix.file->generation && d.hint.leaf != 0 &&
         bt_pos(ix, d.hint) == d.cur_pos) {
         *out = d.hint;
@@ -636,8 +636,6 @@ int unique_clash(Index& ix, const std::uint8_t* key, std::int32_t pos, bool* cla
     if (c.leaf != 0 && same_key(ix, bt_key(ix, c), key) && bt_pos(ix, c) != pos) *clash = true;
     return 0;
 }
-
-constexpr int kMaxKeysPerFile = 16;
 
 // ---- the batch -------------------------------------------------------------------
 
@@ -1325,23 +1323,23 @@ int write_free_space(DataFile& d, std::int64_t from, std::int64_t pe) {
 int add_record(DataFile& d, const std::uint8_t* rec) {
     const int fn = d.number;
     const std::size_t nk = d.indexes.size();
-    if (nk > kMaxKeysPerFile) return fail(kStoreHeaderMismatch, fn);
+    if (nk > db::kMaxKeysPerFile) return fail(kStoreHeaderMismatch, fn);
     std::int32_t pos;
     std::int32_t next_head = 0;
     const bool reuse = d.first_deleted != 0;
     if (reuse) {
         pos = d.first_deleted;
         const std::uint8_t* old;
-        if (int rc = rec_get(d, pos, &old)) return fail(rc == 29 || rc == 30 ? 31 : rc, fn);
-        if (old[0] != L::kDeletedMark) return fail(31, fn);
+        if (int rc = rec_get(d, pos, &old)) return fail(rc == kStoreNoCurrent || rc == kStoreBadPosition ? kStoreBadDeletedChain : rc, fn);
+        if (old[0] != L::kDeletedMark) return fail(kStoreBadDeletedChain, fn);
         next_head = L::get_i32(old + 1);
-        if (next_head != 0 && (next_head == pos || check_pos(d, next_head) != 0)) return fail(31, fn);
+        if (next_head != 0 && (next_head == pos || check_pos(d, next_head) != 0)) return fail(kStoreBadDeletedChain, fn);
     } else {
         if (static_cast<std::int64_t>(d.le) + d.reclen > 0x7FFFFFFFLL) return fail(kStoreWriteFailed, fn);
         pos = d.le + 1;
     }
-    std::uint8_t keys[kMaxKeysPerFile][kMaxKeyBytes];
-    bool inserting[kMaxKeysPerFile];
+    std::uint8_t keys[db::kMaxKeysPerFile][kMaxKeyBytes];
+    bool inserting[db::kMaxKeysPerFile];
     for (std::size_t k = 0; k < nk; ++k) {
         Index& ix = *d.indexes[k];
         inserting[k] = !build_key(ix, rec, pos, keys[k]);
@@ -1396,16 +1394,16 @@ int add_record(DataFile& d, const std::uint8_t* rec) {
 
 int rewrite_record(DataFile& d, const std::uint8_t* rec) {
     const int fn = d.number;
-    if (d.cur_pos == 0) return fail(29, fn);
+    if (d.cur_pos == 0) return fail(kStoreNoCurrent, fn);
     if (d.cur_deleted) return fail(kStoreCurrentDeleted, fn);
     const std::int32_t pos = d.cur_pos;
     const std::size_t nk = d.indexes.size();
-    if (nk > kMaxKeysPerFile) return fail(kStoreHeaderMismatch, fn);
+    if (nk > db::kMaxKeysPerFile) return fail(kStoreHeaderMismatch, fn);
     const std::uint8_t* cur;
     if (int rc = rec_get(d, pos, &cur)) return fail(rc, fn);
-    std::uint8_t old_keys[kMaxKeysPerFile][kMaxKeyBytes];
-    std::uint8_t new_keys[kMaxKeysPerFile][kMaxKeyBytes];
-    bool had[kMaxKeysPerFile], has[kMaxKeysPerFile], moved[kMaxKeysPerFile], inserting[kMaxKeysPerFile];
+    std::uint8_t old_keys[db::kMaxKeysPerFile][kMaxKeyBytes];
+    std::uint8_t new_keys[db::kMaxKeysPerFile][kMaxKeyBytes];
+    bool had[db::kMaxKeysPerFile], has[db::kMaxKeysPerFile], moved[db::kMaxKeysPerFile], inserting[db::kMaxKeysPerFile];
     bool any_moved = false;
     for (std::size_t k = 0; k < nk; ++k) {
         Index& ix = *d.indexes[k];
@@ -1461,17 +1459,17 @@ int rewrite_record(DataFile& d, const std::uint8_t* rec) {
 
 int delete_record(DataFile& d) {
     const int fn = d.number;
-    if (d.cur_pos == 0) return fail(29, fn);
+    if (d.cur_pos == 0) return fail(kStoreNoCurrent, fn);
     const std::int32_t pos = d.cur_pos;
-    if (d.cur_deleted || pos == d.first_deleted) return fail(32, fn);
+    if (d.cur_deleted || pos == d.first_deleted) return fail(kStoreDeletedTwice, fn);
     const std::size_t nk = d.indexes.size();
-    if (nk > kMaxKeysPerFile) return fail(kStoreHeaderMismatch, fn);
+    if (nk > db::kMaxKeysPerFile) return fail(kStoreHeaderMismatch, fn);
     std::uint8_t* slot;
     std::size_t first;
     if (int rc = mark_all_changed(d)) return fail(rc, fn);
     if (int rc = touch_slot(d, pos, false, &slot, &first)) return fail(rc, fn);
-    std::uint8_t keys[kMaxKeysPerFile][kMaxKeyBytes];
-    bool had[kMaxKeysPerFile];
+    std::uint8_t keys[db::kMaxKeysPerFile][kMaxKeyBytes];
+    bool had[db::kMaxKeysPerFile];
     for (std::size_t k = 0; k < nk; ++k) had[k] = !build_key(*d.indexes[k], slot, pos, keys[k]);
     for (std::size_t k = 0; k < nk; ++k)
         if (had[k])
@@ -1509,10 +1507,10 @@ int is_live(DataFile& d, std::int32_t pos, bool* live) {
             *live = false;
             return 0;
         }
-        if (check_pos(d, at) != 0) return 31;
+        if (check_pos(d, at) != 0) return kStoreBadDeletedChain;
         const std::uint8_t* link;
         if (int rc = rec_get(d, at, &link)) return rc;
-        if (link[0] != L::kDeletedMark) return 31;
+        if (link[0] != L::kDeletedMark) return kStoreBadDeletedChain;
         at = L::get_i32(link + 1);
     }
     return 0;
@@ -1745,7 +1743,7 @@ int RRDREC(int datfile, void* buffer) {
     DataFile* d;
     if (int rc = data_of(datfile, &d)) return rc;
     if (buffer == nullptr) return fail(kStoreBadArgument, datfile);
-    if (d->cur_pos == 0) return fail(29, datfile);
+    if (d->cur_pos == 0) return fail(kStoreNoCurrent, datfile);
     if (d->cur_deleted) return fail(kStoreCurrentDeleted, datfile);
     return guarded(
         [&] {
@@ -1887,7 +1885,7 @@ std::int32_t LSTKEY(int key, void* key_value) {
 int store_key_value(int key, void* key_value) {
     Index* ix;
     if (!g.open) return fail(kStoreNotOpen, key);
-    if (key < 0 || key >= kMaxNumbers || g.by_key[key] == nullptr) return fail(22, key);
+    if (key < 0 || key >= kMaxNumbers || g.by_key[key] == nullptr) return fail(kStoreBadNumber, key);
     ix = g.by_key[key];
     if (key_value == nullptr) return fail(kStoreBadArgument, key);
     auto* v = static_cast<std::uint8_t*>(key_value);

@@ -180,34 +180,34 @@ Journal decode_journal(const std::vector<std::uint8_t>& bytes) {
         j.reason = "empty";
         return j;
     }
-    if (bytes.size() < 12) {
+    if (bytes.size() < static_cast<std::size_t>(L::kUndoHeaderSize + L::kUndoChecksumSize)) {
         j.reason = "short";
         return j;
     }
-    if (std::memcmp(bytes.data(), L::kJournalMagic, 4) != 0) {
+    if (std::memcmp(bytes.data() + L::kUndoHdrMagic, L::kUndoMagic, L::kMagicSize) != 0) {
         j.reason = "no journal magic";
         return j;
     }
-    const std::size_t body = bytes.size() - 4;
-    if (L::fnv1a32(bytes.data(), body) != static_cast<std::uint32_t>(L::get_i32(bytes.data() + body))) {
+    const std::size_t body = bytes.size() - L::kUndoChecksumSize;
+    if (L::fnv1a32(bytes.data(), body) != L::get_u32(bytes.data() + body)) {
         j.reason = "checksum does not match";
         return j;
     }
-    const std::int32_t count = L::get_i32(bytes.data() + 4);
+    const std::int32_t count = L::get_i32(bytes.data() + L::kUndoHdrCount);
     if (count < 0) {
         j.reason = "negative entry count";
         return j;
     }
-    std::size_t at = 8;
+    std::size_t at = L::kUndoHeaderSize;
     for (std::int32_t i = 0; i < count; ++i) {
-        if (body - at < 8) {
+        if (body - at < L::kRangeHeaderSize) {
             j.reason = "entries run past its end";
             return j;
         }
         JournalEntry e;
-        e.position = L::get_i32(bytes.data() + at);
-        const std::int32_t len = L::get_i32(bytes.data() + at + 4);
-        at += 8;
+        e.position = L::get_i32(bytes.data() + at + L::kRangePosition);
+        const std::int32_t len = L::get_i32(bytes.data() + at + L::kRangeLength);
+        at += L::kRangeHeaderSize;
         if (e.position < 0 || len < 0 || static_cast<std::size_t>(len) > body - at) {
             j.reason = "an entry with a bad position or length";
             return j;
@@ -227,7 +227,8 @@ Journal decode_journal(const std::vector<std::uint8_t>& bytes) {
 }
 
 bool is_redo_journal(const std::vector<std::uint8_t>& bytes) {
-    return bytes.size() >= 4 && std::memcmp(bytes.data(), L::kRedoMagic, 4) == 0;
+    return bytes.size() >= L::kMagicSize &&
+           std::memcmp(bytes.data() + L::kRedoHdrMagic, L::kRedoMagic, L::kMagicSize) == 0;
 }
 
 RedoJournal decode_redo_journal(const std::vector<std::uint8_t>& bytes) {
@@ -237,14 +238,14 @@ RedoJournal decode_redo_journal(const std::vector<std::uint8_t>& bytes) {
         j.reason = bytes.empty() ? "empty" : "no journal header";
         return j;
     }
-    if (L::crc32c(bytes.data(), hs - 4) != static_cast<std::uint32_t>(L::get_i32(bytes.data() + hs - 4))) {
+    if (L::crc32c(bytes.data(), L::kRedoHdrCrc) != L::get_u32(bytes.data() + L::kRedoHdrCrc)) {
         j.reason = "journal header fails its CRC";
         return j;
     }
     j.valid = true;
-    const std::uint32_t salt = static_cast<std::uint32_t>(L::get_i32(bytes.data() + 4));
+    const std::uint32_t salt = L::get_u32(bytes.data() + L::kRedoHdrSalt);
     std::size_t at = hs;
-    const std::size_t eh = L::kRedoEntryHeaderSize;
+    const std::size_t eh = L::kRedoEntryHeaderSize, crc = L::kEntryCrcSize;
     for (std::uint32_t seq = 1;; ++seq) {
         const std::size_t left = bytes.size() - at;
         if (left == 0) {
@@ -252,48 +253,45 @@ RedoJournal decode_redo_journal(const std::vector<std::uint8_t>& bytes) {
             return j;
         }
         const std::uint8_t* e = bytes.data() + at;
-        if (left < eh + 4 || std::memcmp(e, L::kRedoEntryMagic, 4) != 0 ||
-            static_cast<std::uint32_t>(L::get_i32(e + 4)) != salt ||
-            static_cast<std::uint32_t>(L::get_i32(e + 8)) != seq) {
+        if (left < eh + crc || std::memcmp(e + L::kEntryMagic, L::kRedoEntryMagic, L::kMagicSize) != 0 ||
+            L::get_u32(e + L::kEntrySalt) != salt || L::get_u32(e + L::kEntrySequence) != seq) {
             j.reason = "entries end at byte " + std::to_string(at);
             return j;
         }
-        const std::uint32_t payload = static_cast<std::uint32_t>(L::get_i32(e + 24));
-        if (payload > left - eh - 4 ||
-            L::crc32c(e, eh + payload) != static_cast<std::uint32_t>(L::get_i32(e + eh + payload))) {
+        const std::uint32_t payload = L::get_u32(e + L::kEntryPayloadLength);
+        if (payload > left - eh - crc || L::crc32c(e, eh + payload) != L::get_u32(e + eh + payload)) {
             j.reason = "entry " + std::to_string(seq) + " is torn or fails its CRC";
             return j;
         }
         RedoEntry r;
-        r.parts = static_cast<std::uint32_t>(L::get_i32(e + 12));
-        std::uint64_t lo = static_cast<std::uint32_t>(L::get_i32(e + 16));
-        std::uint64_t hi = static_cast<std::uint32_t>(L::get_i32(e + 20));
-        r.batch = lo | (hi << 32);
+        r.parts = L::get_u32(e + L::kEntryParts);
+        r.batch = L::get_u64(e + L::kEntryBatch);
         const std::uint8_t* p = e + eh;
         std::size_t rest = payload;
         bool sound = r.parts >= 1;
         while (sound && rest > 0) {
-            if (rest < 8) {
+            const std::size_t rh = L::kRangeHeaderSize;
+            if (rest < rh) {
                 sound = false;
                 break;
             }
-            const std::int32_t pos = L::get_i32(p);
-            const std::int32_t len = L::get_i32(p + 4);
-            if (pos < 0 || len < 0 || static_cast<std::size_t>(len) > rest - 8 ||
+            const std::int32_t pos = L::get_i32(p + L::kRangePosition);
+            const std::int32_t len = L::get_i32(p + L::kRangeLength);
+            if (pos < 0 || len < 0 || static_cast<std::size_t>(len) > rest - rh ||
                 static_cast<std::int64_t>(pos) + len > kMaxFileSize) {
                 sound = false;
                 break;
             }
-            r.ranges.push_back({pos, std::vector<std::uint8_t>(p + 8, p + 8 + len)});
-            p += 8 + len;
-            rest -= 8 + static_cast<std::size_t>(len);
+            r.ranges.push_back({pos, std::vector<std::uint8_t>(p + rh, p + rh + len)});
+            p += rh + static_cast<std::size_t>(len);
+            rest -= rh + static_cast<std::size_t>(len);
         }
         if (!sound) {
             j.reason = "entry " + std::to_string(seq) + " names bad byte ranges";
             return j;
         }
         j.entries.push_back(std::move(r));
-        at += eh + payload + 4;
+        at += eh + payload + crc;
     }
 }
 

@@ -876,28 +876,30 @@ bool in_direct(const DataFile& d, const DataFile::Touched& t) {
 
 // The journal entry of d's part in the batch, in d.jbuf: the journal
 // header's place (kRedoHeaderSize bytes), then the entry with its payload
-// of changed byte ranges (header fields filled in by entry_seal). Returns
+// of changed byte ranges (header fields filled in by entry_write). Returns
 // the payload length (0: the batch changed nothing of d).
 std::size_t entry_build(DataFile& d) {
     const std::size_t hs = L::kRedoHeaderSize, eh = L::kRedoEntryHeaderSize;
     // Room for the longest entry the batch can make, reserved at once: a
     // large batch would otherwise copy its entry over and over as it grows.
     // A changed slot gives at most one range per 9 bytes (ranges closer than
-    // 8 bytes are joined), each with its 8-byte place and length.
+    // 8 bytes are joined), each with its place and length.
     const auto rl = static_cast<std::size_t>(d.reclen);
-    d.jbuf.reserve(hs + eh + 4 + 8 + L::kHeaderSize + d.touched.size() * (rl + 8 * (rl / 9 + 1)));
+    const std::size_t rh = L::kRangeHeaderSize;
+    d.jbuf.reserve(hs + eh + L::kEntryCrcSize + rh + L::kHeaderSize + d.touched.size() * (rl + rh * (rl / 9 + 1)));
     d.jbuf.resize(hs + eh);
     std::int64_t last_end = -1; // end of the last range, to join the next onto it
     std::size_t last_at = 0;    // its place in jbuf
     auto emit = [&](std::int32_t pos, const std::uint8_t* bytes, int len) {
         if (pos == last_end) {
-            const std::int32_t l = L::get_i32(d.jbuf.data() + last_at + 4);
-            L::put_i32(d.jbuf.data() + last_at + 4, l + len);
+            std::uint8_t* range = d.jbuf.data() + last_at;
+            L::put_i32(range + L::kRangeLength, L::get_i32(range + L::kRangeLength) + len);
         } else {
             last_at = d.jbuf.size();
-            d.jbuf.resize(last_at + 8);
-            L::put_i32(d.jbuf.data() + last_at, pos);
-            L::put_i32(d.jbuf.data() + last_at + 4, len);
+            d.jbuf.resize(last_at + L::kRangeHeaderSize);
+            std::uint8_t* range = d.jbuf.data() + last_at;
+            L::put_i32(range + L::kRangePosition, pos);
+            L::put_i32(range + L::kRangeLength, len);
         }
         d.jbuf.insert(d.jbuf.end(), bytes, bytes + len);
         last_end = static_cast<std::int64_t>(pos) + len;
@@ -954,22 +956,21 @@ int entry_write(DataFile& d, std::uint32_t parts, std::uint64_t batch) {
         d.jend = hs;
         std::uint8_t* h = d.jbuf.data();
         std::memset(h, 0, hs);
-        std::memcpy(h, L::kRedoMagic, 4);
-        L::put_i32(h + 4, static_cast<std::int32_t>(d.jsalt));
-        L::put_i32(h + hs - 4, static_cast<std::int32_t>(L::crc32c(h, hs - 4)));
+        std::memcpy(h + L::kRedoHdrMagic, L::kRedoMagic, L::kMagicSize);
+        L::put_u32(h + L::kRedoHdrSalt, d.jsalt);
+        L::put_u32(h + L::kRedoHdrCrc, L::crc32c(h, L::kRedoHdrCrc));
     }
     std::uint8_t* e = d.jbuf.data() + hs;
     const std::size_t payload = d.jbuf.size() - hs - eh;
-    std::memcpy(e, L::kRedoEntryMagic, 4);
-    L::put_i32(e + 4, static_cast<std::int32_t>(d.jsalt));
-    L::put_i32(e + 8, static_cast<std::int32_t>(d.jseq + 1));
-    L::put_i32(e + 12, static_cast<std::int32_t>(parts));
-    L::put_i32(e + 16, static_cast<std::int32_t>(batch & 0xFFFFFFFFu));
-    L::put_i32(e + 20, static_cast<std::int32_t>(batch >> 32));
-    L::put_i32(e + 24, static_cast<std::int32_t>(payload));
-    std::uint8_t sum[4];
-    L::put_i32(sum, static_cast<std::int32_t>(L::crc32c(e, eh + payload)));
-    d.jbuf.insert(d.jbuf.end(), sum, sum + 4); // may move the buffer: no pointer into it kept
+    std::memcpy(e + L::kEntryMagic, L::kRedoEntryMagic, L::kMagicSize);
+    L::put_u32(e + L::kEntrySalt, d.jsalt);
+    L::put_u32(e + L::kEntrySequence, d.jseq + 1);
+    L::put_u32(e + L::kEntryParts, parts);
+    L::put_u64(e + L::kEntryBatch, batch);
+    L::put_u32(e + L::kEntryPayloadLength, static_cast<std::uint32_t>(payload));
+    std::uint8_t sum[L::kEntryCrcSize];
+    L::put_u32(sum, L::crc32c(e, eh + payload));
+    d.jbuf.insert(d.jbuf.end(), sum, sum + sizeof sum); // may move the buffer: no pointer into it kept
     const std::uint8_t* from = d.jfresh ? d.jbuf.data() : d.jbuf.data() + hs;
     const std::int64_t at = d.jfresh ? 0 : d.jend;
     const std::size_t n = d.jbuf.size() - (d.jfresh ? 0 : hs);

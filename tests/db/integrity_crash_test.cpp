@@ -20,7 +20,7 @@
 #include "db/create.h"
 #include "db/io.h"
 #include "db/store.h"
-#include "db/store_internal.h" // dirty_bytes_limit: index write-back in mid-session
+#include "db/store_testing.h" // dirty_bytes_limit: index write-back in mid-session
 
 #include <cerrno>
 #include <map>
@@ -248,13 +248,13 @@ class IntegrityCrash : public ::testing::Test {
 protected:
     void SetUp() override {
         db::set_store_io(nullptr);
-        saved_limit_ = db::engine::dirty_bytes_limit;
+        saved_limit_ = db::store_testing::dirty_bytes_limit;
     }
     void TearDown() override {
         if (store_is_open())
             store_abandon();
         db::set_store_io(nullptr);
-        db::engine::dirty_bytes_limit = saved_limit_;
+        db::store_testing::dirty_bytes_limit = saved_limit_;
     }
     std::size_t saved_limit_ = 0;
 
@@ -306,7 +306,7 @@ TEST_F(IntegrityCrash, CrashInTheMiddleOfEveryWrite) {
 // The index files written back after every operation rather than at the
 // close: crashes in the middle of a session's write-back.
 TEST_F(IntegrityCrash, CrashDuringWriteBackInMidSession) {
-    db::engine::dirty_bytes_limit = 1;
+    db::store_testing::dirty_bytes_limit = 1;
     crash_after_every_write(FaultIO::Fault::Crash);
     crash_after_every_write(FaultIO::Fault::TornCrash);
 }
@@ -390,7 +390,7 @@ void IntegrityCrash::crash_after_every_write(FaultIO::Fault fault) {
 TEST_F(IntegrityCrash, WriteFailuresAreReportedAndNeverSilent) { write_failures(); }
 
 TEST_F(IntegrityCrash, WriteFailuresDuringWriteBackInMidSession) {
-    db::engine::dirty_bytes_limit = 1;
+    db::store_testing::dirty_bytes_limit = 1;
     write_failures();
 }
 

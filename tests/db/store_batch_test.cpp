@@ -37,7 +37,7 @@
 #include "db/io.h"
 #include "db/rebuild.h"
 #include "db/store.h"
-#include "db/store_internal.h"
+#include "db/store_testing.h"
 #include "tests/db/cut_io.h"
 #include "tests/db/store_test_support.h"
 
@@ -249,15 +249,15 @@ std::string describe(const Model& want, const Model& got) {
 class StoreBatch : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_limit_ = db::engine::dirty_bytes_limit;
-        saved_stream_ = db::engine::stream_bytes_limit;
+        saved_limit_ = db::store_testing::dirty_bytes_limit;
+        saved_stream_ = db::store_testing::stream_bytes_limit;
         db::set_store_io(nullptr);
     }
     void TearDown() override {
         if (store_is_open()) store_abandon();
         db::set_store_io(nullptr);
-        db::engine::dirty_bytes_limit = saved_limit_;
-        db::engine::stream_bytes_limit = saved_stream_;
+        db::store_testing::dirty_bytes_limit = saved_limit_;
+        db::store_testing::stream_bytes_limit = saved_stream_;
     }
 
     // A fresh set with 30 golfers and 5 leagues, closed (made once, then
@@ -522,14 +522,14 @@ TEST_F(StoreBatch, PowerCutKeepingSomeUnsyncedWrites) {
     every_cut(CutIO::Mode::PowerCutRandom, "power cut, random unsynced writes kept", 4);
 }
 TEST_F(StoreBatch, PowerCutWithIndexWriteBackInMidSession) {
-    db::engine::dirty_bytes_limit = 1;
+    db::store_testing::dirty_bytes_limit = 1;
     every_cut(CutIO::Mode::PowerCutRandom, "power cut, index write-back after every operation");
 }
 TEST_F(StoreBatch, EveryWriteFailingFromThenOn) { every_cut(CutIO::Mode::Fail, "ENOSPC"); }
 // The records a batch adds go to the data file a chunk at a time, before
 // the commit.
 TEST_F(StoreBatch, EveryCutWithAddedRecordsWrittenAhead) {
-    db::engine::stream_bytes_limit = 1;
+    db::store_testing::stream_bytes_limit = 1;
     every_cut(CutIO::Mode::TornKill, "torn kill, records written ahead");
     every_cut(CutIO::Mode::PowerCutRandom, "power cut, records written ahead", 2);
     every_cut(CutIO::Mode::Fail, "ENOSPC, records written ahead");
@@ -545,7 +545,7 @@ namespace {
 TEST_F(StoreBatch, KillNineDuringAnImportLeavesItWholeOrAbsent) {
     // Low enough that the added records go to the data file in pieces
     // before the commit, as a large import's do.
-    db::engine::stream_bytes_limit = 64 * 1024;
+    db::store_testing::stream_bytes_limit = 64 * 1024;
     const Model base = fresh();
     Model after = base;
     std::vector<Bytes> rows;

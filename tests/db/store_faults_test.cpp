@@ -20,7 +20,7 @@
 #include "db/params.h"
 #include "db/rebuild.h"
 #include "db/store.h"
-#include "db/store_internal.h"
+#include "db/store_testing.h"
 #include "tests/db/store_test_support.h"
 #include "tests/db/store_validate.h"
 
@@ -225,10 +225,10 @@ void run_faults(Fault fault, const char* name) {
 // Sets the bound on dirty index nodes for one scope.
 class DirtyLimit {
 public:
-    explicit DirtyLimit(std::size_t bytes) : old_(db::engine::dirty_bytes_limit) {
-        db::engine::dirty_bytes_limit = bytes;
+    explicit DirtyLimit(std::size_t bytes) : old_(db::store_testing::dirty_bytes_limit) {
+        db::store_testing::dirty_bytes_limit = bytes;
     }
-    ~DirtyLimit() { db::engine::dirty_bytes_limit = old_; }
+    ~DirtyLimit() { db::store_testing::dirty_bytes_limit = old_; }
 
 private:
     std::size_t old_;

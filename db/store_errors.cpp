@@ -1,5 +1,6 @@
 // The texts of the store's codes, for the messages of the tools: what went
-// wrong, in a few words, and where the user can do something about it, what.
+// wrong, in a few words. What to do about it (run qvlmend, free some disk
+// space) is the message's to say, as it knows what was going on.
 #include "db/store.h"
 
 const char* store_error_text(int code) {
@@ -21,15 +22,15 @@ const char* store_error_text(int code) {
     case kStoreMemberCount: return "an index file's number of additional indexes is wrong";
     case kStoreCannotOpen: return "a file of the data set cannot be opened";
     case kStoreBadFileType: return "a file header of an unknown file type";
-    case kStoreFileMarked: return "a file was not closed after a change: run qvlmend";
-    case kStoreFileCompacted: return "a data file was compacted: run qvlmend";
+    case kStoreFileMarked: return "a file was changed and not closed cleanly";
+    case kStoreFileCompacted: return "a data file was compacted and its indexes not rebuilt";
     case kStoreNodeTooLarge: return "an index file's node size is larger than golf.par allows";
     case kStoreBadVersion: return "a file header of another version";
     case kStoreKeyTooLong: return "an index file's key is longer than 64 bytes";
     case kStoreKeyType2Or3: return "a key of type 2 or 3, which this store does not keep";
     case kStoreNoCurrent: return "no current record";
     case kStoreBadPosition: return "a record position outside the data file";
-    case kStoreBadDeletedChain: return "the chain of deleted records is damaged: run qvlmend";
+    case kStoreBadDeletedChain: return "the chain of deleted records is damaged";
     case kStoreDeletedTwice: return "the record is deleted already";
     case kStoreNoRecord: return "not found";
     case kStoreCurrentDeleted: return "the current record was deleted";
@@ -41,11 +42,11 @@ const char* store_error_text(int code) {
     case kStoreFileTypeUnsupported: return "variable-length records, which this store does not keep";
     case kStoreHeaderMismatch: return "a file header and golf.par disagree";
     case kStoreHeaderDamaged: return "a file header is damaged";
-    case kStoreIndexDamaged: return "an index is damaged: run qvlmend";
+    case kStoreIndexDamaged: return "an index is damaged";
     case kStoreWriteFailed: return "a write failed (full disk or I/O error)";
     case kStoreReadFailed: return "a read failed";
     case kStoreNoMemory: return "out of memory";
-    case kStoreNeedsRebuild: return "an earlier write failed part way: run qvlmend";
+    case kStoreNeedsRebuild: return "an earlier write of the data file failed part way";
     case kStoreFileExists: return "a file of the data set exists already";
     case kStoreBadSpec: return "golf.par declares a file that cannot be laid out";
     case kStoreBatchOpen: return "a batch is open already";

@@ -40,6 +40,7 @@
 #include "db/store_testing.h"
 #include "tests/db/cut_io.h"
 #include "tests/db/store_test_support.h"
+#include "tests/db/test_seed.h"
 
 namespace {
 
@@ -466,8 +467,12 @@ TEST_F(StoreBatch, CommitKeepsAndRollbackUndoesEveryFile) {
     EXPECT_EQ(describe(want, *got), "");
 }
 
-// seeds: how many random subsets are tried at each write.
+// seeds: how many random subsets are tried at each write (the power cut
+// that keeps some unsynced writes), each from a seed of its own, made from
+// the test's seed and the run's number.
 void StoreBatch::every_cut(CutIO::Mode mode, const char* name, int seeds) {
+    const unsigned base = fqtest::test_seed(1);
+    SCOPED_TRACE(fqtest::seed_trace(base));
     const Run clean = session_under(CutIO::Mode::None, -1);
     ASSERT_EQ(clean.returned, session().size());
     const int total = io_.writes();
@@ -480,9 +485,11 @@ void StoreBatch::every_cut(CutIO::Mode mode, const char* name, int seeds) {
     for (int run_no = 0; run_no < (total + 1) * seeds && bad < 5; ++run_no) {
         const int k = run_no / seeds;
         ++runs;
-        const Run r = session_under(mode, k, static_cast<unsigned>(run_no) * 2654435761u + 1);
+        const unsigned seed = static_cast<unsigned>(run_no) * 2654435761u + base;
+        const Run r = session_under(mode, k, seed);
         const std::string where = std::string(name) + " at write " + std::to_string(k) + " of " +
-                                  std::to_string(total) + ", " + std::to_string(r.returned) + " units returned";
+                                  std::to_string(total) + " (subset seed " + std::to_string(seed) + "), " +
+                                  std::to_string(r.returned) + " units returned";
         const auto got = recover(where);
         if (!got) {
             ++bad;
@@ -555,7 +562,9 @@ TEST_F(StoreBatch, KillNineDuringAnImportLeavesItWholeOrAbsent) {
     }
     const Bytes l1 = league(1, 0x5C);
     after[{kLeagues, 1}] = l1;
-    std::mt19937 rng(20261223);
+    const unsigned seed = fqtest::test_seed(20261223);
+    SCOPED_TRACE(fqtest::seed_trace(seed));
+    std::mt19937 rng(seed); // how long each child runs before its kill
     int trials = 0, whole = 0, absent = 0;
     for (; trials < 60; ++trials) {
         fresh();

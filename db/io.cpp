@@ -1,4 +1,5 @@
-// POSIX file I/O behind the store's FileIO interface.
+// POSIX file I/O behind the store's FileIO interface, and the store's whole
+// transfers over any FileIO.
 #include "db/io.h"
 
 #include <cerrno>
@@ -6,6 +7,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "db/store.h"
+#include "db/store_internal.h"
 
 namespace db {
 
@@ -80,3 +84,31 @@ void set_store_io(FileIO* io) { g_store_io = io; }
 FileIO& store_io() { return g_store_io != nullptr ? *g_store_io : posix_io(); }
 
 } // namespace db
+
+namespace db::engine {
+
+int read_full(FileIO& io, int handle, void* buf, std::size_t n, std::int64_t offset) {
+    auto* p = static_cast<std::uint8_t*>(buf);
+    while (n > 0) {
+        const long got = io.pread(handle, p, n, offset);
+        if (got <= 0) return kStoreReadFailed;
+        p += got;
+        n -= static_cast<std::size_t>(got);
+        offset += got;
+    }
+    return 0;
+}
+
+int write_full(FileIO& io, int handle, const void* buf, std::size_t n, std::int64_t offset) {
+    const auto* p = static_cast<const std::uint8_t*>(buf);
+    while (n > 0) {
+        const long put = io.pwrite(handle, p, n, offset);
+        if (put <= 0) return kStoreWriteFailed;
+        p += put;
+        n -= static_cast<std::size_t>(put);
+        offset += put;
+    }
+    return 0;
+}
+
+} // namespace db::engine

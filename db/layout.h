@@ -100,6 +100,8 @@ inline constexpr int kNodeLeaf = 12;
 inline constexpr int kNodeMember = 13;
 
 inline constexpr int kMaxKeyLength = 64;
+// A file addresses its bytes with int32 positions: no file is larger.
+inline constexpr std::int64_t kMaxFileSize = 0x7fffffff;
 // An index file holds its host index and at most this many additional
 // indexes (members 1 ... kMaxMembers), each with a header of its own.
 inline constexpr int kMaxMembers = 31;

@@ -12,6 +12,7 @@
 //                            growth, records written ahead, the checkpoint,
 //                            the index write-back, the syncs
 //   db/btree.cpp             the B+tree operations on the index nodes
+//   db/io.cpp                whole reads and writes (read_full, write_full)
 //   db/store_errors.cpp      the texts of the store's codes
 // The store's state is one OpenStore (the_store), as the store's interface
 // (db/store.h) works on one open data set at a time.

@@ -4,7 +4,8 @@
 // use the store's own tree code, so a fault of the store cannot hide itself.
 //
 // The helpers in db::integrity (key building, index limits, the walk of a
-// data file's deleted chain) are shared with the rebuild utility.
+// data file's deleted chain, the journals read back in db/check_journal.cpp)
+// are shared with the rebuild utility.
 #pragma once
 
 #include "db/io.h"

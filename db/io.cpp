@@ -87,28 +87,32 @@ FileIO& store_io() { return g_store_io != nullptr ? *g_store_io : posix_io(); }
 
 namespace db::engine {
 
-int read_full(FileIO& io, int handle, void* buf, std::size_t n, std::int64_t offset) {
-    auto* p = static_cast<std::uint8_t*>(buf);
+namespace {
+
+// Transfers n bytes from offset on in as many calls as it takes; a call
+// that moves nothing (or fails) fails the whole with `failed`.
+template <class Byte, class Call>
+int whole(Byte* p, std::size_t n, std::int64_t offset, int failed, Call&& call) {
     while (n > 0) {
-        const long got = io.pread(handle, p, n, offset);
-        if (got <= 0) return kStoreReadFailed;
-        p += got;
-        n -= static_cast<std::size_t>(got);
-        offset += got;
+        const long moved = call(p, n, offset);
+        if (moved <= 0) return failed;
+        p += moved;
+        n -= static_cast<std::size_t>(moved);
+        offset += moved;
     }
     return 0;
 }
 
+} // namespace
+
+int read_full(FileIO& io, int handle, void* buf, std::size_t n, std::int64_t offset) {
+    return whole(static_cast<std::uint8_t*>(buf), n, offset, kStoreReadFailed,
+                 [&](std::uint8_t* p, std::size_t k, std::int64_t at) { return io.pread(handle, p, k, at); });
+}
+
 int write_full(FileIO& io, int handle, const void* buf, std::size_t n, std::int64_t offset) {
-    const auto* p = static_cast<const std::uint8_t*>(buf);
-    while (n > 0) {
-        const long put = io.pwrite(handle, p, n, offset);
-        if (put <= 0) return kStoreWriteFailed;
-        p += put;
-        n -= static_cast<std::size_t>(put);
-        offset += put;
-    }
-    return 0;
+    return whole(static_cast<const std::uint8_t*>(buf), n, offset, kStoreWriteFailed,
+                 [&](const std::uint8_t* p, std::size_t k, std::int64_t at) { return io.pwrite(handle, p, k, at); });
 }
 
 } // namespace db::engine

@@ -215,15 +215,20 @@ namespace db::layout {
 // by the rebuild; one that is empty, short or fails its checksum undoes
 // nothing.
 inline constexpr const char* kJournalSuffix = ".jnl";
-inline constexpr int kMagicSize = 4;
 
-inline constexpr char kRedoMagic[kMagicSize] = {'F', 'Q', 'J', '2'};
+// Each magic is kMagicSize bytes at the start of what it marks.
+inline constexpr int kMagicSize = 4;
+inline constexpr char kRedoMagic[kMagicSize] = {'F', 'Q', 'J', '2'};      // the journal header
+inline constexpr char kRedoEntryMagic[kMagicSize] = {'F', 'Q', 'J', 'E'}; // each entry
+inline constexpr char kUndoMagic[kMagicSize] = {'F', 'Q', 'J', '1'};      // the earlier form
+
+// The redo journal's header.
 inline constexpr int kRedoHeaderSize = 32;
 inline constexpr int kRedoHdrMagic = 0;
 inline constexpr int kRedoHdrSalt = 4;
 inline constexpr int kRedoHdrCrc = 28;
 
-inline constexpr char kRedoEntryMagic[kMagicSize] = {'F', 'Q', 'J', 'E'};
+// Each entry of the redo journal.
 inline constexpr int kRedoEntryHeaderSize = 28;
 inline constexpr int kEntryMagic = 0;
 inline constexpr int kEntrySalt = 4;
@@ -233,11 +238,12 @@ inline constexpr int kEntryBatch = 16;
 inline constexpr int kEntryPayloadLength = 24;
 inline constexpr int kEntryCrcSize = 4;
 
+// Each byte range of an entry's payload (and of an undo journal).
 inline constexpr int kRangeHeaderSize = 8;
 inline constexpr int kRangePosition = 0;
 inline constexpr int kRangeLength = 4;
 
-inline constexpr char kUndoMagic[kMagicSize] = {'F', 'Q', 'J', '1'};
+// The undo journal's header and its checksum at the end.
 inline constexpr int kUndoHeaderSize = 8;
 inline constexpr int kUndoHdrMagic = 0;
 inline constexpr int kUndoHdrCount = 4;

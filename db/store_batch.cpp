@@ -329,6 +329,16 @@ static int batch_damaged() {
     return fail(kStoreNeedsRebuild, fil);
 }
 
+// Ends the explicit batch for its commit or rollback: 0, or the code the
+// operation gives (no store or no batch open, or a batch one of whose files
+// failed part way).
+static int end_batch() {
+    if (!the_store.open) return fail(kStoreNotOpen, 0);
+    if (!the_store.batch.open) return fail(kStoreNoBatch, 0);
+    the_store.batch.open = false;
+    return batch_damaged();
+}
+
 int store_begin() {
     if (!the_store.open) return fail(kStoreNotOpen, 0);
     if (the_store.batch.open) return fail(kStoreBatchOpen, 0);
@@ -337,32 +347,19 @@ int store_begin() {
 }
 
 int store_commit() {
-    if (!the_store.open) return fail(kStoreNotOpen, 0);
-    if (!the_store.batch.open) return fail(kStoreNoBatch, 0);
-    the_store.batch.open = false;
-    if (int rc = batch_damaged()) return rc;
+    if (int rc = end_batch()) return rc;
     if (int rc = guarded([] { return batch_commit(true); }, 0)) return rc;
-    if (int rc = sync_all()) {
-        damage_all_changed();
-        return fail(rc, 0);
-    }
-    return ok();
+    return settle_files(sync_all());
 }
 
 int store_commit_unsynced() {
-    if (!the_store.open) return fail(kStoreNotOpen, 0);
-    if (!the_store.batch.open) return fail(kStoreNoBatch, 0);
-    the_store.batch.open = false;
-    if (int rc = batch_damaged()) return rc;
+    if (int rc = end_batch()) return rc;
     if (int rc = guarded([] { return batch_commit(false); }, 0)) return rc;
     return ok();
 }
 
 int store_rollback() {
-    if (!the_store.open) return fail(kStoreNotOpen, 0);
-    if (!the_store.batch.open) return fail(kStoreNoBatch, 0);
-    the_store.batch.open = false;
-    if (int rc = batch_damaged()) return rc;
+    if (int rc = end_batch()) return rc;
     if (guarded([] { return batch_undo(false); }, 0) != 0) return fail(kStoreNeedsRebuild, 0);
     return ok();
 }

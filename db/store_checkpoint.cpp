@@ -104,6 +104,14 @@ void damage_all_changed() {
         if (d->changed) d->damaged = true;
 }
 
+int settle_files(int rc) {
+    if (rc != 0) {
+        damage_all_changed();
+        return fail(rc, 0);
+    }
+    return ok();
+}
+
 // The data files take every committed change (the order of writes in
 // db/store_internal.h).
 int checkpoint() {
@@ -316,18 +324,10 @@ using namespace db::engine;
 
 int db::store_testing::store_checkpoint() {
     if (!the_store.open) return fail(kStoreNotOpen, 0);
-    if (int rc = checkpoint()) {
-        damage_all_changed();
-        return fail(rc, 0);
-    }
-    return ok();
+    return settle_files(checkpoint());
 }
 
 int store_sync() {
     if (!the_store.open) return fail(kStoreNotOpen, 0);
-    if (int rc = sync_all()) {
-        damage_all_changed();
-        return fail(rc, 0);
-    }
-    return ok();
+    return settle_files(sync_all());
 }

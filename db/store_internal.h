@@ -639,6 +639,9 @@ int settle_indexes(DataFile& d);
 // Every committed change so far durable.
 int sync_all();
 void damage_all_changed();
+// The end of a sync or a checkpoint an operation asked for: ok(), or its
+// failure, which leaves every data file changed in the session marked.
+int settle_files(int rc);
 // The data files take every committed change.
 int checkpoint();
 // The space from `from` to the physical end pe written as free space, the

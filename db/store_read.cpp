@@ -113,33 +113,23 @@ int RRDREC(int datfile, void* buffer) {
         datfile);
 }
 
-int store_first(int key, void* buffer) {
+// The first or the last record in the order of key.
+static int end_read(int key, void* buffer, bool last) {
     Index* ix;
     if (int rc = index_of(key, &ix)) return rc;
     if (buffer == nullptr) return fail(kStoreBadArgument, key);
     return guarded(
         [&] {
             Cursor c;
-            if (int rc = bt_first(*ix, &c)) return fail(rc, key);
+            if (int rc = last ? bt_last(*ix, &c) : bt_first(*ix, &c)) return fail(rc, key);
             if (c.leaf == 0) return fail(kStoreNoRecord, key);
             return deliver(*ix, c, buffer, key);
         },
         key);
 }
 
-int store_last(int key, void* buffer) {
-    Index* ix;
-    if (int rc = index_of(key, &ix)) return rc;
-    if (buffer == nullptr) return fail(kStoreBadArgument, key);
-    return guarded(
-        [&] {
-            Cursor c;
-            if (int rc = bt_last(*ix, &c)) return fail(rc, key);
-            if (c.leaf == 0) return fail(kStoreNoRecord, key);
-            return deliver(*ix, c, buffer, key);
-        },
-        key);
-}
+int store_first(int key, void* buffer) { return end_read(key, buffer, false); }
+int store_last(int key, void* buffer) { return end_read(key, buffer, true); }
 
 static int step_read(int key, void* buffer, bool forward, bool in_set) {
     Index* ix;

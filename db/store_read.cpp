@@ -19,7 +19,9 @@ int deliver(Index& ix, const Cursor& c, void* buffer, int key) {
     DataFile& d = *ix.data;
     const std::int32_t pos = bt_pos(ix, c);
     const std::uint8_t* r;
-    if (int rc = rec_get(d, pos, &r)) return fail(rc == kStoreNoCurrent || rc == kStoreBadPosition ? kStoreIndexDamaged : rc, key);
+    // An entry whose position is no slot of the data file is a damaged index.
+    if (int rc = rec_get(d, pos, &r))
+        return fail(rc == kStoreNoCurrent || rc == kStoreBadPosition ? kStoreIndexDamaged : rc, key);
     std::memcpy(buffer, r, static_cast<std::size_t>(d.reclen));
     d.cur_pos = pos;
     d.cur_key = key;

@@ -48,10 +48,13 @@ int add_record(DataFile& d, const std::uint8_t* rec) {
     if (reuse) {
         pos = d.first_deleted;
         const std::uint8_t* old;
-        if (int rc = rec_get(d, pos, &old)) return fail(rc == kStoreNoCurrent || rc == kStoreBadPosition ? kStoreBadDeletedChain : rc, fn);
+        // A head that is no slot of the file is a damaged chain.
+        if (int rc = rec_get(d, pos, &old))
+            return fail(rc == kStoreNoCurrent || rc == kStoreBadPosition ? kStoreBadDeletedChain : rc, fn);
         if (old[0] != L::kDeletedMark) return fail(kStoreBadDeletedChain, fn);
         next_head = L::get_i32(old + 1);
-        if (next_head != 0 && (next_head == pos || check_pos(d, next_head) != 0)) return fail(kStoreBadDeletedChain, fn);
+        if (next_head != 0 && (next_head == pos || check_pos(d, next_head) != 0))
+            return fail(kStoreBadDeletedChain, fn);
     } else {
         if (static_cast<std::int64_t>(d.le) + d.reclen > 0x7FFFFFFFLL) return fail(kStoreWriteFailed, fn);
         pos = d.le + 1;

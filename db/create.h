@@ -37,8 +37,9 @@ IndexHeaderLimits index_header_limits(int node_size, int key_length, int key_typ
 //     per node, a key longer than 64 bytes or more than 31 members);
 //   kStoreKeyTypeUnsupported (206), kStoreSegmentModeUnsupported (207),
 //   kStoreHeaderMismatch (209) for a segment outside the record;
-//   kStoreCannotOpen (12) when a file cannot be created, kStoreWriteFailed (212) when it cannot
-//     be written (the files created so far are removed again).
+//   kStoreCannotOpen (12) when a file cannot be created, kStoreWriteFailed
+//     (212) when it cannot be written (the files created so far are removed
+//     again).
 int create_data_set(const ParamSpec& spec, const char* dir, int* fil = nullptr);
 
 } // namespace db

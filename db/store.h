@@ -99,8 +99,7 @@ void store_abandon();
 // The store's codes. Every operation gives 0 or one of these (and leaves
 // it in isam_err); store_error_text gives a short text for each.
 //
-// The parameter file golf.par (read_params, parse_params), in the order the
-// parser meets them:
+// The parameter file golf.par (read_params, parse_params):
 inline constexpr int kStoreParUnreadable = 102;     // golf.par cannot be opened or read
 inline constexpr int kStoreParInitRecord = 103;     // its first record (four counts) is short or not numbers
 inline constexpr int kStoreParTooManyFiles = 104;   // more than 40 data and index files

@@ -67,8 +67,8 @@ int score_week(bool store) {
     if (!week_usable("score"))
         return 1;
     if (store_open(kParFile) != 0) {
-        std::fprintf(stderr, "score: Can't open ISAM files ! (isam_err=%d isam_fil=%d)\n", isam_err,
-                     isam_fil);
+        std::fprintf(stderr, "score: Can't open ISAM files ! (isam_err=%d isam_fil=%d: %s)\n", isam_err,
+                     isam_fil, store_error_text(isam_err));
         return 1;
     }
     if (store_first(league::kKeyOwnerId, reporting_team_bytes.data()) != 0) {
@@ -84,8 +84,8 @@ int score_week(bool store) {
     if (retrieve_week_results(CurrentWeek, &week_results, &lines) == 0)
         return 1;
     if (store_open(kParFile) != 0) {
-        std::fprintf(stderr, "score: Can't open ISAM files ! (isam_err=%d isam_fil=%d)\n", isam_err,
-                     isam_fil);
+        std::fprintf(stderr, "score: Can't open ISAM files ! (isam_err=%d isam_fil=%d: %s)\n", isam_err,
+                     isam_fil, store_error_text(isam_err));
         return 1;
     }
 
@@ -96,8 +96,8 @@ int score_week(bool store) {
         rc = 1;
     }
     if (store_close() != 0 && store) {
-        std::fprintf(stderr, "score: closing the data set failed: isam_err=%d isam_fil=%d\n",
-                     isam_err, isam_fil);
+        std::fprintf(stderr, "score: closing the data set failed: isam_err=%d isam_fil=%d (%s)\n",
+                     isam_err, isam_fil, store_error_text(isam_err));
         rc = 1;
     }
     if (rc != 0)

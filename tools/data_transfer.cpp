@@ -411,8 +411,8 @@ public:
     OpenStore& operator=(const OpenStore&) = delete;
     bool ok(const char* what) const {
         if (rc_ == 0) return true;
-        std::fprintf(stderr, "%s: cannot open the data set through %s: isam_err=%d isam_fil=%d\n",
-                     what, kParFile, isam_err, isam_fil);
+        std::fprintf(stderr, "%s: cannot open the data set through %s: isam_err=%d isam_fil=%d (%s)\n",
+                     what, kParFile, isam_err, isam_fil, store_error_text(isam_err));
         return false;
     }
     // Closes now and tells whether that worked.
@@ -446,8 +446,8 @@ template <class R> std::vector<R> read_all(int key) {
 
 bool read_failed(const char* what) {
     if (g_read_error == 0) return false;
-    std::fprintf(stderr, "%s: reading the data set failed: isam_err=%d isam_fil=%d\n", what,
-                 g_read_error, g_read_fil);
+    std::fprintf(stderr, "%s: reading the data set failed: isam_err=%d isam_fil=%d (%s)\n", what,
+                 g_read_error, g_read_fil, store_error_text(g_read_error));
     return true;
 }
 
@@ -511,8 +511,8 @@ void diff(std::string* s, const std::string& name, long before, long after) {
 // Reports a failed store write during an import; the import's batch is
 // then rolled back.
 int write_failed(const char* op, int done) {
-    std::fprintf(stderr, "import: %s failed (isam_err=%d isam_fil=%d) at record %d of the import\n",
-                 op, isam_err, isam_fil, done + 1);
+    std::fprintf(stderr, "import: %s failed (isam_err=%d isam_fil=%d: %s) at record %d of the import\n",
+                 op, isam_err, isam_fil, store_error_text(isam_err), done + 1);
     return 1;
 }
 
@@ -1679,23 +1679,23 @@ int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE*
     // One batch of the store: every row's write or none, even when the
     // program is killed or the disk fills on the way.
     if (store_begin() != 0) {
-        std::fprintf(stderr, "import: the store cannot begin the import (isam_err=%d isam_fil=%d); "
-                             "nothing was imported\n", isam_err, isam_fil);
+        std::fprintf(stderr, "import: the store cannot begin the import (isam_err=%d isam_fil=%d: %s); "
+                             "nothing was imported\n", isam_err, isam_fil, store_error_text(isam_err));
         return 1;
     }
     if (plan.write() != 0) {
         if (store_rollback() != 0)
             std::fprintf(stderr, "import: the data set could not be put back at once (isam_err=%d "
-                                 "isam_fil=%d): run qvlmend, which puts it back as it was before "
-                                 "the import\n", isam_err, isam_fil);
+                                 "isam_fil=%d: %s): run qvlmend, which puts it back as it was before "
+                                 "the import\n", isam_err, isam_fil, store_error_text(isam_err));
         else
             std::fprintf(stderr, "import: nothing was imported\n");
         return 1;
     }
     if (written) *written = std::chrono::steady_clock::now();
     if (store_commit() != 0) {
-        std::fprintf(stderr, "import: saving the import failed (isam_err=%d isam_fil=%d); nothing "
-                             "was imported%s\n", isam_err, isam_fil,
+        std::fprintf(stderr, "import: saving the import failed (isam_err=%d isam_fil=%d: %s); nothing "
+                             "was imported%s\n", isam_err, isam_fil, store_error_text(isam_err),
                      isam_err == kStoreNeedsRebuild ? ": run qvlmend, which puts the data set back "
                                                       "as it was before the import" : "");
         return 1;
@@ -1704,8 +1704,8 @@ int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE*
         // The batch is on disk: the rows are in, but the files stay marked
         // open until qvlmend has seen them.
         std::fprintf(stderr, "import: %zu rows of %s imported from %s, but closing the data set "
-                             "failed afterwards (isam_err=%d isam_fil=%d): run qvlmend\n",
-                     row_count, kind_name, path, isam_err, isam_fil);
+                             "failed afterwards (isam_err=%d isam_fil=%d: %s): run qvlmend\n",
+                     row_count, kind_name, path, isam_err, isam_fil, store_error_text(isam_err));
         return 1;
     }
     if (report)

@@ -8,7 +8,7 @@
 #include "db/params.h"
 #include "db/rebuild.h"
 #include "tests/db/small_data_set.h"
-#include "tests/db/test_seed.h"
+#include "tests/test_seed.h"
 #include "tests/scratch_dir.h"
 
 #include <gtest/gtest.h>

@@ -40,7 +40,7 @@
 #include "db/store_testing.h"
 #include "tests/db/cut_io.h"
 #include "tests/db/store_test_support.h"
-#include "tests/db/test_seed.h"
+#include "tests/test_seed.h"
 
 namespace {
 

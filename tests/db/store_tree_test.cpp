@@ -15,7 +15,7 @@
 #include "db/store.h"
 #include "tests/db/store_test_support.h"
 #include "tests/db/store_validate.h"
-#include "tests/db/test_seed.h"
+#include "tests/test_seed.h"
 
 namespace {
 

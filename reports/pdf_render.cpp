@@ -296,7 +296,7 @@ class JobReader {
 
 // --- drawing ----------------------------------------------------------------
 
-constexpr double kPageWidth = 612;  // US Letter in points
+constexpr double kPageWidth = 612; // US Letter in points
 constexpr double kPageHeight = 792;
 constexpr double kMargin = 18; // 1/4 inch on every side
 constexpr double kPrintableWidth = kPageWidth - 2 * kMargin;
@@ -325,10 +325,9 @@ constexpr double kDescent = 483.0 / 2048;
 // the margins, every height (line spacing, type, baselines) in the one
 // proportion: a little over 95%.
 constexpr double kAboveFirstLine = kAscent * kGlyphHeight - kBaseline;
-constexpr double kBelowLastLine =
-    std::max(kBaseline + kDescent * kGlyphHeight,
-             kSubBaseline + kDescent * kScriptHeight * kGlyphHeight) -
-    kLinePoints;
+constexpr double kBelowLastLine = std::max(kBaseline + kDescent * kGlyphHeight,
+                                           kSubBaseline + kDescent * kScriptHeight * kGlyphHeight) -
+                                  kLinePoints;
 constexpr double kHeightScale =
     kPrintableHeight / (kAboveFirstLine + kLinesPerPage * kLinePoints + kBelowLastLine);
 static_assert(kAboveFirstLine > 0 && kBelowLastLine > 0 && kHeightScale < 1);
@@ -376,8 +375,7 @@ class PdfPainter {
 
         cairo_set_font_face(cr_, faces_[(s.bold ? 1 : 0) | (s.italic ? 2 : 0)]);
         cairo_matrix_t m;
-        cairo_matrix_init_scale(&m, wide * cell / kMonoAdvance,
-                                kHeightScale * tall * kGlyphHeight);
+        cairo_matrix_init_scale(&m, wide * cell / kMonoAdvance, kHeightScale * tall * kGlyphHeight);
         cairo_set_font_matrix(cr_, &m);
 
         utf8_.clear();
@@ -398,8 +396,8 @@ class PdfPainter {
             cairo_glyph_free(glyphs);
         }
         if (s.underline) {
-            cairo_rectangle(cr_, x0, baseline + kHeightScale * 1.6 * tall,
-                            cell * run.text.size(), 0.7);
+            cairo_rectangle(cr_, x0, baseline + kHeightScale * 1.6 * tall, cell * run.text.size(),
+                            0.7);
             cairo_fill(cr_);
         }
     }
@@ -491,7 +489,8 @@ bool draw_pdf(const PrintDocument& doc, std::string* pdf, std::string* error) {
         PdfPainter painter(cr);
         for (const PrintPage& page : doc.pages) {
             const int width = page_width(page);
-            const double across = width > kLineUnits ? static_cast<double>(kLineUnits) / width : 1.0;
+            const double across =
+                width > kLineUnits ? static_cast<double>(kLineUnits) / width : 1.0;
             cairo_set_source_rgb(cr, 0, 0, 0);
             for (const TextRun& run : page.runs)
                 painter.draw(run, across);

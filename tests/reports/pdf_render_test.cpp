@@ -192,7 +192,7 @@ TEST(PrintJobCodes, CharactersLandWhereThePrinterPutsThem) {
          "p1 l0 x0 20 cpi [" + std::string(640, 'y') + "]\n"},
         {"a tab past the last stop goes to the line's end", std::string(319, 'x') + "\tz\r\nv",
          "p1 l0 x0 10 cpi [" + std::string(319, 'x') + "]\np1 l1 x0 10 cpi [v]\n"},
-        {"an absolute position past the line's end", std::string("A\x1b$\xff\xff" "BC", 7),
+        {"an absolute position past the line's end", std::string("A\x1b$\xff\xff") + "BC",
          "p1 l0 x0 10 cpi [A]\n"},
         {"code page 437 bytes are text", "\xc9\xcd\xbb", "p1 l0 x0 10 cpi [<C9><CD><BB>]\n"},
     };
@@ -322,8 +322,7 @@ struct Word {
 
 std::string describe(const Word& w) {
     std::ostringstream o;
-    o << "'" << w.text << "' x " << w.x_min << "-" << w.x_max << " y " << w.y_min << "-"
-      << w.y_max;
+    o << "'" << w.text << "' x " << w.x_min << "-" << w.x_max << " y " << w.y_min << "-" << w.y_max;
     return o.str();
 }
 
@@ -520,10 +519,10 @@ struct WideCase {
     const char* name;
     std::string codes; // the pitch of the page
     int cpi;
-    int columns;       // characters on the longest line
-    int kept;          // of them, what the line holds
-    int marks;         // the last mark on the line (blanks pad it to columns)
-    double across;     // how much narrower the page is drawn
+    int columns;   // characters on the longest line
+    int kept;      // of them, what the line holds
+    int marks;     // the last mark on the line (blanks pad it to columns)
+    double across; // how much narrower the page is drawn
 };
 
 // The longest line of a page: a counted word every fifth column ("0000 0005
@@ -580,8 +579,8 @@ TEST(PrintJobPdf, AWidePageIsDrawnAtThePitchThatFits) {
 // of the job reads whole from its PDF, every word inside the margins.
 TEST(PrintJobPdf, PlainTextWeeklyReportReadsWhole) {
     fqtest::ScratchDir dir("fq-pdf");
-    const Output setup = run("bash '" FQ_SOURCE_DIR "/data/demo/setup.sh' '" FQ_BINARY_DIR
-                             "' demo");
+    const Output setup =
+        run("bash '" FQ_SOURCE_DIR "/data/demo/setup.sh' '" FQ_BINARY_DIR "' demo");
     ASSERT_EQ(setup.rc, 0) << setup.out;
     std::ofstream("demo/qvlprint.dat") << "Plain Text (no codes)\n" << std::string(12, '\n');
     const Output report =

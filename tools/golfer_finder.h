@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/transfer.h"
@@ -42,7 +43,7 @@ class GolferFinder {
 public:
     // The columns that name a golfer in a file.
     struct Columns {
-        const std::string &id, &tour, &last_name, &first_name;
+        std::string_view id, tour, last_name, first_name;
     };
     // Reads who every golfer is, in ID order; the rows come from t. A read
     // of the golfer file that fails is noted (note_read_failure).

@@ -66,7 +66,7 @@ bool Table::init(const csv::File& f, std::span<const Heading> columns, Refusal* 
     for (const auto& c : columns) {
         if (column(c.name) < 0 && !c.optional) {
             err->line = head.line;
-            err->reason = "column '" + c.name + "' is missing";
+            err->reason = "column '" + std::string(c.name) + "' is missing";
             return false;
         }
     }
@@ -86,9 +86,9 @@ bool RowReader::to_cp437(const Col& c, std::string_view s, std::size_t max_chars
                          std::string* out) {
     data_text::TextError bad;
     if (!data_text::utf8_to_cp437(std::string(s), out, &bad))
-        return fail(c.name + " " + quoted(s) + ", character " + std::to_string(bad.character) + ": " + bad.reason);
+        return fail(std::string(c.name) + " " + quoted(s) + ", character " + std::to_string(bad.character) + ": " + bad.reason);
     if (out->size() > max_chars || out->size() > room)
-        return fail(c.name + " " + quoted(s) + " is longer than " + std::to_string(max_chars) + " characters");
+        return fail(std::string(c.name) + " " + quoted(s) + " is longer than " + std::to_string(max_chars) + " characters");
     return true;
 }
 

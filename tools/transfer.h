@@ -33,9 +33,10 @@ struct Refusal {
     std::string reason;
 };
 
-// A column of a kind's files, as the header row may name it.
+// A column of a kind's files, as the header row may name it. Column names
+// are literals of the kinds' tables: views of them are kept.
 struct Heading {
-    std::string name;
+    std::string_view name;
     bool optional = false; // may be missing from the header (then empty in every row)
 };
 
@@ -46,20 +47,19 @@ public:
     // which must outlive it.
     bool init(const csv::File& f, std::span<const Heading> columns, Refusal* err);
     std::span<const csv::Row> rows() const { return rows_; }
-    bool has(const std::string& name) const { return column(name) >= 0; }
+    bool has(std::string_view name) const { return column(name) >= 0; }
     // A column found once for every row of the file: its name (for the
     // reasons) and its place in the rows, -1 when an optional column is absent.
     struct Col {
-        const std::string& name;
+        std::string_view name;
         int index;
     };
-    Col col(const std::string& name) const { return {name, column(name)}; }
+    Col col(std::string_view name) const { return {name, column(name)}; }
     // The field of a column, empty when an optional column is absent (a
     // view of "", never of no text: it may be copied from).
     std::string_view get(const csv::Row& r, const Col& c) const {
         return c.index < 0 ? std::string_view("", 0) : field(r, c.index);
     }
-    std::string_view get(const csv::Row& r, const std::string& column) const { return get(r, col(column)); }
 
 private:
     std::string_view field(const csv::Row& r, int i) const {
@@ -67,7 +67,7 @@ private:
         return {text_ + f.at, f.size};
     }
     // The field of a column in each row, or -1.
-    int column(const std::string& name) const {
+    int column(std::string_view name) const {
         for (const auto& [n, i] : index_)
             if (n == name) return i;
         return -1;
@@ -95,9 +95,6 @@ public:
         *out = v;
         return true;
     }
-    bool integer(const std::string& col, long lo, long hi, long* out) {
-        return integer(t_.col(col), lo, hi, out);
-    }
     template <class C, class T> bool integer_into(const C& col, long lo, long hi, T* out) {
         long v = 0;
         if (!integer(col, lo, hi, &v)) return false;
@@ -108,7 +105,6 @@ public:
         return integer_into(col, r.low, r.high, out);
     }
     bool is_empty(const Col& c) const { return t_.get(r_, c).empty(); }
-    bool is_empty(const std::string& col) const { return t_.get(r_, col).empty(); }
     // UTF-8 text of at most max_chars characters into a char[N] field in
     // code page 437 (NUL-filled).
     template <std::size_t N> bool text(const Col& c, std::size_t max_chars, char (&out)[N]) {
@@ -127,7 +123,7 @@ public:
     template <std::size_t N> bool digits(const Col& c, std::size_t count, char (&out)[N]) {
         const std::string_view s = t_.get(r_, c);
         if (!s.empty() && (s.size() != count || s.find_first_not_of("0123456789") != std::string::npos))
-            return fail(c.name + " " + quoted(s) + " is not " + std::to_string(count) + " digits");
+            return fail(std::string(c.name) + " " + quoted(s) + " is not " + std::to_string(count) + " digits");
         return text(c, count, out);
     }
     bool fail(const std::string& reason) {
@@ -140,10 +136,10 @@ public:
 private:
     // The refusals, apart from the checks that every row passes.
     [[gnu::noinline, gnu::cold]] bool not_whole(const Col& c, std::string_view s) {
-        return fail(c.name + " " + quoted(s) + " is not a whole number");
+        return fail(std::string(c.name) + " " + quoted(s) + " is not a whole number");
     }
     [[gnu::noinline, gnu::cold]] bool outside(const Col& c, long v, long lo, long hi) {
-        return fail(c.name + " " + std::to_string(v) + " is outside " + std::to_string(lo) + " to " +
+        return fail(std::string(c.name) + " " + std::to_string(v) + " is outside " + std::to_string(lo) + " to " +
                     std::to_string(hi));
     }
     template <std::size_t N>
@@ -252,6 +248,37 @@ template <class Rec> int find_by_id(int key, std::int32_t id, Rec* r) {
 // its writes); the import's batch is then rolled back. Returns 1.
 int write_failed(const char* op, int done);
 
+// The writes of a plan, each counting the records it writes in *done (for
+// write_failed). Returns 0, or 1 when a write failed.
+// Adds every record to a data file in turn.
+template <class Rec> int add_all(int datfile, const std::vector<Rec>& recs, int* done) {
+    for (const Rec& r : recs) {
+        if (league::add_record(datfile, r) != 0) return write_failed("ADDREC", *done);
+        ++*done;
+    }
+    return 0;
+}
+// The writes of an import that adds records and changes nothing else.
+template <class Rec> std::function<int()> adding(int datfile, std::vector<Rec> recs) {
+    return [datfile, recs = std::move(recs)] {
+        int done = 0;
+        return add_all(datfile, recs, &done);
+    };
+}
+// Rewrites every record in turn, each found first by its ID on key (which
+// the rewrite needs); reading names that find in the message of a failure.
+template <class Rec>
+int rewrite_all(int key, int datfile, const std::vector<Rec>& recs, std::int32_t (*id_of)(const Rec&),
+                const char* reading, int* done) {
+    for (const Rec& r : recs) {
+        Rec current;
+        if (find_by_id(key, id_of(r), &current) != 0) return write_failed(reading, *done);
+        if (league::rewrite_record(datfile, r) != 0) return write_failed("RWTREC", *done);
+        ++*done;
+    }
+    return 0;
+}
+
 // ---- the kinds ------------------------------------------------------------
 
 // What an import will do: the writes, and one line for each record it adds
@@ -273,7 +300,7 @@ struct Kind {
     // Checks every row; on success leaves the plan that writes them.
     bool (*prepare)(const Table&, Refusal*, Plan*) = nullptr;
     // Appends the export: the header row, then a row for each record.
-    void (*export_rows)(std::string*) = nullptr;
+    std::function<void(std::string*)> export_rows;
 };
 
 // Each tools/transfer_KIND.cpp registers its kind with a static one.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -32,7 +33,7 @@ template <class Row, class Record = Row> struct Column {
     using Read = bool (*)(RowReader&, const Table::Col&, const Column&, Row*);
     using Check = bool (*)(RowReader&, const Row&);
 
-    std::string name;
+    std::string_view name;          // a literal
     league::FieldRange range{0, 0}; // a number's
     std::size_t width = 0;          // a text's characters, a digit string's digits
     bool optional = false;          // may be missing from the header
@@ -82,8 +83,8 @@ template <class Row, class Record = Row> struct Columns {
     using Column = transfer::Column<Row, Record>;
 
     // A whole number in a range.
-    template <class F> static Column number(std::string name, F, league::FieldRange range) {
-        Column c = with_field<F>(std::move(name));
+    template <class F> static Column number(std::string_view name, F, league::FieldRange range) {
+        Column c = with_field<F>(name);
         c.range = range;
         c.read = [](RowReader& rd, const Table::Col& col, const Column& self, Row* r) {
             return rd.integer_into(col, self.range, &F{}(*r));
@@ -92,8 +93,8 @@ template <class Row, class Record = Row> struct Columns {
         return c;
     }
     // UTF-8 text of at most max_chars characters, stored in code page 437.
-    template <class F> static Column text(std::string name, F, std::size_t max_chars) {
-        Column c = with_field<F>(std::move(name));
+    template <class F> static Column text(std::string_view name, F, std::size_t max_chars) {
+        Column c = with_field<F>(name);
         c.width = max_chars;
         c.read = [](RowReader& rd, const Table::Col& col, const Column& self, Row* r) {
             return rd.text(col, self.width, F{}(*r));
@@ -102,8 +103,8 @@ template <class Row, class Record = Row> struct Columns {
         return c;
     }
     // Empty, or exactly `count` decimal digits (a phone number, a zip code).
-    template <class F> static Column digits(std::string name, F, std::size_t count) {
-        Column c = text(std::move(name), F{}, count);
+    template <class F> static Column digits(std::string_view name, F, std::size_t count) {
+        Column c = text(name, F{}, count);
         c.read = [](RowReader& rd, const Table::Col& col, const Column& self, Row* r) {
             return rd.digits(col, self.width, F{}(*r));
         };
@@ -111,21 +112,15 @@ template <class Row, class Record = Row> struct Columns {
     }
 
 private:
-    template <class F> static Column with_field(std::string name) {
+    template <class F> static Column with_field(std::string_view name) {
         Column c;
-        c.name = std::move(name);
+        c.name = name;
         if constexpr (!std::is_same_v<Row, Record>)
             c.copy = [](const Row& row, Record* r) { detail::assign(F{}(*r), F{}(row)); };
         return c;
     }
 };
 
-// The headings of a table, for Kind::columns.
-template <class Row, class Record> std::vector<Heading> headings(std::span<const Column<Row, Record>> columns) {
-    std::vector<Heading> h;
-    for (const auto& c : columns) h.push_back({c.name, c.optional});
-    return h;
-}
 
 // A table's columns found in a file once, to read its rows.
 template <class Row, class Record> class ColumnReader {
@@ -165,6 +160,18 @@ void export_records(int key, std::span<const Column<Row, Record>> columns, std::
         for (const auto& c : columns) c.write(w, r);
         w.end_row();
     }
+}
+
+// A whole-record kind: its import takes the table's columns, its export
+// writes them for every record in the order of key.
+template <class Row, class Record>
+Kind record_kind(std::span<const Column<Row, Record>> columns, int key,
+                 bool (*prepare)(const Table&, Refusal*, Plan*)) {
+    Kind k;
+    for (const auto& c : columns) k.columns.push_back({c.name, c.optional});
+    k.prepare = prepare;
+    k.export_rows = [columns, key](std::string* out) { export_records(key, columns, out); };
+    return k;
 }
 
 } // namespace transfer

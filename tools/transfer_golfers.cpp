@@ -89,9 +89,8 @@ bool prepare(const Table& t, Refusal* err, Plan* plan) {
     return true;
 }
 
-void export_rows(std::string* out) { export_records<GolferRow, league::GolferRecord>(league::kKeyGolferId, kColumns, out); }
-
-const KindRegistration kind("golfers", {headings<GolferRow, league::GolferRecord>(kColumns), prepare, export_rows});
+const KindRegistration kind("golfers",
+                            record_kind<GolferRow, league::GolferRecord>(kColumns, league::kKeyGolferId, prepare));
 
 } // namespace
 } // namespace transfer

@@ -63,20 +63,11 @@ bool prepare(const Table& t, Refusal* err, Plan* plan) {
         recs.push_back(r);
         if (plan->describe) plan->say("add league " + str(r.league_id) + ": " + text_of(r.league_name));
     }
-    plan->write = [recs = std::move(recs)] {
-        int done = 0;
-        for (const auto& r : recs) {
-            if (league::add_record(league::kLeagueFile, r) != 0) return write_failed("ADDREC", done);
-            ++done;
-        }
-        return 0;
-    };
+    plan->write = adding(league::kLeagueFile, std::move(recs));
     return true;
 }
 
-void export_rows(std::string* out) { export_records<L, L>(league::kKeyLeagueId, kColumns, out); }
-
-const KindRegistration kind("league", {headings<L, L>(kColumns), prepare, export_rows});
+const KindRegistration kind("league", record_kind<L, L>(kColumns, league::kKeyLeagueId, prepare));
 
 } // namespace
 } // namespace transfer

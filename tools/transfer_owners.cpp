@@ -119,25 +119,15 @@ bool prepare(const Table& t, Refusal* err, Plan* plan) {
     }
     plan->write = [recs = std::move(recs), league_updates = std::move(league_updates)] {
         int done = 0;
-        for (const auto& r : recs) {
-            if (league::add_record(league::kOwnerFile, r) != 0) return write_failed("ADDREC", done);
-            ++done;
-        }
-        for (const auto& l : league_updates) {
-            league::LeagueRecord stored;
-            if (find_by_id(league::kKeyLeagueId, l.league_id, &stored) != 0)
-                return write_failed("reading the league", done);
-            if (league::rewrite_record(league::kLeagueFile, l) != 0) return write_failed("RWTREC", done);
-            ++done;
-        }
-        return 0;
+        if (add_all(league::kOwnerFile, recs, &done) != 0) return 1;
+        return rewrite_all<league::LeagueRecord>(
+            league::kKeyLeagueId, league::kLeagueFile, league_updates,
+            [](const league::LeagueRecord& l) { return l.league_id; }, "reading the league", &done);
     };
     return true;
 }
 
-void export_rows(std::string* out) { export_records<O, O>(league::kKeyOwnerId, kColumns, out); }
-
-const KindRegistration kind("owners", {headings<O, O>(kColumns), prepare, export_rows});
+const KindRegistration kind("owners", record_kind<O, O>(kColumns, league::kKeyOwnerId, prepare));
 
 } // namespace
 } // namespace transfer

@@ -74,7 +74,7 @@ bool rounds_played(RowReader& rd, const ResultChange& c) {
     if (wt.rounds > 0)
         for (int r = wt.rounds; r < league::kRounds; ++r)
             if (c.rounds[r] != 0)
-                return rd.fail(kColumns.values[static_cast<std::size_t>(r)].name + " " + str(c.rounds[r]) +
+                return rd.fail(std::string(kColumns.values[static_cast<std::size_t>(r)].name) + " " + str(c.rounds[r]) +
                                " is beyond the " + str(wt.rounds) + " rounds of the week's tournament of tour " +
                                str(c.tour) + ", " + data_text::quoted(wt.name));
     return true;
@@ -210,9 +210,7 @@ bool prepare(const Table& t, Refusal* err, Plan* plan) {
     return true;
 }
 
-void export_rows(std::string* out) { kColumns.export_weeks(league::kKeyGolferId, out); }
-
-const KindRegistration kind("results", {kColumns.headings(), prepare, export_rows});
+const KindRegistration kind("results", kColumns.kind(league::kKeyGolferId, prepare));
 
 } // namespace
 } // namespace transfer

@@ -23,25 +23,18 @@ using W = WeekColumns<RosterChange, league::OwnerRecord>;
 
 constexpr league::FieldRange kSlot{0, R::kGolferId.high}; // a golfer's ID, 0 for none
 
-const W kColumns = {
-    .id = {"owner_id"},
-    .id_range = R::kOwnerId,
-    .id_of = [](const league::OwnerRecord& o) -> long { return o.owner_id; },
-    .names = {},
-    .week = {"week"},
-    .values = {
-        W::value("slot1", TRANSFER_FIELD(slots[0]), TRANSFER_WEEK_FIELD(roster[0]), kSlot),
-        W::value("slot2", TRANSFER_FIELD(slots[1]), TRANSFER_WEEK_FIELD(roster[1]), kSlot),
-        W::value("slot3", TRANSFER_FIELD(slots[2]), TRANSFER_WEEK_FIELD(roster[2]), kSlot),
-        W::value("slot4", TRANSFER_FIELD(slots[3]), TRANSFER_WEEK_FIELD(roster[3]), kSlot),
-        W::value("slot5", TRANSFER_FIELD(slots[4]), TRANSFER_WEEK_FIELD(roster[4]), kSlot),
-        W::value("slot6", TRANSFER_FIELD(slots[5]), TRANSFER_WEEK_FIELD(roster[5]), kSlot),
-        W::value("slot7", TRANSFER_FIELD(slots[6]), TRANSFER_WEEK_FIELD(roster[6]), kSlot),
-        W::value("slot8", TRANSFER_FIELD(slots[7]), TRANSFER_WEEK_FIELD(roster[7]), kSlot),
-        W::value("slot9", TRANSFER_FIELD(slots[8]), TRANSFER_WEEK_FIELD(roster[8]), kSlot),
-        W::value("slot10", TRANSFER_FIELD(slots[9]), TRANSFER_WEEK_FIELD(roster[9]), kSlot),
-    },
-};
+const W kColumns = team_week_columns<RosterChange>({
+    W::value("slot1", TRANSFER_FIELD(slots[0]), TRANSFER_WEEK_FIELD(roster[0]), kSlot),
+    W::value("slot2", TRANSFER_FIELD(slots[1]), TRANSFER_WEEK_FIELD(roster[1]), kSlot),
+    W::value("slot3", TRANSFER_FIELD(slots[2]), TRANSFER_WEEK_FIELD(roster[2]), kSlot),
+    W::value("slot4", TRANSFER_FIELD(slots[3]), TRANSFER_WEEK_FIELD(roster[3]), kSlot),
+    W::value("slot5", TRANSFER_FIELD(slots[4]), TRANSFER_WEEK_FIELD(roster[4]), kSlot),
+    W::value("slot6", TRANSFER_FIELD(slots[5]), TRANSFER_WEEK_FIELD(roster[5]), kSlot),
+    W::value("slot7", TRANSFER_FIELD(slots[6]), TRANSFER_WEEK_FIELD(roster[6]), kSlot),
+    W::value("slot8", TRANSFER_FIELD(slots[7]), TRANSFER_WEEK_FIELD(roster[7]), kSlot),
+    W::value("slot9", TRANSFER_FIELD(slots[8]), TRANSFER_WEEK_FIELD(roster[8]), kSlot),
+    W::value("slot10", TRANSFER_FIELD(slots[9]), TRANSFER_WEEK_FIELD(roster[9]), kSlot),
+});
 static_assert(league::kRosterSlots == 10, "a slot column for each roster slot");
 
 // The records a roster row is drafted against: golfers from the store, the
@@ -51,7 +44,7 @@ static_assert(league::kRosterSlots == 10, "a slot column for each roster slot");
 // row is checked against this one), the rest hold their stored roster.
 class RosterImportRecords final : public draft::Records {
 public:
-    std::map<int, league::OwnerRecord> owners;
+    Teams owners;
     std::map<int, league::LeagueRecord> leagues;
     std::map<std::pair<int, int>, std::pair<std::size_t, RosterChange>> rows; // (owner, week)
     std::size_t row = 0; // the row being checked
@@ -100,23 +93,17 @@ bool prepare(const Table& t, Refusal* err, Plan* plan) {
     for (const auto& o : read_all<league::OwnerRecord>(league::kKeyOwnerId)) records.owners[o.owner_id] = o;
     for (const auto& l : read_all<league::LeagueRecord>(league::kKeyLeagueId)) records.leagues[l.league_id] = l;
 
-    const Table::Col id_col = t.col(kColumns.id.name), week_col = t.col(kColumns.week.name);
-    const std::vector<Table::Col> value_cols = kColumns.value_cols(t);
+    TeamWeekReader<RosterChange> reader(t, kColumns, records.owners);
     std::vector<std::pair<int, int>> order; // (owner, week) of each row
     Grouped<RosterChange> g;
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
-        long id = 0;
+        int id = 0;
         RosterChange c;
-        if (!rd.integer(id_col, kColumns.id_range.low, kColumns.id_range.high, &id) || !rd.integer_into(week_col, R::kWeek, &c.week))
-            return false;
-        if (!records.owners.count(static_cast<int>(id))) return rd.fail("owner_id " + str(id) + " is not on file");
-        if (records.rows.count({static_cast<int>(id), c.week}))
-            return rd.fail("a second row for team " + str(id) + " in week " + str(c.week));
-        if (!kColumns.read_values(rd, value_cols, &c)) return false;
-        records.rows[{static_cast<int>(id), c.week}] = {order.size(), c};
-        order.push_back({static_cast<int>(id), c.week});
-        g.add(static_cast<int>(id), c);
+        if (!reader.read(rd, &id, &c)) return false;
+        records.rows[{id, c.week}] = {order.size(), c};
+        order.push_back({id, c.week});
+        g.add(id, c);
     }
     for (std::size_t i = 0; i < order.size(); ++i) {
         const auto [id, week] = order[i];
@@ -129,14 +116,11 @@ bool prepare(const Table& t, Refusal* err, Plan* plan) {
             return false;
         }
     }
-    const auto stored = [&records](int id) -> const league::OwnerRecord& { return records.owners.at(id); };
-    plan_team_weeks(kColumns, g, stored, plan);
+    plan_team_weeks(kColumns, g, records.owners, plan);
     return true;
 }
 
-void export_rows(std::string* out) { kColumns.export_weeks(league::kKeyOwnerId, out); }
-
-const KindRegistration kind("rosters", {kColumns.headings(), prepare, export_rows});
+const KindRegistration kind("rosters", kColumns.kind(league::kKeyOwnerId, prepare));
 
 } // namespace
 } // namespace transfer

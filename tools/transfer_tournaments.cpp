@@ -42,7 +42,7 @@ bool starts_by_its_end(RowReader& rd, const T& r) {
 template <int Round> bool read_par(RowReader& rd, const Table::Col& col, const C::Column& self, T* r) {
     if (Round < r->rounds) return rd.integer_into(col, self.range, &r->par[Round]);
     if (!rd.integer_into(col, 0, 0, &r->par[Round]))
-        return rd.fail(col.name + " must be 0 beyond the tournament's " + str(r->rounds) + " rounds");
+        return rd.fail(std::string(col.name) + " must be 0 beyond the tournament's " + str(r->rounds) + " rounds");
     return true;
 }
 
@@ -85,20 +85,11 @@ bool prepare(const Table& t, Refusal* err, Plan* plan) {
             plan->say("add tournament of tour " + str(r.tour) + " ending " +
                       date_of(r.end_year, r.end_month, r.end_day) + ": " + text_of(r.name));
     }
-    plan->write = [recs = std::move(recs)] {
-        int done = 0;
-        for (const auto& r : recs) {
-            if (league::add_record(league::kTournamentFile, r) != 0) return write_failed("ADDREC", done);
-            ++done;
-        }
-        return 0;
-    };
+    plan->write = adding(league::kTournamentFile, std::move(recs));
     return true;
 }
 
-void export_rows(std::string* out) { export_records<T, T>(league::kKeyTourDate, kColumns, out); }
-
-const KindRegistration kind("tournaments", {headings<T, T>(kColumns), prepare, export_rows});
+const KindRegistration kind("tournaments", record_kind<T, T>(kColumns, league::kKeyTourDate, prepare));
 
 } // namespace
 } // namespace transfer

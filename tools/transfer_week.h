@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,7 +29,7 @@ namespace transfer {
 template <class Change, class Record> struct WeekValue {
     using Check = bool (*)(RowReader&, const Change&);
 
-    std::string name;
+    std::string_view name; // a literal
     league::FieldRange range{0, 0};
     bool (*read)(RowReader&, const Table::Col&, const WeekValue&, Change*) = nullptr;
     long (*given)(const Change&) = nullptr;            // the row's value
@@ -58,9 +59,9 @@ template <class Change, class Record> struct WeekColumns {
     // The week's value of a row: in the row at field, in the record at
     // record_field, in range.
     template <class F, class G>
-    static Value value(std::string name, F, G, league::FieldRange range) {
+    static Value value(std::string_view name, F, G, league::FieldRange range) {
         Value v;
-        v.name = std::move(name);
+        v.name = name;
         v.range = range;
         v.read = [](RowReader& rd, const Table::Col& col, const Value& self, Change* c) {
             return rd.integer_into(col, self.range, &F{}(*c));
@@ -69,6 +70,12 @@ template <class Change, class Record> struct WeekColumns {
         v.stored = [](const Record& r, int week) -> long { return G{}(r, week); };
         v.apply = [](const Change& c, Record* r, int week) { G{}(*r, week) = F{}(c); };
         return v;
+    }
+
+    // The kind of these columns: its import takes them, its export writes
+    // the records' weeks in the order of key. The columns outlive it.
+    Kind kind(int key, bool (*prepare)(const Table&, Refusal*, Plan*)) const {
+        return {headings(), prepare, [this, key](std::string* out) { export_weeks(key, out); }};
     }
 
     std::vector<Heading> headings() const {
@@ -195,17 +202,65 @@ template <class Change> struct Grouped {
     }
 };
 
-// The plan of a per-week kind of team rows: applies the rows to the stored
-// teams (stored(id) gives one), keeps the teams that change for the writes,
-// and with plan->describe says for each row what it changes ("change team
-// ..., week W: ..."). A team the rows leave as it is, is not written.
-template <class Change, class Lookup>
+// The columns of a per-week kind of team rows: owner_id, week, the values.
+template <class Change>
+WeekColumns<Change, league::OwnerRecord> team_week_columns(std::vector<WeekValue<Change, league::OwnerRecord>> values) {
+    return {.id = {"owner_id"},
+            .id_range = R::kOwnerId,
+            .id_of = [](const league::OwnerRecord& o) -> long { return o.owner_id; },
+            .names = {},
+            .week = {"week"},
+            .values = std::move(values)};
+}
+
+// The teams by ID, as a per-week kind of team rows reads them.
+using Teams = std::map<int, league::OwnerRecord>;
+
+// The rows of a per-week kind of team rows (rosters, points), read against
+// the teams on file: each names a team on file and a week, no two the same
+// team and week, and gives the week's values.
+template <class Change> class TeamWeekReader {
+public:
+    using Columns = WeekColumns<Change, league::OwnerRecord>;
+    TeamWeekReader(const Table& t, const Columns& columns, const Teams& teams)
+        : columns_(columns), teams_(teams), id_(t.col(columns.id.name)), week_(t.col(columns.week.name)),
+          values_(columns.value_cols(t)) {}
+
+    // The row's team into *id and what it changes into *c, or false with
+    // the reason in rd.
+    bool read(RowReader& rd, int* id, Change* c) {
+        long v = 0;
+        if (!rd.integer(id_, columns_.id_range.low, columns_.id_range.high, &v) ||
+            !rd.integer_into(week_, R::kWeek, &c->week))
+            return false;
+        const int team = static_cast<int>(v);
+        if (!teams_.count(team)) return rd.fail(std::string(columns_.id.name) + " " + str(v) + " is not on file");
+        if (!seen_.insert({team, c->week}).second)
+            return rd.fail("a second row for team " + str(v) + " in week " + str(c->week));
+        if (!columns_.read_values(rd, values_, c)) return false;
+        *id = team;
+        return true;
+    }
+
+private:
+    const Columns& columns_;
+    const Teams& teams_;
+    Table::Col id_, week_;
+    std::vector<Table::Col> values_;
+    std::set<std::pair<int, int>> seen_; // (team, week) of the rows read
+};
+
+// The plan of a per-week kind of team rows: applies the rows to the teams as
+// teams holds them, keeps the teams that change for the writes, and with
+// plan->describe says for each row what it changes ("change team ..., week
+// W: ..."). A team the rows leave as it is, is not written.
+template <class Change>
 void plan_team_weeks(const WeekColumns<Change, league::OwnerRecord>& columns, const Grouped<Change>& g,
-                     const Lookup& stored, Plan* plan) {
+                     const Teams& teams, Plan* plan) {
     std::vector<league::OwnerRecord> changed;
     changed.reserve(g.order.size());
     for (const int id : g.order) {
-        league::OwnerRecord r = stored(id);
+        league::OwnerRecord r = teams.at(id);
         bool any = false;
         for (const auto& c : g.changes.at(id)) {
             if (plan->describe) {
@@ -221,14 +276,9 @@ void plan_team_weeks(const WeekColumns<Change, league::OwnerRecord>& columns, co
     }
     plan->write = [changed = std::move(changed)] {
         int done = 0;
-        for (const league::OwnerRecord& r : changed) {
-            league::OwnerRecord current;
-            if (find_by_id(league::kKeyOwnerId, r.owner_id, &current) != 0)
-                return write_failed("reading a record", done);
-            if (league::rewrite_record(league::kOwnerFile, r) != 0) return write_failed("RWTREC", done);
-            ++done;
-        }
-        return 0;
+        return rewrite_all<league::OwnerRecord>(
+            league::kKeyOwnerId, league::kOwnerFile, changed,
+            [](const league::OwnerRecord& o) { return o.owner_id; }, "reading a record", &done);
     };
 }
 

@@ -18,14 +18,15 @@ using W = WeekColumns<PointChange, league::OwnerRecord>;
 
 constexpr league::FieldRange kPoints{-32768, 32767}; // tenths of a point, an int16
 
-const W kColumns = team_week_columns<PointChange>({
+constexpr W::Value kValues[] = {
     W::value("points", TRANSFER_FIELD(points), TRANSFER_WEEK_FIELD(points_by_week), kPoints),
-});
+};
+constexpr W kColumns = team_week_columns<PointChange>(kValues);
 
 bool prepare(const Table& t, Refusal* err, Plan* plan) {
     Teams teams;
     for (const auto& o : read_all<league::OwnerRecord>(league::kKeyOwnerId)) teams[o.owner_id] = o;
-    TeamWeekReader<PointChange> reader(t, kColumns, teams);
+    TeamWeekReader<kColumns> reader(t, teams);
     Grouped<PointChange> g;
     for (const auto& row : t.rows()) {
         RowReader rd(t, row, err);
@@ -34,7 +35,7 @@ bool prepare(const Table& t, Refusal* err, Plan* plan) {
         if (!reader.read(rd, &id, &c)) return false;
         g.add(id, c);
     }
-    plan_team_weeks(kColumns, g, teams, plan);
+    plan_team_weeks<kColumns>(g, teams, plan);
     return true;
 }
 

@@ -47,25 +47,28 @@ using W = WeekColumns<ResultChange, league::GolferRecord>;
 // instead of golfer_id, so that a week's results copied from a table that
 // names the golfers come in without our ID numbers; without a week column
 // the rows go to the current week of curwk.dat.
-const Heading kTour{"tour", true}, kLastName{"last_name", true}, kFirstName{"first_name", true};
+constexpr Heading kTour{"tour", true}, kLastName{"last_name", true}, kFirstName{"first_name", true};
+constexpr Heading kNames[] = {kTour, kLastName, kFirstName};
 
-const W kColumns = {
+constexpr W::Value kValues[] = {
+    // Round 1 holds -1 for a missed cut, 0 when the golfer did not play.
+    W::value("round1", TRANSFER_FIELD(rounds[0]), TRANSFER_WEEK_FIELD(round_scores[0]), R::kRound1),
+    W::value("round2", TRANSFER_FIELD(rounds[1]), TRANSFER_WEEK_FIELD(round_scores[1]), R::kRound),
+    W::value("round3", TRANSFER_FIELD(rounds[2]), TRANSFER_WEEK_FIELD(round_scores[2]), R::kRound),
+    W::value("round4", TRANSFER_FIELD(rounds[3]), TRANSFER_WEEK_FIELD(round_scores[3]), R::kRound),
+    W::value("round5", TRANSFER_FIELD(rounds[4]), TRANSFER_WEEK_FIELD(round_scores[4]), R::kRound)
+        .then_check(rounds_played),
+    W::value("money", TRANSFER_FIELD(money), TRANSFER_WEEK_FIELD(money_by_week), R::kMoney),
+    W::value("place", TRANSFER_FIELD(place), TRANSFER_WEEK_FIELD(place_by_week), R::kPlace),
+};
+
+constexpr W kColumns = {
     .id = {"golfer_id", true},
     .id_range = R::kGolferId,
     .id_of = [](const league::GolferRecord& g) -> long { return g.golfer_id; },
-    .names = {kTour, kLastName, kFirstName},
+    .names = kNames,
     .week = {"week", true},
-    .values = {
-        // Round 1 holds -1 for a missed cut, 0 when the golfer did not play.
-        W::value("round1", TRANSFER_FIELD(rounds[0]), TRANSFER_WEEK_FIELD(round_scores[0]), R::kRound1),
-        W::value("round2", TRANSFER_FIELD(rounds[1]), TRANSFER_WEEK_FIELD(round_scores[1]), R::kRound),
-        W::value("round3", TRANSFER_FIELD(rounds[2]), TRANSFER_WEEK_FIELD(round_scores[2]), R::kRound),
-        W::value("round4", TRANSFER_FIELD(rounds[3]), TRANSFER_WEEK_FIELD(round_scores[3]), R::kRound),
-        W::value("round5", TRANSFER_FIELD(rounds[4]), TRANSFER_WEEK_FIELD(round_scores[4]), R::kRound)
-            .then_check(rounds_played),
-        W::value("money", TRANSFER_FIELD(money), TRANSFER_WEEK_FIELD(money_by_week), R::kMoney),
-        W::value("place", TRANSFER_FIELD(place), TRANSFER_WEEK_FIELD(place_by_week), R::kPlace),
-    },
+    .values = kValues,
 };
 static_assert(league::kRounds == 5, "a round column for each round");
 
@@ -124,19 +127,16 @@ int apply_results(const std::vector<std::pair<int, ResultChange>>& rows, std::st
             const ResultChange& c = next->second;
             const int w = c.week;
             league::decode_week(b.data(), w, &r);
-            if (said) {
-                // "would change golfer 7 Smith, John (tour 1), week 3: ..."
-                LineBuilder line;
+            LineBuilder line;
+            if (said) { // "would change golfer 7 Smith, John (tour 1), week 3: ..."
                 line.put("would change golfer ").number(r.golfer_id).put(' ').text(r.last_name).put(", ");
                 line.text(r.first_name).put(" (tour ").number(r.tour).put("), week ").number(w);
-                put_week_changes(line, kColumns, r, c);
-                said->append(line.put('\n').view());
             }
-            if (!kColumns.same(r, c)) {
-                kColumns.apply(c, &r);
+            if (ValueWalk<kColumns>::merge(c, &r, said ? &line : nullptr)) {
                 league::encode_week(r, w, b.data());
                 any = true;
             }
+            if (said) said->append(line.put('\n').view());
         }
         if (any && write) {
             if (RWTREC(league::kGolferFile, b.data()) != 0) return write_failed("RWTREC", done);
@@ -195,7 +195,7 @@ bool prepare(const Table& t, Refusal* err, Plan* plan) {
         seen[at] = true;
         c.tour = golfer->tour;
         c.tournament = &tournament_of(golfer->tour, c.week);
-        if (!kColumns.read_values(rd, value_cols, &c)) return false;
+        if (!ValueWalk<kColumns>::read(rd, value_cols, &c)) return false;
         c.tournament = nullptr;
         rows.push_back({id, c});
     }

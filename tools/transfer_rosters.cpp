@@ -23,7 +23,7 @@ using W = WeekColumns<RosterChange, league::OwnerRecord>;
 
 constexpr league::FieldRange kSlot{0, R::kGolferId.high}; // a golfer's ID, 0 for none
 
-const W kColumns = team_week_columns<RosterChange>({
+constexpr W::Value kSlots[] = {
     W::value("slot1", TRANSFER_FIELD(slots[0]), TRANSFER_WEEK_FIELD(roster[0]), kSlot),
     W::value("slot2", TRANSFER_FIELD(slots[1]), TRANSFER_WEEK_FIELD(roster[1]), kSlot),
     W::value("slot3", TRANSFER_FIELD(slots[2]), TRANSFER_WEEK_FIELD(roster[2]), kSlot),
@@ -34,7 +34,8 @@ const W kColumns = team_week_columns<RosterChange>({
     W::value("slot8", TRANSFER_FIELD(slots[7]), TRANSFER_WEEK_FIELD(roster[7]), kSlot),
     W::value("slot9", TRANSFER_FIELD(slots[8]), TRANSFER_WEEK_FIELD(roster[8]), kSlot),
     W::value("slot10", TRANSFER_FIELD(slots[9]), TRANSFER_WEEK_FIELD(roster[9]), kSlot),
-});
+};
+constexpr W kColumns = team_week_columns<RosterChange>(kSlots);
 static_assert(league::kRosterSlots == 10, "a slot column for each roster slot");
 
 // The records a roster row is drafted against: golfers from the store, the
@@ -93,7 +94,7 @@ bool prepare(const Table& t, Refusal* err, Plan* plan) {
     for (const auto& o : read_all<league::OwnerRecord>(league::kKeyOwnerId)) records.owners[o.owner_id] = o;
     for (const auto& l : read_all<league::LeagueRecord>(league::kKeyLeagueId)) records.leagues[l.league_id] = l;
 
-    TeamWeekReader<RosterChange> reader(t, kColumns, records.owners);
+    TeamWeekReader<kColumns> reader(t, records.owners);
     std::vector<std::pair<int, int>> order; // (owner, week) of each row
     Grouped<RosterChange> g;
     for (const auto& row : t.rows()) {
@@ -116,7 +117,7 @@ bool prepare(const Table& t, Refusal* err, Plan* plan) {
             return false;
         }
     }
-    plan_team_weeks(kColumns, g, records.owners, plan);
+    plan_team_weeks<kColumns>(g, records.owners, plan);
     return true;
 }
 

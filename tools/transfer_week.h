@@ -95,10 +95,9 @@ template <class Change, class Record> struct WeekValue {
     }
 };
 
-// A per-week kind's columns, in the order a file's header is checked. The
-// tables are constant expressions (their values arrays constexpr too), so
-// that the compiler sees through a row's walk of its values: the week's
-// results of thousands of golfers are read and compared that way.
+// A per-week kind's columns, in the order a file's header is checked. A
+// kind's table is a constant expression (its values a constexpr array too),
+// so that ValueWalk can walk a row's values as code written out for each.
 template <class Change, class Record> struct WeekColumns {
     using Value = WeekValue<Change, Record>;
 
@@ -109,8 +108,9 @@ template <class Change, class Record> struct WeekColumns {
     Heading week;
     std::span<const Value> values;
 
-    // The week's value of a row: in the row's change at field, in the
-    // record at record_field (of a week), in range.
+    // A value of the week: where the row's change holds it (F, a
+    // TRANSFER_FIELD), where the record's week does (G, a
+    // TRANSFER_WEEK_FIELD), and its range.
     template <class F, class G>
     static constexpr Value value(std::string_view name, F, G, league::FieldRange range) {
         Value v;

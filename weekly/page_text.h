@@ -1,21 +1,26 @@
 // The weekly pages' text with {fmt}: the names of the league's records and
 // the printer's codes as format arguments, and a page put together in memory.
 //
-// A page is a std::string that the format calls append to and that is
-// written to the job with one fwrite. It is not printed with fmt::print:
-// that throws when the stream refuses a write, and a job that cannot be
-// written is the print job's to tell (PrintJob::close), not a crash.
+// A page is a fmt::memory_buffer that the format calls append to and that is
+// written to the job with one fwrite. Not a std::string through
+// std::back_inserter: {fmt} resizes such a string (filling it with zeros) at
+// every piece it writes, which made the pages half again as slow. And not
+// fmt::print: that throws when the stream refuses a write, and a job that
+// cannot be written is the print job's to tell (PrintJob::close), not a
+// crash.
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "reports/printer_profile.h"
@@ -32,12 +37,27 @@ namespace weekly {
 // "{:.<{}.21}". It views the text: one made of a temporary string is good
 // only within the format call it is an argument of.
 struct RecordText {
-    std::string_view text;
-    explicit RecordText(std::string_view t) : text(t) {}
+    // The text in up to three pieces, printed one after the other.
+    std::array<std::string_view, 3> parts{};
+
+    explicit RecordText(std::string_view t) : parts{t} {}
     // A text field of a record: it ends at its first NUL or at the end of
     // the field.
-    template <std::size_t N>
-    explicit RecordText(const char (&field)[N]) : text(field, strnlen(field, N)) {}
+    template <std::size_t N> explicit RecordText(const char (&field)[N]) : parts{of(field)} {}
+    // "Last, First" of an owner or a golfer, measured as one text.
+    template <std::size_t N, std::size_t M>
+    static RecordText name(const char (&last)[N], const char (&first)[M]) {
+        RecordText t(last);
+        t.parts[1] = ", ";
+        t.parts[2] = of(first);
+        return t;
+    }
+
+    std::size_t size() const { return parts[0].size() + parts[1].size() + parts[2].size(); }
+
+    template <std::size_t N> static std::string_view of(const char (&field)[N]) {
+        return {field, strnlen(field, N)};
+    }
 };
 
 // A printer code as a format argument: its bytes, as they are.
@@ -48,11 +68,20 @@ inline Code code(const PrinterCode& c) {
     return Code{c};
 }
 
-using Page = std::string;
+using Page = fmt::memory_buffer;
 
-template <class... Args>
-void put(Page& page, fmt::format_string<Args...> format, Args&&... args) {
-    fmt::format_to(std::back_inserter(page), format, std::forward<Args>(args)...);
+// Appends to the page. The format is a compiled one ("..."_cf of
+// fmt::literals): the pages are written with the same few formats over and
+// over, which a compiled format turns into plain code, checked when it is
+// compiled, instead of reading the format anew at every call.
+template <class Format, class... Args>
+void put(Page& page, const Format& format, const Args&... args) {
+    fmt::format_to(fmt::appender(page), format, args...);
+}
+
+// Appends text made elsewhere (the page header of the reports).
+inline void put_text(Page& page, std::string_view text) {
+    page.append(text.data(), text.data() + text.size());
 }
 
 // Writes the page to the job and empties it.
@@ -104,7 +133,6 @@ template <> struct fmt::formatter<weekly::RecordText> {
 
     template <class FormatContext>
     auto format(const weekly::RecordText& t, FormatContext& ctx) const -> decltype(ctx.out()) {
-        const std::string_view text = t.text.substr(0, precision);
         long w = width;
         if (width_arg >= 0) {
             w = fmt::visit_format_arg(
@@ -116,14 +144,19 @@ template <> struct fmt::formatter<weekly::RecordText> {
                 },
                 ctx.arg(width_arg));
         }
-        const std::size_t size = text.size();
+        const std::size_t size = std::min(t.size(), precision);
         const std::size_t pad = w > 0 && static_cast<std::size_t>(w) > size
                                     ? static_cast<std::size_t>(w) - size
                                     : 0;
         auto out = ctx.out();
         if (right)
             out = std::fill_n(out, pad, fill);
-        out = std::copy(text.begin(), text.end(), out);
+        std::size_t left = size;
+        for (std::string_view part : t.parts) {
+            part = part.substr(0, left);
+            out = std::copy(part.begin(), part.end(), out);
+            left -= part.size();
+        }
         if (!right)
             out = std::fill_n(out, pad, fill);
         return out;

@@ -21,6 +21,7 @@
 
 namespace {
 
+using namespace fmt::literals;
 using weekly::Code;
 using weekly::code;
 using weekly::Page;
@@ -31,11 +32,18 @@ using weekly::write_page;
 constexpr int kTeamsPerGroup = 3;
 
 // "Last, First" of an owner or a golfer.
-std::string owner_name(const league::OwnerRecord& o) {
-    return fmt::format("{}, {}", RecordText(o.last_name), RecordText(o.first_name));
+RecordText owner_name(const league::OwnerRecord& o) {
+    return RecordText::name(o.last_name, o.first_name);
 }
-std::string golfer_name(const GolferWeekResult& r) {
-    return fmt::format("{}, {}", RecordText(r.last_name), RecordText(r.first_name));
+RecordText golfer_name(const GolferWeekResult& r) {
+    return RecordText::name(r.last_name, r.first_name);
+}
+
+// The page header of the reports, on a page of its own kind.
+void put_header(Page& page, std::int32_t stamp) {
+    std::string header;
+    put_page_header(&header, stamp);
+    weekly::put_text(page, header);
 }
 
 // The width left for dots and a name before a figure of `figure` characters
@@ -56,30 +64,30 @@ void show_progress(WeekObserver& o, const char* text) {
 void put_owner_names(Page& page, const LeagueWeek& lw, int first, int last) {
     const PrinterProfile& pp = printer_profile;
     for (int i = first; i < last; ++i) {
-        put(page, "{}{:<20}{}{:9}", code(pp.underline_on), RecordText(owner_name(lw.teams[i])),
+        put(page, "{}{:<20}{}{:9}"_cf, code(pp.underline_on), owner_name(lw.teams[i]),
             code(pp.underline_off), "");
     }
-    put(page, "\n{}{}", code(pp.bold_off), code(pp.underline_off));
+    put(page, "\n{}{}"_cf, code(pp.bold_off), code(pp.underline_off));
 }
 
 void print_roster_page(std::FILE* out, const LeagueWeek& lw) {
     const PrinterProfile& pp = printer_profile;
     Page page;
-    put_page_header(&page, lw.teams[0].owner_id);
-    put(page, "{}{:35}TEAM ROSTER{}", code(pp.bold_on), "", code(pp.pitch_12));
+    put_header(page, lw.teams[0].owner_id);
+    put(page, "{}{:35}TEAM ROSTER{}"_cf, code(pp.bold_on), "", code(pp.pitch_12));
     const int n = lw.team_count();
     for (int first = 0; first < n; first += kTeamsPerGroup) {
         const int last = std::min(n, first + kTeamsPerGroup);
-        put(page, "\n\n\n{:9}{}", "", code(pp.bold_on));
+        put(page, "\n\n\n{:9}{}"_cf, "", code(pp.bold_on));
         put_owner_names(page, lw, first, last);
         for (int j = 0; j < lw.slot_count(); ++j) {
-            put(page, "{:9}", "");
+            put(page, "{:9}"_cf, "");
             for (int i = first; i < last; ++i)
-                put(page, "{:<29.26}", RecordText(golfer_name(lw.results[i][j])));
-            put(page, "\n");
+                put(page, "{:<29.26}"_cf, golfer_name(lw.results[i][j]));
+            put(page, "\n"_cf);
         }
     }
-    put(page, "{}\f", code(pp.normal_pitch));
+    put(page, "{}\f"_cf, code(pp.normal_pitch));
     write_page(out, page);
 }
 
@@ -92,7 +100,7 @@ bool last_week_golfer_name(std::int16_t golfer_id, std::string* last_name) {
     league::GolferRecord golfer;
     if (league::find_equal(league::kKeyGolferId, key.data(), &golfer) != 0)
         return false;
-    *last_name = std::string(RecordText(golfer.last_name).text);
+    *last_name = std::string(RecordText::of(golfer.last_name));
     return true;
 }
 
@@ -101,16 +109,16 @@ void print_trades_page(std::FILE* out, const LeagueWeek& lw) {
         return; // no trades in the first week of the season
     const PrinterProfile& pp = printer_profile;
     Page page;
-    put_page_header(&page, lw.teams[0].owner_id);
-    put(page, "{}{:35}TEAM TRADES{}\n\n", code(pp.bold_on), "", code(pp.pitch_12));
+    put_header(page, lw.teams[0].owner_id);
+    put(page, "{}{:35}TEAM TRADES{}\n\n"_cf, code(pp.bold_on), "", code(pp.pitch_12));
     const int n = lw.team_count();
     const int w = lw.week;
     for (int first = 0; first < n; first += kTeamsPerGroup) {
         const int last = std::min(n, first + kTeamsPerGroup);
-        put(page, "\n{:9}{}", "", code(pp.bold_on));
+        put(page, "\n{:9}{}"_cf, "", code(pp.bold_on));
         put_owner_names(page, lw, first, last);
         for (int j = 0; j < league::kRosterSlots; ++j) {
-            put(page, "{:9}", "");
+            put(page, "{:9}"_cf, "");
             for (int i = first; i < last; ++i) {
                 const league::OwnerRecord& team = lw.teams[i];
                 if (j < lw.slot_count() && slot_traded(team, j, w)) {
@@ -118,20 +126,20 @@ void print_trades_page(std::FILE* out, const LeagueWeek& lw) {
                     std::string left;
                     if (!last_week_golfer_name(team.roster[j][w - 1], &left))
                         left = "????????";
-                    const std::string slot = fmt::format("{:<2} {} for {}", j + 1, RecordText(left),
+                    const std::string slot = fmt::format("{:<2} {} for {}"_cf, j + 1, RecordText(left),
                                                          RecordText(lw.results[i][j].last_name));
-                    put(page, "{:<29.26}", RecordText(slot));
+                    put(page, "{:<29.26}"_cf, RecordText(slot));
                 } else {
-                    put(page, "{:<2}{:27}", j + 1, "");
+                    put(page, "{:<2}{:27}"_cf, j + 1, "");
                 }
             }
-            put(page, "\n");
+            put(page, "\n"_cf);
         }
         for (int i = first; i < last; ++i)
-            put(page, "{:<29}", fmt::format("{:9}Trades YTD: {}", "", season_trades(lw.teams[i], w)));
-        put(page, "\n");
+            put(page, "{:<29}"_cf, fmt::format("{:9}Trades YTD: {}"_cf, "", season_trades(lw.teams[i], w)));
+        put(page, "\n"_cf);
     }
-    put(page, "{}\f", code(pp.normal_pitch));
+    put(page, "{}\f"_cf, code(pp.normal_pitch));
     write_page(out, page);
 }
 
@@ -146,7 +154,7 @@ void take_lines(int n) {
 
 void put_section_rule(Page& page) {
     const PrinterProfile& pp = printer_profile;
-    put(page, "\n\n{:6}{}{:71}{}\n\n\n", "", code(pp.underline_on), "", code(pp.underline_off));
+    put(page, "\n\n{:6}{}{:71}{}\n\n\n"_cf, "", code(pp.underline_on), "", code(pp.underline_off));
     take_lines(4);
 }
 
@@ -156,7 +164,7 @@ void put_section_end(Page& page) {
     if (page_lines_left > 18) {
         put_section_rule(page);
     } else {
-        put(page, "\f");
+        put(page, "\f"_cf);
         page_lines_left = kFreshPageLines;
     }
 }
@@ -167,18 +175,18 @@ void put_heading(Page& page, const CategorySection& s) {
     const Code under_on = code(pp.underline_on), under_off = code(pp.underline_off);
     switch (s.layout) {
     case SectionLayout::kPlaceNotes:
-        put(page, "\n\n{:6}{}{}{}\n\n{}{}", "", bold_on, under_on, s.title, bold_off, under_off);
+        put(page, "\n\n{:6}{}{}{}\n\n{}{}"_cf, "", bold_on, under_on, s.title, bold_off, under_off);
         break;
     case SectionLayout::kMoneyRows:
     case SectionLayout::kAverageRows:
-        put(page, "{:6}{}{}{}\n\n{}{}", "", bold_on, under_on, s.title, bold_off, under_off);
+        put(page, "{:6}{}{}{}\n\n{}{}"_cf, "", bold_on, under_on, s.title, bold_off, under_off);
         break;
     case SectionLayout::kPointsRows:
-        put(page, "{:6}{}{}{}\n\n{}{}", "", bold_on, under_on, s.title, under_off, bold_off);
+        put(page, "{:6}{}{}{}\n\n{}{}"_cf, "", bold_on, under_on, s.title, under_off, bold_off);
         break;
     case SectionLayout::kPenaltyRows:
-        put(page, "{:6}{}{}{}\n{}", "", bold_on, under_on, s.title, under_off);
-        put(page, "{:41}{}CUTS{}{:2}{}TRADE{}{:4}{}TOTAL\n{}{}", "", under_on, under_off, "",
+        put(page, "{:6}{}{}{}\n{}"_cf, "", bold_on, under_on, s.title, under_off);
+        put(page, "{:41}{}CUTS{}{:2}{}TRADE{}{:4}{}TOTAL\n{}{}"_cf, "", under_on, under_off, "",
             under_on, under_off, "", under_on, under_off, bold_off);
         break;
     }
@@ -193,13 +201,13 @@ void put_place_notes(Page& page, const CategorySection& s, const LeagueWeek& lw)
         if (!note.scores)
             continue;
         // A place is one digit: only places 1 to 3 score.
-        put(page, "{:15} {}. {:.<32}{:>3}{}  {}\n", "", note.place,
-            RecordText(owner_name(lw.teams[note.team])), whole_points(note.points),
+        put(page, "{:15} {}. {:.<32}{:>3}{}  {}\n"_cf, "", note.place,
+            owner_name(lw.teams[note.team]), whole_points(note.points),
             points_suffix(note.points), tour_name(note.tour_index));
         take_lines(1);
     }
     while (page_lines_left > 40) {
-        put(page, "\n");
+        put(page, "\n"_cf);
         take_lines(1);
     }
     put_section_rule(page);
@@ -210,22 +218,21 @@ void put_ranked_row(Page& page, const ScoringCategory& c, const LeagueWeek& lw, 
     const TeamWeekScore& sc = lw.scores[team];
     const std::span<const CategoryPoints> fields = c.fields();
     const int points = sc.*fields[0].field;
-    const std::string owner = owner_name(lw.teams[team]);
-    const RecordText name(owner);
+    const RecordText name = owner_name(lw.teams[team]);
     switch (c.section.layout) {
     case SectionLayout::kMoneyRows: {
         const std::int64_t m = std::clamp<std::int64_t>(lw.team_money[team], INT32_MIN, INT32_MAX);
         const std::string_view money = format_money(static_cast<std::int32_t>(m));
-        put(page, "{:.<{}}${}.....{}", name, before(31, money), money, points_text(points, 3));
+        put(page, "{:.<{}}${}.....{}"_cf, name, before(31, money), money, points_text(points, 3));
         break;
     }
     case SectionLayout::kAverageRows: {
-        const std::string avg = fmt::format("{:2.2f}", lw.team_average[team]);
-        put(page, "{:.<{}}{}......{}", name, before(31, avg), avg, points_text(points, 3));
+        const std::string avg = fmt::format("{:2.2f}"_cf, lw.team_average[team]);
+        put(page, "{:.<{}}{}......{}"_cf, name, before(31, avg), avg, points_text(points, 3));
         break;
     }
     case SectionLayout::kPointsRows:
-        put(page, "{:.<38}{}", name, points_text(points, 2));
+        put(page, "{:.<38}{}"_cf, name, points_text(points, 2));
         break;
     case SectionLayout::kPenaltyRows: {
         // Its two fields, the cuts' points and the trades'. The name is cut
@@ -233,7 +240,7 @@ void put_ranked_row(Page& page, const ScoringCategory& c, const LeagueWeek& lw, 
         // end at column 26, the trades at 33 and the total at 42.
         const int trades = sc.*fields[1].field;
         const std::string cuts = whole_points(points);
-        put(page, "{:.<{}.21}{}{:>7}{:>9} pts", name, before(26, cuts), cuts,
+        put(page, "{:.<{}.21}{}{:>7}{:>9} pts"_cf, name, before(26, cuts), cuts,
             whole_points(trades), whole_points(points + trades));
         break;
     }
@@ -247,10 +254,10 @@ void put_ranked_section(Page& page, const ScoringCategory& c, const LeagueWeek& 
     put_heading(page, c.section);
     const std::vector<int>& ranking = lw.*c.section.ranking;
     for (int r = 1; r <= league::kMaxTeams; ++r) {
-        put(page, "{:>17}. ", r);
+        put(page, "{:>17}. "_cf, r);
         if (r <= static_cast<int>(ranking.size()))
             put_ranked_row(page, c, lw, ranking[static_cast<std::size_t>(r - 1)]);
-        put(page, "\n");
+        put(page, "\n"_cf);
     }
     take_lines(14);
     put_section_end(page);
@@ -259,8 +266,8 @@ void put_ranked_section(Page& page, const ScoringCategory& c, const LeagueWeek& 
 void print_category_section(std::FILE* out, const ScoringCategory& c, const LeagueWeek& lw) {
     Page page;
     if (c.section.heads_fresh_page && page_lines_left == kFreshPageLines) {
-        put_page_header(&page, lw.teams[0].owner_id);
-        put(page, "\n\n");
+        put_header(page, lw.teams[0].owner_id);
+        put(page, "\n\n"_cf);
     }
     if (c.section.layout == SectionLayout::kPlaceNotes)
         put_place_notes(page, c.section, lw);
@@ -275,13 +282,13 @@ void print_category_section(std::FILE* out, const ScoringCategory& c, const Leag
 // and whole points reach `width`, the points.
 void put_points_row(Page& page, const league::OwnerRecord& team, int tenths, std::size_t width) {
     const std::string whole = whole_points(tenths);
-    put(page, "{:.<{}.21}{}{}", RecordText(owner_name(team)), before(width, whole), whole,
+    put(page, "{:.<{}.21}{}{}"_cf, owner_name(team), before(width, whole), whole,
         points_suffix(tenths));
 }
 
 // Ranks 1 to 12 end in the same column.
 void put_rank(Page& page, int r) {
-    put(page, "{:>22}. ", r);
+    put(page, "{:>22}. "_cf, r);
 }
 
 bool team_plays_tour_this_week(const LeagueWeek& lw, int team, int p) {
@@ -309,7 +316,7 @@ int print_team_report(std::FILE* out, const LeagueWeek& lw, const WeekResults& r
     o.progress(0, 2, kAttrLabel,
                week_message("League %ld: Team %ld %s", static_cast<long>(lw.league.league_id),
                             static_cast<long>(reporting.owner_id),
-                            std::string(RecordText(reporting.last_name).text).c_str()));
+                            std::string(RecordText::of(reporting.last_name)).c_str()));
 
     static const char* const kTourLines[kTourCount] = {"Printing PGA Tour results ...",
                                                        "Printing LPGA Tour results ...",
@@ -356,10 +363,10 @@ int print_team_report(std::FILE* out, const LeagueWeek& lw, const WeekResults& r
 
 void print_mailing_label(std::FILE* label, const league::OwnerRecord& owner) {
     Page page;
-    put(page, "{:22}{:02}-{:05}\n", "", CurrentWeek, owner.owner_id);
-    put(page, "{:.15} {:.15}\n", RecordText(owner.first_name), RecordText(owner.last_name));
-    put(page, "{:.30}\n", RecordText(owner.street));
-    put(page, "{:.25}, {:.3} {:.5}\n\n\n", RecordText(owner.city), RecordText(owner.state),
+    put(page, "{:22}{:02}-{:05}\n"_cf, "", CurrentWeek, owner.owner_id);
+    put(page, "{:.15} {:.15}\n"_cf, RecordText(owner.first_name), RecordText(owner.last_name));
+    put(page, "{:.30}\n"_cf, RecordText(owner.street));
+    put(page, "{:.25}, {:.3} {:.5}\n\n\n"_cf, RecordText(owner.city), RecordText(owner.state),
         RecordText(owner.zip));
     write_page(label, page);
 }
@@ -367,20 +374,20 @@ void print_mailing_label(std::FILE* label, const league::OwnerRecord& owner) {
 void print_league_summary(std::FILE* out, const LeagueWeek& lw, const WeekResults& results) {
     const PrinterProfile& pp = printer_profile;
     Page page;
-    put_page_header(&page, lw.teams[0].owner_id);
-    put(page, "{}{}\n\n\n{:24}WEEKLEY  SUMMARY  FOR  LEAGUE:\n\n", code(pp.normal_pitch),
+    put_header(page, lw.teams[0].owner_id);
+    put(page, "{}{}\n\n\n{:24}WEEKLEY  SUMMARY  FOR  LEAGUE:\n\n"_cf, code(pp.normal_pitch),
         code(pp.bold_on), "");
     const RecordText league_name(lw.league.league_name);
     // Centred on column 40 as "%*s" would put it: a width below zero pads as
     // much, on the other side.
-    put(page, "{:{}}{}\n\n\n\n\n", "",
-        std::abs(40 - static_cast<int>(league_name.text.size()) / 2), league_name);
+    put(page, "{:{}}{}\n\n\n\n\n"_cf, "", std::abs(40 - static_cast<int>(league_name.size()) / 2),
+        league_name);
 
     int month = 0;
     int day = 0;
     day_to_month_day(season_year, 7 * lw.week, &month, &day);
     const int year = season_year - 1900;
-    put(page, "{:24}{}TEAM SCORES YEAR TO DATE {:02}/{:02}/{:02}\n\n{}", "", code(pp.bold_on),
+    put(page, "{:24}{}TEAM SCORES YEAR TO DATE {:02}/{:02}/{:02}\n\n{}"_cf, "", code(pp.bold_on),
         month, day, year, code(pp.bold_off));
 
     int r = 0;
@@ -390,32 +397,32 @@ void print_league_summary(std::FILE* out, const LeagueWeek& lw, const WeekResult
         const std::int32_t total = lw.season_points[team];
         put_points_row(page, lw.teams[team], total, 25);
         if (r == 1) {
-            put(page, "{} BACK\n{}", code(pp.bold_on), code(pp.bold_off));
+            put(page, "{} BACK\n{}"_cf, code(pp.bold_on), code(pp.bold_off));
         } else {
             const std::int32_t behind = leader - total;
-            put(page, "{:>5}", whole_points(behind));
+            put(page, "{:>5}"_cf, whole_points(behind));
             if (behind % 10 != 0)
-                put(page, ".{}", tenths_digit(behind));
-            put(page, "\n");
+                put(page, ".{}"_cf, tenths_digit(behind));
+            put(page, "\n"_cf);
         }
     }
 
-    put(page, "\n\n\n{:24}{}TEAM SCORES THIS WEEK {:02}/{:02}/{:02}\n", "", code(pp.bold_on),
+    put(page, "\n\n\n{:24}{}TEAM SCORES THIS WEEK {:02}/{:02}/{:02}\n"_cf, "", code(pp.bold_on),
         month, day, year);
     for (int p = 0; p < kTourCount; ++p) {
         if (!results.has_tournament(p) || !team_plays_tour_this_week(lw, 0, p))
             continue;
         const RecordText name(results.tournaments[p].name);
-        put(page, "{:{}}{}\n", "", std::max(0, 40 - static_cast<int>(name.text.size()) / 2), name);
+        put(page, "{:{}}{}\n"_cf, "", std::max(0, 40 - static_cast<int>(name.size()) / 2), name);
     }
-    put(page, "{}\n", code(pp.bold_off));
+    put(page, "{}\n"_cf, code(pp.bold_off));
 
     r = 0;
     for (int team : lw.week_ranking) {
         put_rank(page, ++r);
         put_points_row(page, lw.teams[team], lw.week_points[team], 30);
-        put(page, "\n");
+        put(page, "\n"_cf);
     }
-    put(page, "\f");
+    put(page, "\f"_cf);
     write_page(out, page);
 }

@@ -47,4 +47,13 @@ TEST(RecordText, AFieldEndsAtItsFirstNulOrAtItsEnd) {
     EXPECT_EQ(fmt::format("{:<5}|{}|", RecordText(with_nul), RecordText(full)), "Abe  |Zeds|");
 }
 
+TEST(RecordText, ANameIsMeasuredAndCutAsOneText) {
+    const char last[16] = "\x8e\x99\x9a-Ballester";
+    const char first[16] = "Severiano";
+    const RecordText name = RecordText::name(last, first);
+    EXPECT_EQ(fmt::format("{:.21}|", name), "\x8e\x99\x9a-Ballester, Severi|");
+    EXPECT_EQ(fmt::format("{:.14}|", name), "\x8e\x99\x9a-Ballester,|");
+    EXPECT_EQ(fmt::format("{:.<26}|", name), "\x8e\x99\x9a-Ballester, Severiano..|");
+}
+
 } // namespace

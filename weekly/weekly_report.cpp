@@ -14,20 +14,18 @@
 #include "reports/print_job.h"
 #include "reports/report_output.h"
 #include "reports/results_report.h"
+#include "reports/text_format.h"
 #include "scoring/categories.h"
 #include "season/week.h"
 #include "ui/kit.h"
-#include "weekly/page_text.h"
 
 namespace {
 
 using namespace fmt::literals;
-using weekly::Code;
-using weekly::code;
-using weekly::Page;
-using weekly::put;
-using weekly::RecordText;
-using weekly::write_page;
+using reports::Page;
+using reports::put;
+using reports::RecordText;
+using reports::write_page;
 
 constexpr int kTeamsPerGroup = 3;
 
@@ -43,7 +41,7 @@ RecordText golfer_name(const GolferWeekResult& r) {
 void put_header(Page& page, std::int32_t stamp) {
     std::string header;
     put_page_header(&header, stamp);
-    weekly::put_text(page, header);
+    reports::put_text(page, header);
 }
 
 // The width left for dots and a name before a figure of `figure` characters
@@ -64,21 +62,21 @@ void show_progress(WeekObserver& o, const char* text) {
 void put_owner_names(Page& page, const LeagueWeek& lw, int first, int last) {
     const PrinterProfile& pp = printer_profile;
     for (int i = first; i < last; ++i) {
-        put(page, "{}{:<20}{}{:9}"_cf, code(pp.underline_on), owner_name(lw.teams[i]),
-            code(pp.underline_off), "");
+        put(page, "{}{:<20}{}{:9}"_cf, pp.underline_on, owner_name(lw.teams[i]),
+            pp.underline_off, "");
     }
-    put(page, "\n{}{}"_cf, code(pp.bold_off), code(pp.underline_off));
+    put(page, "\n{}{}"_cf, pp.bold_off, pp.underline_off);
 }
 
 void print_roster_page(std::FILE* out, const LeagueWeek& lw) {
     const PrinterProfile& pp = printer_profile;
     Page page;
     put_header(page, lw.teams[0].owner_id);
-    put(page, "{}{:35}TEAM ROSTER{}"_cf, code(pp.bold_on), "", code(pp.pitch_12));
+    put(page, "{}{:35}TEAM ROSTER{}"_cf, pp.bold_on, "", pp.pitch_12);
     const int n = lw.team_count();
     for (int first = 0; first < n; first += kTeamsPerGroup) {
         const int last = std::min(n, first + kTeamsPerGroup);
-        put(page, "\n\n\n{:9}{}"_cf, "", code(pp.bold_on));
+        put(page, "\n\n\n{:9}{}"_cf, "", pp.bold_on);
         put_owner_names(page, lw, first, last);
         for (int j = 0; j < lw.slot_count(); ++j) {
             put(page, "{:9}"_cf, "");
@@ -87,7 +85,7 @@ void print_roster_page(std::FILE* out, const LeagueWeek& lw) {
             put(page, "\n"_cf);
         }
     }
-    put(page, "{}\f"_cf, code(pp.normal_pitch));
+    put(page, "{}\f"_cf, pp.normal_pitch);
     write_page(out, page);
 }
 
@@ -110,12 +108,12 @@ void print_trades_page(std::FILE* out, const LeagueWeek& lw) {
     const PrinterProfile& pp = printer_profile;
     Page page;
     put_header(page, lw.teams[0].owner_id);
-    put(page, "{}{:35}TEAM TRADES{}\n\n"_cf, code(pp.bold_on), "", code(pp.pitch_12));
+    put(page, "{}{:35}TEAM TRADES{}\n\n"_cf, pp.bold_on, "", pp.pitch_12);
     const int n = lw.team_count();
     const int w = lw.week;
     for (int first = 0; first < n; first += kTeamsPerGroup) {
         const int last = std::min(n, first + kTeamsPerGroup);
-        put(page, "\n{:9}{}"_cf, "", code(pp.bold_on));
+        put(page, "\n{:9}{}"_cf, "", pp.bold_on);
         put_owner_names(page, lw, first, last);
         for (int j = 0; j < league::kRosterSlots; ++j) {
             put(page, "{:9}"_cf, "");
@@ -139,7 +137,7 @@ void print_trades_page(std::FILE* out, const LeagueWeek& lw) {
             put(page, "{:<29}"_cf, fmt::format("{:9}Trades YTD: {}"_cf, "", season_trades(lw.teams[i], w)));
         put(page, "\n"_cf);
     }
-    put(page, "{}\f"_cf, code(pp.normal_pitch));
+    put(page, "{}\f"_cf, pp.normal_pitch);
     write_page(out, page);
 }
 
@@ -154,7 +152,7 @@ void take_lines(int n) {
 
 void put_section_rule(Page& page) {
     const PrinterProfile& pp = printer_profile;
-    put(page, "\n\n{:6}{}{:71}{}\n\n\n"_cf, "", code(pp.underline_on), "", code(pp.underline_off));
+    put(page, "\n\n{:6}{}{:71}{}\n\n\n"_cf, "", pp.underline_on, "", pp.underline_off);
     take_lines(4);
 }
 
@@ -171,8 +169,8 @@ void put_section_end(Page& page) {
 
 void put_heading(Page& page, const CategorySection& s) {
     const PrinterProfile& pp = printer_profile;
-    const Code bold_on = code(pp.bold_on), bold_off = code(pp.bold_off);
-    const Code under_on = code(pp.underline_on), under_off = code(pp.underline_off);
+    const PrinterCode &bold_on = pp.bold_on, &bold_off = pp.bold_off;
+    const PrinterCode &under_on = pp.underline_on, &under_off = pp.underline_off;
     switch (s.layout) {
     case SectionLayout::kPlaceNotes:
         put(page, "\n\n{:6}{}{}{}\n\n{}{}"_cf, "", bold_on, under_on, s.title, bold_off, under_off);
@@ -375,8 +373,8 @@ void print_league_summary(std::FILE* out, const LeagueWeek& lw, const WeekResult
     const PrinterProfile& pp = printer_profile;
     Page page;
     put_header(page, lw.teams[0].owner_id);
-    put(page, "{}{}\n\n\n{:24}WEEKLEY  SUMMARY  FOR  LEAGUE:\n\n"_cf, code(pp.normal_pitch),
-        code(pp.bold_on), "");
+    put(page, "{}{}\n\n\n{:24}WEEKLEY  SUMMARY  FOR  LEAGUE:\n\n"_cf, pp.normal_pitch,
+        pp.bold_on, "");
     const RecordText league_name(lw.league.league_name);
     // Centred on column 40 as "%*s" would put it: a width below zero pads as
     // much, on the other side.
@@ -387,8 +385,8 @@ void print_league_summary(std::FILE* out, const LeagueWeek& lw, const WeekResult
     int day = 0;
     day_to_month_day(season_year, 7 * lw.week, &month, &day);
     const int year = season_year - 1900;
-    put(page, "{:24}{}TEAM SCORES YEAR TO DATE {:02}/{:02}/{:02}\n\n{}"_cf, "", code(pp.bold_on),
-        month, day, year, code(pp.bold_off));
+    put(page, "{:24}{}TEAM SCORES YEAR TO DATE {:02}/{:02}/{:02}\n\n{}"_cf, "", pp.bold_on,
+        month, day, year, pp.bold_off);
 
     int r = 0;
     const std::int32_t leader = lw.standings.empty() ? 0 : lw.season_points[lw.standings[0]];
@@ -397,7 +395,7 @@ void print_league_summary(std::FILE* out, const LeagueWeek& lw, const WeekResult
         const std::int32_t total = lw.season_points[team];
         put_points_row(page, lw.teams[team], total, 25);
         if (r == 1) {
-            put(page, "{} BACK\n{}"_cf, code(pp.bold_on), code(pp.bold_off));
+            put(page, "{} BACK\n{}"_cf, pp.bold_on, pp.bold_off);
         } else {
             const std::int32_t behind = leader - total;
             put(page, "{:>5}"_cf, whole_points(behind));
@@ -407,7 +405,7 @@ void print_league_summary(std::FILE* out, const LeagueWeek& lw, const WeekResult
         }
     }
 
-    put(page, "\n\n\n{:24}{}TEAM SCORES THIS WEEK {:02}/{:02}/{:02}\n"_cf, "", code(pp.bold_on),
+    put(page, "\n\n\n{:24}{}TEAM SCORES THIS WEEK {:02}/{:02}/{:02}\n"_cf, "", pp.bold_on,
         month, day, year);
     for (int p = 0; p < kTourCount; ++p) {
         if (!results.has_tournament(p) || !team_plays_tour_this_week(lw, 0, p))
@@ -415,7 +413,7 @@ void print_league_summary(std::FILE* out, const LeagueWeek& lw, const WeekResult
         const RecordText name(results.tournaments[p].name);
         put(page, "{:{}}{}\n"_cf, "", std::max(0, 40 - static_cast<int>(name.size()) / 2), name);
     }
-    put(page, "{}\n"_cf, code(pp.bold_off));
+    put(page, "{}\n"_cf, pp.bold_off);
 
     r = 0;
     for (int team : lw.week_ranking) {

@@ -1,15 +1,15 @@
-// Record text on the weekly pages is code page 437, one byte a character:
+// Record text on the printed pages is code page 437, one byte a character:
 // widths and cuts count bytes, where {fmt} on its own would count UTF-8 code
 // points (and treat 0x80 to 0xBF, accented letters here, as no character).
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "weekly/page_text.h"
+#include "reports/text_format.h"
 
 namespace {
 
-using weekly::RecordText;
+using reports::RecordText;
 
 struct TextCase {
     const char* format;

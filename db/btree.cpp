@@ -1,6 +1,6 @@
 // B+tree indexes on the nodes of an index file. The rules these trees keep,
-// and how the body of the file stays compact, are written at the top of
-// db/store_internal.h.
+// and how the body of the file stays compact, are written in
+// db/store_internal.h ("Index file body").
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -11,30 +11,6 @@
 namespace db::engine {
 
 namespace L = db::layout;
-
-int read_full(FileIO& io, int handle, void* buf, std::size_t n, std::int64_t offset) {
-    auto* p = static_cast<std::uint8_t*>(buf);
-    while (n > 0) {
-        const long got = io.pread(handle, p, n, offset);
-        if (got <= 0) return kStoreReadFailed;
-        p += got;
-        n -= static_cast<std::size_t>(got);
-        offset += got;
-    }
-    return 0;
-}
-
-int write_full(FileIO& io, int handle, const void* buf, std::size_t n, std::int64_t offset) {
-    const auto* p = static_cast<const std::uint8_t*>(buf);
-    while (n > 0) {
-        const long put = io.pwrite(handle, p, n, offset);
-        if (put <= 0) return kStoreWriteFailed;
-        p += put;
-        n -= static_cast<std::size_t>(put);
-        offset += put;
-    }
-    return 0;
-}
 
 namespace {
 

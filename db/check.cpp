@@ -5,6 +5,7 @@
 #include "db/check.h"
 
 #include "db/layout.h"
+#include "db/store.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,13 +16,6 @@ namespace integrity {
 
 namespace L = db::layout;
 
-namespace {
-
-// A store file addresses its bytes with int32 positions.
-constexpr std::int64_t kMaxFileSize = 0x7fffffff;
-
-} // namespace
-
 bool read_file(FileIO& io, const std::string& name, std::vector<std::uint8_t>* bytes,
                std::string* error) {
     bytes->clear();
@@ -31,7 +25,7 @@ bool read_file(FileIO& io, const std::string& name, std::vector<std::uint8_t>* b
         return false;
     }
     const std::int64_t size = io.size(h);
-    if (size < 0 || size > kMaxFileSize) {
+    if (size < 0 || size > L::kMaxFileSize) {
         io.close(h);
         *error = size < 0 ? "its size cannot be read" : "is larger than a store file can be";
         return false;
@@ -171,156 +165,6 @@ void scan_data_file(const std::vector<std::uint8_t>& bytes, std::int32_t record_
         if (s.deleted.count(static_cast<std::int32_t>(q)) == 0)
             s.live.push_back(static_cast<std::int32_t>(q));
     *out = std::move(s);
-}
-
-Journal decode_journal(const std::vector<std::uint8_t>& bytes) {
-    Journal j;
-    if (bytes.empty()) {
-        j.reason = "empty";
-        return j;
-    }
-    if (bytes.size() < 12) {
-        j.reason = "short";
-        return j;
-    }
-    if (std::memcmp(bytes.data(), L::kJournalMagic, 4) != 0) {
-        j.reason = "no journal magic";
-        return j;
-    }
-    const std::size_t body = bytes.size() - 4;
-    if (L::fnv1a32(bytes.data(), body) != static_cast<std::uint32_t>(L::get_i32(bytes.data() + body))) {
-        j.reason = "checksum does not match";
-        return j;
-    }
-    const std::int32_t count = L::get_i32(bytes.data() + 4);
-    if (count < 0) {
-        j.reason = "negative entry count";
-        return j;
-    }
-    std::size_t at = 8;
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (body - at < 8) {
-            j.reason = "entries run past its end";
-            return j;
-        }
-        JournalEntry e;
-        e.position = L::get_i32(bytes.data() + at);
-        const std::int32_t len = L::get_i32(bytes.data() + at + 4);
-        at += 8;
-        if (e.position < 0 || len < 0 || static_cast<std::size_t>(len) > body - at) {
-            j.reason = "an entry with a bad position or length";
-            return j;
-        }
-        e.before.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                        bytes.begin() + static_cast<std::ptrdiff_t>(at + len));
-        at += static_cast<std::size_t>(len);
-        j.entries.push_back(std::move(e));
-    }
-    if (at != body) {
-        j.reason = "bytes after its last entry";
-        j.entries.clear();
-        return j;
-    }
-    j.valid = true;
-    return j;
-}
-
-bool is_redo_journal(const std::vector<std::uint8_t>& bytes) {
-    return bytes.size() >= 4 && std::memcmp(bytes.data(), L::kRedoMagic, 4) == 0;
-}
-
-RedoJournal decode_redo_journal(const std::vector<std::uint8_t>& bytes) {
-    RedoJournal j;
-    const std::size_t hs = L::kRedoHeaderSize;
-    if (bytes.size() < hs || !is_redo_journal(bytes)) {
-        j.reason = bytes.empty() ? "empty" : "no journal header";
-        return j;
-    }
-    if (L::crc32c(bytes.data(), hs - 4) != static_cast<std::uint32_t>(L::get_i32(bytes.data() + hs - 4))) {
-        j.reason = "journal header fails its CRC";
-        return j;
-    }
-    j.valid = true;
-    const std::uint32_t salt = static_cast<std::uint32_t>(L::get_i32(bytes.data() + 4));
-    std::size_t at = hs;
-    const std::size_t eh = L::kRedoEntryHeaderSize;
-    for (std::uint32_t seq = 1;; ++seq) {
-        const std::size_t left = bytes.size() - at;
-        if (left == 0) {
-            j.reason = "ends after its last entry";
-            return j;
-        }
-        const std::uint8_t* e = bytes.data() + at;
-        if (left < eh + 4 || std::memcmp(e, L::kRedoEntryMagic, 4) != 0 ||
-            static_cast<std::uint32_t>(L::get_i32(e + 4)) != salt ||
-            static_cast<std::uint32_t>(L::get_i32(e + 8)) != seq) {
-            j.reason = "entries end at byte " + std::to_string(at);
-            return j;
-        }
-        const std::uint32_t payload = static_cast<std::uint32_t>(L::get_i32(e + 24));
-        if (payload > left - eh - 4 ||
-            L::crc32c(e, eh + payload) != static_cast<std::uint32_t>(L::get_i32(e + eh + payload))) {
-            j.reason = "entry " + std::to_string(seq) + " is torn or fails its CRC";
-            return j;
-        }
-        RedoEntry r;
-        r.parts = static_cast<std::uint32_t>(L::get_i32(e + 12));
-        std::uint64_t lo = static_cast<std::uint32_t>(L::get_i32(e + 16));
-        std::uint64_t hi = static_cast<std::uint32_t>(L::get_i32(e + 20));
-        r.batch = lo | (hi << 32);
-        const std::uint8_t* p = e + eh;
-        std::size_t rest = payload;
-        bool sound = r.parts >= 1;
-        while (sound && rest > 0) {
-            if (rest < 8) {
-                sound = false;
-                break;
-            }
-            const std::int32_t pos = L::get_i32(p);
-            const std::int32_t len = L::get_i32(p + 4);
-            if (pos < 0 || len < 0 || static_cast<std::size_t>(len) > rest - 8 ||
-                static_cast<std::int64_t>(pos) + len > kMaxFileSize) {
-                sound = false;
-                break;
-            }
-            r.ranges.push_back({pos, std::vector<std::uint8_t>(p + 8, p + 8 + len)});
-            p += 8 + len;
-            rest -= 8 + static_cast<std::size_t>(len);
-        }
-        if (!sound) {
-            j.reason = "entry " + std::to_string(seq) + " names bad byte ranges";
-            return j;
-        }
-        j.entries.push_back(std::move(r));
-        at += eh + payload + 4;
-    }
-}
-
-std::vector<std::size_t> redo_playback(const std::vector<const RedoJournal*>& journals) {
-    std::vector<std::size_t> count(journals.size(), 0);
-    for (std::size_t i = 0; i < journals.size(); ++i)
-        if (journals[i] != nullptr && journals[i]->valid) count[i] = journals[i]->entries.size();
-    for (bool changed = true; changed;) {
-        changed = false;
-        std::map<std::uint64_t, std::uint32_t> present;
-        for (std::size_t i = 0; i < journals.size(); ++i)
-            for (std::size_t k = 0; k < count[i]; ++k)
-                if (journals[i]->entries[k].parts > 1) ++present[journals[i]->entries[k].batch];
-        for (std::size_t i = 0; i < journals.size(); ++i)
-            for (std::size_t k = 0; k < count[i]; ++k) {
-                const RedoEntry& e = journals[i]->entries[k];
-                if (e.parts > 1 && present[e.batch] < e.parts) {
-                    count[i] = k;
-                    changed = true;
-                    break;
-                }
-            }
-    }
-    return count;
-}
-
-std::string journal_name(const std::string& data_file_name) {
-    return data_file_name + L::kJournalSuffix;
 }
 
 } // namespace integrity
@@ -641,7 +485,7 @@ void check_index_file(std::vector<std::string>* problems, FileIO& io, const Para
         return;
     }
     const int members = static_cast<int>(spec.indexes.size()) - 1;
-    if (members < 0 || members >= L::kMaxMembers) {
+    if (members < 0 || members > L::kMaxMembers) {
         r.add("golf.par declares " + num(members) + " additional indexes");
         return;
     }
@@ -805,7 +649,7 @@ int check_data_set(const char* par_path, std::vector<std::string>* problems, Fil
     std::string error;
     if (!integrity::read_file(io, par_path, &text, &error)) {
         problems->push_back(std::string(par_path) + ": " + error);
-        return 102;
+        return kStoreParUnreadable;
     }
     ParamSpec par;
     int fil = 0;

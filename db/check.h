@@ -4,7 +4,8 @@
 // use the store's own tree code, so a fault of the store cannot hide itself.
 //
 // The helpers in db::integrity (key building, index limits, the walk of a
-// data file's deleted chain) are shared with the rebuild utility.
+// data file's deleted chain, the journals read back in db/check_journal.cpp)
+// are shared with the rebuild utility.
 #pragma once
 
 #include "db/io.h"
@@ -23,9 +24,10 @@ namespace db {
 // position concerned.
 //
 // Returns 0 when the files were checked (the data set is sound exactly when
-// *problems stayed empty), or the parameter file's error code (102 when it
-// cannot be read, 103 ... 117, 22, 46 as the store gives them) when golf.par
-// itself is unusable; a line saying so is appended to *problems then too.
+// *problems stayed empty), or the parameter file's code as the store gives
+// it (kStoreParUnreadable when it cannot be read, else as parse_params) when
+// golf.par itself is unusable; a line saying so is appended to *problems
+// then too.
 //
 // Any bytes whatever in the files give problems, never a crash or a hang.
 int check_data_set(const char* par_path, std::vector<std::string>* problems,

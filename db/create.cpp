@@ -124,7 +124,7 @@ int create_data_set(const ParamSpec& spec, const char* dir, int* fil) {
             if (xf.indexes.empty()) return kStoreBadSpec;
             *fil = xf.indexes[0].key_number;
             const int members = static_cast<int>(xf.indexes.size()) - 1;
-            if (node_size <= L::kNodeHeaderSize || !fits16(node_size) || members >= L::kMaxMembers ||
+            if (node_size <= L::kNodeHeaderSize || !fits16(node_size) || members > L::kMaxMembers ||
                 !fits16(xf.extension_size) || !fits16(xf.file_mode))
                 return kStoreBadSpec;
             for (const IndexSpec& ix : xf.indexes) {
@@ -162,7 +162,7 @@ int create_data_set(const ParamSpec& spec, const char* dir, int* fil) {
         *fil = f.number;
         const int h = io.open(f.path.c_str(), true, true);
         if (h < 0) {
-            rc = 12;
+            rc = kStoreCannotOpen;
             break;
         }
         std::size_t done = 0;

@@ -34,11 +34,12 @@ IndexHeaderLimits index_header_limits(int node_size, int key_length, int key_typ
 //   kStoreFileExists (216) when any of the files already exists;
 //   kStoreBadSpec (217) when a file cannot be laid out (record length, node
 //     size, extension size or file mode outside int16, fewer than 3 entries
-//     per node, a key longer than 64 bytes or 32 or more members);
+//     per node, a key longer than 64 bytes or more than 31 members);
 //   kStoreKeyTypeUnsupported (206), kStoreSegmentModeUnsupported (207),
 //   kStoreHeaderMismatch (209) for a segment outside the record;
-//   12 when a file cannot be created, kStoreWriteFailed (212) when it cannot
-//     be written (the files created so far are removed again).
+//   kStoreCannotOpen (12) when a file cannot be created, kStoreWriteFailed
+//     (212) when it cannot be written (the files created so far are removed
+//     again).
 int create_data_set(const ParamSpec& spec, const char* dir, int* fil = nullptr);
 
 } // namespace db

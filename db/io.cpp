@@ -1,4 +1,5 @@
-// POSIX file I/O behind the store's FileIO interface.
+// POSIX file I/O behind the store's FileIO interface, and the store's whole
+// transfers over any FileIO.
 #include "db/io.h"
 
 #include <cerrno>
@@ -6,6 +7,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "db/store.h"
+#include "db/store_internal.h"
 
 namespace db {
 
@@ -80,3 +84,35 @@ void set_store_io(FileIO* io) { g_store_io = io; }
 FileIO& store_io() { return g_store_io != nullptr ? *g_store_io : posix_io(); }
 
 } // namespace db
+
+namespace db::engine {
+
+namespace {
+
+// Transfers n bytes from offset on in as many calls as it takes; a call
+// that moves nothing (or fails) fails the whole with `failed`.
+template <class Byte, class Call>
+int whole(Byte* p, std::size_t n, std::int64_t offset, int failed, Call&& call) {
+    while (n > 0) {
+        const long moved = call(p, n, offset);
+        if (moved <= 0) return failed;
+        p += moved;
+        n -= static_cast<std::size_t>(moved);
+        offset += moved;
+    }
+    return 0;
+}
+
+} // namespace
+
+int read_full(FileIO& io, int handle, void* buf, std::size_t n, std::int64_t offset) {
+    return whole(static_cast<std::uint8_t*>(buf), n, offset, kStoreReadFailed,
+                 [&](std::uint8_t* p, std::size_t k, std::int64_t at) { return io.pread(handle, p, k, at); });
+}
+
+int write_full(FileIO& io, int handle, const void* buf, std::size_t n, std::int64_t offset) {
+    return whole(static_cast<const std::uint8_t*>(buf), n, offset, kStoreWriteFailed,
+                 [&](const std::uint8_t* p, std::size_t k, std::int64_t at) { return io.pwrite(handle, p, k, at); });
+}
+
+} // namespace db::engine

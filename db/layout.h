@@ -100,7 +100,11 @@ inline constexpr int kNodeLeaf = 12;
 inline constexpr int kNodeMember = 13;
 
 inline constexpr int kMaxKeyLength = 64;
-inline constexpr int kMaxMembers = 32;
+// A file addresses its bytes with int32 positions: no file is larger.
+inline constexpr std::int64_t kMaxFileSize = 0x7fffffff;
+// An index file holds its host index and at most this many additional
+// indexes (members 1 ... kMaxMembers), each with a header of its own.
+inline constexpr int kMaxMembers = 31;
 
 // First record slot: the smallest multiple of the record length >= 128.
 constexpr std::int32_t first_slot(std::int32_t record_length) {
@@ -144,6 +148,15 @@ inline std::uint32_t get_u32be(const std::uint8_t* p) {
     return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
            (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
 }
+inline std::uint32_t get_u32(const std::uint8_t* p) { return static_cast<std::uint32_t>(get_i32(p)); }
+inline void put_u32(std::uint8_t* p, std::uint32_t v) { put_i32(p, static_cast<std::int32_t>(v)); }
+inline std::uint64_t get_u64(const std::uint8_t* p) {
+    return get_u32(p) | (static_cast<std::uint64_t>(get_u32(p + 4)) << 32);
+}
+inline void put_u64(std::uint8_t* p, std::uint64_t v) {
+    put_u32(p, static_cast<std::uint32_t>(v));
+    put_u32(p + 4, static_cast<std::uint32_t>(v >> 32));
+}
 
 } // namespace db::layout
 
@@ -159,20 +172,30 @@ namespace db::layout {
 // rebuild plays the entries back in order, which is harmless for entries
 // the data file already holds (they write the same bytes again).
 //
-//   journal header, 32 bytes at 0:
-//   0   4 bytes  magic "FQJ2"
-//   4   u32      salt (changes at every restart of the journal)
+//   journal header, 32 bytes at 0 (kRedoHeaderSize):
+//   off size               name
+//   0   4 bytes  magic "FQJ2"                     kRedoHdrMagic
+//   4   u32      salt (changes at every restart   kRedoHdrSalt
+//                of the journal)
 //   8   20 bytes zero
-//   28  u32      CRC32C of bytes 0..27
-//   entries from 32, one after the other:
-//   0   4 bytes  magic "FQJE"
-//   4   u32      salt of the journal header
-//   8   u32      sequence number, 1 for the first entry after the header
-//   12  u32      number of data files the batch changed (parts)
-//   16  u64      batch number, the same in every part of one batch
-//   24  u32      payload length P
-//   28  P bytes  byte ranges: i32 position, i32 length, then the bytes
-//   28+P u32     CRC32C of bytes 0 .. 27+P of the entry
+//   28  u32      CRC32C of bytes 0..27            kRedoHdrCrc
+//   entries from 32, one after the other (an entry header of 28 bytes,
+//   kRedoEntryHeaderSize, then the payload, then the CRC):
+//   0   4 bytes  magic "FQJE"                     kEntryMagic
+//   4   u32      salt of the journal header       kEntrySalt
+//   8   u32      sequence number, 1 for the       kEntrySequence
+//                first entry after the header
+//   12  u32      number of data files the batch   kEntryParts
+//                changed (parts)
+//   16  u64      batch number, the same in every  kEntryBatch
+//                part of one batch
+//   24  u32      payload length P                 kEntryPayloadLength
+//   28  P bytes  byte ranges (below)
+//   28+P u32     CRC32C of bytes 0 .. 27+P of the entry (kEntryCrcSize)
+//   a byte range of the payload (kRangeHeaderSize, then the bytes):
+//   0   i32      position in the data file        kRangePosition
+//   4   i32      length L                         kRangeLength
+//   8   L bytes  the bytes from that position on
 // The entries played back are the valid ones from the first on, up to the
 // first that is torn, of another salt, out of sequence or fails its CRC. A
 // batch over several data files has a part in each of their journals; it is
@@ -183,19 +206,48 @@ namespace db::layout {
 // The earlier form ("FQJ1") is an undo journal: before-images of the bytes
 // one change was going to overwrite, written before the change and ended by
 // zeroing the magic:
-//   0  4 bytes  magic "FQJ1"
-//   4  i32      number of entries
-//   8  entries: i32 position, i32 length, then length bytes of before-image
-//   ..  u32     FNV-1a (32-bit) of every byte before it
+//   0  4 bytes  magic "FQJ1"                     kUndoHdrMagic
+//   4  i32      number of entries                kUndoHdrCount
+//   8  entries (from kUndoHeaderSize), each a byte range as above:
+//      position, length, then length bytes of before-image
+//   ..  u32     FNV-1a (32-bit) of every byte before it (kUndoChecksumSize)
 // A journal of that form left by a crash is still played back (put back)
 // by the rebuild; one that is empty, short or fails its checksum undoes
 // nothing.
-inline constexpr char kJournalMagic[4] = {'F', 'Q', 'J', '1'};
-inline constexpr char kRedoMagic[4] = {'F', 'Q', 'J', '2'};
-inline constexpr char kRedoEntryMagic[4] = {'F', 'Q', 'J', 'E'};
-inline constexpr int kRedoHeaderSize = 32;
-inline constexpr int kRedoEntryHeaderSize = 28;
 inline constexpr const char* kJournalSuffix = ".jnl";
+
+// Each magic is kMagicSize bytes at the start of what it marks.
+inline constexpr int kMagicSize = 4;
+inline constexpr char kRedoMagic[kMagicSize] = {'F', 'Q', 'J', '2'};      // the journal header
+inline constexpr char kRedoEntryMagic[kMagicSize] = {'F', 'Q', 'J', 'E'}; // each entry
+inline constexpr char kUndoMagic[kMagicSize] = {'F', 'Q', 'J', '1'};      // the earlier form
+
+// The redo journal's header.
+inline constexpr int kRedoHeaderSize = 32;
+inline constexpr int kRedoHdrMagic = 0;
+inline constexpr int kRedoHdrSalt = 4;
+inline constexpr int kRedoHdrCrc = 28;
+
+// Each entry of the redo journal.
+inline constexpr int kRedoEntryHeaderSize = 28;
+inline constexpr int kEntryMagic = 0;
+inline constexpr int kEntrySalt = 4;
+inline constexpr int kEntrySequence = 8;
+inline constexpr int kEntryParts = 12;
+inline constexpr int kEntryBatch = 16;
+inline constexpr int kEntryPayloadLength = 24;
+inline constexpr int kEntryCrcSize = 4;
+
+// Each byte range of an entry's payload (and of an undo journal).
+inline constexpr int kRangeHeaderSize = 8;
+inline constexpr int kRangePosition = 0;
+inline constexpr int kRangeLength = 4;
+
+// The undo journal's header and its checksum at the end.
+inline constexpr int kUndoHeaderSize = 8;
+inline constexpr int kUndoHdrMagic = 0;
+inline constexpr int kUndoHdrCount = 4;
+inline constexpr int kUndoChecksumSize = 4;
 
 inline std::uint32_t fnv1a32(const std::uint8_t* p, std::size_t n) {
     std::uint32_t h = 2166136261u;

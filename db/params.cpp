@@ -7,30 +7,15 @@
 #include <set>
 
 #include "db/io.h"
+#include "db/layout.h"
+#include "db/store.h"
 
 namespace db {
 
 namespace {
 
-// Codes of the failure table.
-constexpr int kErrInitRecord = 103;
-constexpr int kErrTooManyFiles = 104;
-constexpr int kErrDataRecord = 106;
-constexpr int kErrTooManyKeys = 107;
-constexpr int kErrMemberNumber = 108;
-constexpr int kErrTooManySegments = 109;
-constexpr int kErrSegmentRecord = 110;
-constexpr int kErrIndexRecord = 111;
-constexpr int kErrSegmentLengths = 115;
-constexpr int kErrMemberRecord = 117;
-constexpr int kErrNumberRange = 22;
-constexpr int kErrNumberTwice = 46;
-constexpr int kErrMemberCount = 23;
-
 constexpr int kMaxFiles = 40;
-constexpr int kMaxKeysPerFile = 10;
 constexpr int kMaxSegments = 6;
-constexpr int kMaxMembers = 31; // a header may show at most 31 additional indexes
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -93,8 +78,8 @@ struct Parser {
 
     // A file or key number: inside the range and used once.
     int claim(int number) {
-        if (number < 0 || number > highest_number) return fail(kErrNumberRange, number);
-        if (!used.insert(number).second) return fail(kErrNumberTwice, number);
+        if (number < 0 || number > highest_number) return fail(kStoreBadNumber, number);
+        if (!used.insert(number).second) return fail(kStoreNumberTwice, number);
         return 0;
     }
 
@@ -102,57 +87,57 @@ struct Parser {
     // far into *ix.
     int read_segments(IndexSpec* ix, int segment_count) {
         if (segment_count < 0 || segment_count > kMaxSegments)
-            return fail(kErrTooManySegments, ix->key_number);
+            return fail(kStoreParSegmentCount, ix->key_number);
         long long sum = 0; // wide: lengths come from the file and may be anything
         for (int s = 0; s < segment_count; ++s) {
             Segment seg;
             if (!items.number(&seg.offset) || !items.number(&seg.length) || !items.number(&seg.mode))
-                return fail(kErrSegmentRecord, ix->key_number);
+                return fail(kStoreParSegmentRecord, ix->key_number);
             ix->segments.push_back(seg);
             sum += seg.length;
         }
         const long long wanted =
             ix->duplicates ? static_cast<long long>(ix->key_length) - 4 : ix->key_length;
-        if (sum != wanted) return fail(kErrSegmentLengths, ix->key_number);
+        if (sum != wanted) return fail(kStoreParSegmentLengths, ix->key_number);
         return 0;
     }
 
     int run() {
         int counts[4];
         for (int& c : counts)
-            if (!items.number(&c)) return fail(kErrInitRecord, -1);
+            if (!items.number(&c)) return fail(kStoreParInitRecord, -1);
         spec->node_buffers = counts[0];
         spec->index_file_count = counts[1];
         spec->node_sectors = counts[2];
         spec->data_file_count = counts[3];
         const long long files = static_cast<long long>(counts[1]) + counts[3];
-        if (files > kMaxFiles) return fail(kErrTooManyFiles, -1);
+        if (files > kMaxFiles) return fail(kStoreParTooManyFiles, -1);
         highest_number = files < 1 ? -1 : static_cast<int>(files - 1); // negative counts: no numbers
 
         for (int d = 0; d < spec->data_file_count; ++d) {
             DataFileSpec df;
             int declared_keys = 0;
-            if (!items.number(&df.file_number)) return fail(kErrDataRecord, -1);
+            if (!items.number(&df.file_number)) return fail(kStoreParDataRecord, -1);
             if (!items.word(&df.file_name) || !items.number(&df.record_length) ||
                 !items.number(&df.extension_size) || !items.number(&df.file_mode) ||
                 !items.number(&declared_keys))
-                return fail(kErrDataRecord, df.file_number);
+                return fail(kStoreParDataRecord, df.file_number);
             if (int rc = claim(df.file_number)) return rc;
             if (declared_keys > kMaxKeysPerFile || declared_keys < 0)
-                return fail(kErrTooManyKeys, df.file_number);
+                return fail(kStoreParTooManyKeys, df.file_number);
             df.key_count = 0;
             while (df.key_count < declared_keys) {
                 IndexFileSpec xf;
                 IndexSpec host;
                 int dup = 0, nul = 0, members = 0, segments = 0;
-                if (!items.number(&host.key_number)) return fail(kErrIndexRecord, df.file_number);
+                if (!items.number(&host.key_number)) return fail(kStoreParIndexRecord, df.file_number);
                 if (!items.word(&xf.file_name) || !items.number(&host.key_length) ||
                     !items.number(&host.key_type) || !items.number(&dup) || !items.number(&members) ||
                     !items.number(&xf.extension_size) || !items.number(&xf.file_mode) ||
                     !items.number(&nul) || !items.number(&host.empty_char) || !items.number(&segments))
-                    return fail(kErrIndexRecord, host.key_number);
+                    return fail(kStoreParIndexRecord, host.key_number);
                 if (int rc = claim(host.key_number)) return rc;
-                if (members < 0 || members > kMaxMembers) return fail(kErrMemberCount, host.key_number);
+                if (members < 0 || members > layout::kMaxMembers) return fail(kStoreMemberCount, host.key_number);
                 host.duplicates = dup == 1;
                 host.null_key = nul == 1;
                 host.member = 0;
@@ -160,12 +145,12 @@ struct Parser {
                 xf.indexes.push_back(host);
                 for (int m = 1; m <= members; ++m) {
                     IndexSpec mx;
-                    if (!items.number(&mx.key_number)) return fail(kErrMemberRecord, host.key_number);
+                    if (!items.number(&mx.key_number)) return fail(kStoreParMemberRecord, host.key_number);
                     if (!items.number(&mx.key_length) || !items.number(&mx.key_type) ||
                         !items.number(&dup) || !items.number(&nul) || !items.number(&mx.empty_char) ||
                         !items.number(&segments))
-                        return fail(kErrMemberRecord, mx.key_number);
-                    if (mx.key_number != host.key_number + m) return fail(kErrMemberNumber, mx.key_number);
+                        return fail(kStoreParMemberRecord, mx.key_number);
+                    if (mx.key_number != host.key_number + m) return fail(kStoreParMemberNumber, mx.key_number);
                     if (int rc = claim(mx.key_number)) return rc;
                     mx.duplicates = dup == 1;
                     mx.null_key = nul == 1;
@@ -174,7 +159,7 @@ struct Parser {
                     xf.indexes.push_back(mx);
                 }
                 df.key_count += 1 + members;
-                if (df.key_count > kMaxKeysPerFile) return fail(kErrTooManyKeys, df.file_number);
+                if (df.key_count > kMaxKeysPerFile) return fail(kStoreParTooManyKeys, df.file_number);
                 df.index_files.push_back(std::move(xf));
             }
             spec->data_files.push_back(std::move(df));
@@ -200,10 +185,10 @@ int read_params(const char* path, ParamSpec* out, int* fil) {
     int dummy = 0;
     if (fil == nullptr) fil = &dummy;
     *fil = 0;
-    if (path == nullptr) return 102;
+    if (path == nullptr) return kStoreParUnreadable;
     FileIO& io = store_io();
     const int h = io.open(path, false, false);
-    if (h < 0) return 102;
+    if (h < 0) return kStoreParUnreadable;
     std::string text;
     char buf[4096];
     std::int64_t at = 0;
@@ -219,7 +204,7 @@ int read_params(const char* path, ParamSpec* out, int* fil) {
         at += n;
     }
     io.close(h);
-    if (bad) return 102;
+    if (bad) return kStoreParUnreadable;
     return parse_params(text, out, fil);
 }
 

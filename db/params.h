@@ -33,6 +33,10 @@ struct IndexFileSpec {
     std::vector<IndexSpec> indexes; // [0] is the host, then the members in order
 };
 
+// Keys of one data file, every index and member counted: golf.par declares
+// no more, and the store sizes the keys of one operation by it.
+inline constexpr int kMaxKeysPerFile = 10;
+
 struct DataFileSpec {
     int file_number = 0;
     std::string file_name;
@@ -51,10 +55,11 @@ struct ParamSpec {
     std::vector<DataFileSpec> data_files;
 };
 
-// Parses the text of a parameter file. Returns 0 or the store's error code
-// (103 ... 117, 22, 46) with *fil set to the file or key concerned.
+// Parses the text of a parameter file. Returns 0 or the store's code
+// (db/store.h: a kStorePar... code, kStoreNumberTwice, kStoreBadNumber or
+// kStoreMemberCount) with *fil set to the file or key concerned.
 int parse_params(const std::string& text, ParamSpec* out, int* fil);
-// Reads and parses a file: 102 when it cannot be opened.
+// Reads and parses a file: kStoreParUnreadable when it cannot be read.
 int read_params(const char* path, ParamSpec* out, int* fil);
 
 } // namespace db

@@ -37,7 +37,7 @@ bool build_index_image(const IndexFileSpec& spec, int node_size, int extension_s
                        int file_mode, const std::vector<std::vector<IndexEntry>>& entries,
                        std::uint8_t state_flag, std::vector<std::uint8_t>* image) {
     const int members = static_cast<int>(spec.indexes.size()) - 1;
-    if (members < 0 || members >= L::kMaxMembers || entries.size() != spec.indexes.size())
+    if (members < 0 || members > L::kMaxMembers || entries.size() != spec.indexes.size())
         return false;
     std::vector<IndexLimits> limits(spec.indexes.size());
     for (std::size_t m = 0; m < spec.indexes.size(); ++m) {

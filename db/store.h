@@ -96,11 +96,47 @@ std::int32_t store_current_position(int datfile);
 // had died here (crash tests). The files keep whatever was written so far.
 void store_abandon();
 
-// Error codes of this store beyond those of the parameter file and the file
-// headers (102 ... 117, 22, 46, 12 ... 15, 23, 40, 43, 45, 52) and of the
-// data records (29 position 0 / no current record, 30 position beyond the
-// logical end, 31 bad deleted chain head, 32 record deleted again). An
-// unknown data file or key number in an operation gives 22.
+// The store's codes. Every operation gives 0 or one of these (and leaves
+// it in isam_err); store_error_text gives a short text for each.
+//
+// The parameter file golf.par (read_params, parse_params):
+inline constexpr int kStoreParUnreadable = 102;     // golf.par cannot be opened or read
+inline constexpr int kStoreParInitRecord = 103;     // its first record (four counts) is short or not numbers
+inline constexpr int kStoreParTooManyFiles = 104;   // more than 40 data and index files
+inline constexpr int kStoreParDataRecord = 106;     // a data file record is short or not numbers
+inline constexpr int kStoreParTooManyKeys = 107;    // a data file with more than 10 keys (kMaxKeysPerFile)
+inline constexpr int kStoreParMemberNumber = 108;   // an additional index not numbered host + 1, + 2, ...
+inline constexpr int kStoreParSegmentCount = 109;   // a key's segment count outside 0 ... 6
+inline constexpr int kStoreParSegmentRecord = 110;  // a segment record is short or not numbers
+inline constexpr int kStoreParIndexRecord = 111;    // an index file record is short or not numbers
+inline constexpr int kStoreParSegmentLengths = 115; // a key's segments do not add up to its length
+inline constexpr int kStoreParMemberRecord = 117;   // an additional index record is short or not numbers
+inline constexpr int kStoreNumberTwice = 46;        // a file or key number used twice
+// A file or key number outside the data set: in golf.par, beyond the count
+// of its files; in an operation, no data file or key of the open store.
+inline constexpr int kStoreBadNumber = 22;
+// The number of additional indexes of an index file: outside 0 ... 31
+// (layout::kMaxMembers) in golf.par, or a header that disagrees with golf.par or
+// gives a member the wrong number.
+inline constexpr int kStoreMemberCount = 23;
+
+// The files and their headers (store_open):
+inline constexpr int kStoreCannotOpen = 12;     // a file cannot be opened (create_data_set: created)
+inline constexpr int kStoreBadFileType = 13;    // a header's file type is not 0, 1 or 2
+inline constexpr int kStoreFileMarked = 14;     // state flag 255: changed and not closed; qvlmend repairs it
+inline constexpr int kStoreFileCompacted = 15;  // state flag 99: compacted, its indexes not rebuilt yet
+inline constexpr int kStoreNodeTooLarge = 40;   // a header's node size above golf.par's node sectors x 128
+inline constexpr int kStoreBadVersion = 43;     // a header of another version than 0x61
+inline constexpr int kStoreKeyTooLong = 45;     // a header's key length above 64
+inline constexpr int kStoreKeyType2Or3 = 52;    // key type 2 or 3 (header or golf.par)
+
+// The data records:
+inline constexpr int kStoreNoCurrent = 29;       // position 0: no current record
+inline constexpr int kStoreBadPosition = 30;     // a position beyond the logical end or not on a slot
+inline constexpr int kStoreBadDeletedChain = 31; // the head or a link of the deleted chain is bad
+inline constexpr int kStoreDeletedTwice = 32;    // DELREC of a record already deleted
+
+// The operations:
 inline constexpr int kStoreNoRecord = 201;        // not found; end or start of the key; empty
 inline constexpr int kStoreCurrentDeleted = 202;  // RWTREC/RRDREC after the current record was deleted
 inline constexpr int kStoreNotOpen = 203;         // no store open (or store_open while one is open)
@@ -116,7 +152,7 @@ inline constexpr int kStoreHeaderDamaged = 210;   // header values impossible fo
 inline constexpr int kStoreIndexDamaged = 211;    // an index node or entry is damaged or missing
 inline constexpr int kStoreWriteFailed = 212;     // a write failed (ENOSPC, EIO, no progress)
 inline constexpr int kStoreReadFailed = 213;      // a read failed or came back short
-inline constexpr int kStoreNoMemory = 214;
+inline constexpr int kStoreNoMemory = 214;        // memory ran out
 inline constexpr int kStoreNeedsRebuild = 215;    // an earlier write of this data file failed part
                                                   // way: its files stay marked (state flag 255)
                                                   // and must be repaired by qvlmend
@@ -124,3 +160,7 @@ inline constexpr int kStoreFileExists = 216;      // create_data_set: a file alr
 inline constexpr int kStoreBadSpec = 217;         // create_data_set: a file cannot be laid out
 inline constexpr int kStoreBatchOpen = 218;       // store_begin while a batch is open
 inline constexpr int kStoreNoBatch = 219;         // store_commit / store_rollback with no batch open
+
+// A short text for a code of this store ("" for 0), to print beside the
+// number: "a write failed (full disk or I/O error)".
+const char* store_error_text(int code);

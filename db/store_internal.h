@@ -1,6 +1,60 @@
-// Inner state of the keyed-file store: the open data files, index files and
-// indexes, their caches, and the B+tree operations on the nodes
-// (db/btree.cpp). Nothing outside db/store.cpp and db/btree.cpp uses this.
+// Inner state of the keyed-file store, shared by its files and no others:
+//   db/store_open.cpp        opening golf.par's data set, the checks of its
+//                            headers, the close; the lookup of files and keys
+//   db/store_records.cpp     data records: their slots, the record cache, the
+//                            keys a record makes
+//   db/store_read.cpp        reads through the indexes, the current record
+//   db/store_write.cpp       ADDREC, RWTREC and DELREC, each a batch of its own
+//                            outside an explicit one
+//   db/store_batch.cpp       the batch: what it changed, its undo, its commit
+//   db/store_journal.cpp     the redo journal's entries (db/layout.h)
+//   db/store_checkpoint.cpp  the order of writes to the files: state flags,
+//                            growth, records written ahead, the checkpoint,
+//                            the index write-back, the syncs
+//   db/btree.cpp             the B+tree operations on the index nodes
+//   db/io.cpp                whole reads and writes (read_full, write_full)
+//   db/store_errors.cpp      the texts of the store's codes
+// The store's state is one OpenStore (the_store), as the store's interface
+// (db/store.h) works on one open data set at a time.
+//
+// Order of writes, so that a crash or a power cut at any write leaves
+// something the rebuild utility repairs to the state after the last batch
+// whose commit had been written:
+//   - the state flag 255 of a file is written before anything else of it
+//     changes, and 0 only at a clean close;
+//   - every change is made in memory (the record cache holds the changed
+//     records, the data header its counts) inside a batch: an explicit one
+//     (store_begin ... store_commit), or one of its own for an ADDREC,
+//     RWTREC or DELREC outside any. The batch remembers what it changed
+//     (index entries inserted and deleted, the slots' bytes before it, the
+//     header before it), so a rollback or a failed commit puts it all back;
+//   - a commit appends one entry to the redo journal of each data file the
+//     batch changed, holding only the bytes that changed (db/layout.h);
+//     a batch over several data files has a part in each journal, and is
+//     played back only when every part is found. store_commit and
+//     store_sync then sync every journal with entries not yet synced (and the state flags
+//     255 not yet synced): that is the point where a save survives a power
+//     cut. A single operation outside a batch is not synced;
+//   - the data files take the committed changes at a checkpoint (the close,
+//     or when the journals pass kCheckpointBytes): journals synced, then
+//     the changed slots and headers written, adjacent slots in one write,
+//     then the data files synced; the journals then start again (a new salt
+//     and sequence, written with their next entry);
+//   - space a data file grows by is written at once, before the change
+//     that needs it (0xFF at each slot start), so that a full disk fails
+//     the operation that needs the space with nothing changed;
+//   - the index files are marked (255) at the first change like the data
+//     file, and are otherwise written back: their changed nodes and headers
+//     stay in the cache until store_close (or until the dirty nodes pass a
+//     bound), which writes and syncs them and then sets their state flags
+//     to 0, the data file's last (see the write order below). After a
+//     crash they are rebuilt from the data file, so they carry no journal.
+// A write that fails before a commit is written makes the batch (or the
+// operation) fail with nothing changed. A failure that leaves memory and
+// files apart (a failed write-back of index nodes, a failed checkpoint or
+// sync) leaves the data file and its indexes marked (state flag 255 kept
+// at close) and refused (kStoreNeedsRebuild) until qvlmend has repaired
+// them from the data file and its journal.
 //
 // Index file body, as this store keeps it
 // ---------------------------------------
@@ -44,12 +98,12 @@
 //
 // Write order. The data file's changes go to its redo journal, one entry
 // per committed batch, and reach the data file only at a checkpoint, as
-// db/store.cpp describes: the data file with its journal alone lets the
-// rebuild recover every record. The index files are written back:
+// above: the data file with its journal alone lets the rebuild recover every
+// record. The index files are written back:
 //   - at the first change after opening, the state flag 255 of every header
 //     of the index file is written to the file at once (so a crash from
-//     then on leaves the file marked, and the next open refuses it with 14
-//     until qvlmend has rebuilt it from the data file);
+//     then on leaves the file marked, and the next open refuses it with
+//     kStoreFileMarked until qvlmend has rebuilt it from the data file);
 //   - from then on, changed nodes (those the trees changed, those that
 //     compaction moved, and the vacated places past the logical end, which
 //     hold 0xFF and zeros in the cache) are only marked dirty in the cache,
@@ -59,11 +113,11 @@
 //     start), so that a full disk fails the operation that needs the space,
 //     and the physical end written at the close is the file size - 1;
 //   - at store_close, and whenever the dirty nodes of the open store pass
-//     dirty_bytes_limit (kDirtyBytesLimit), every dirty node and then the
+//     dirty_bytes_limit (db/store_testing.h), every dirty node and then the
 //     header block (state flags still 255) are written (and at the close
-//     synced); only at store_close, and only when all of these writes succeeded, the
-//     members' state flags and last the host header's state flag are
-//     written back as 0, and after those of all its index files the data
+//     synced); only at store_close, and only when all of these writes
+//     succeeded, the members' state flags and last the host header's state
+//     flag are written back as 0, and after those of all its index files the data
 //     file's. A write that fails leaves the host flag at 255 (and the data
 //     file's with it), so the set is refused until rebuilt, and store_close
 //     returns kStoreWriteFailed.
@@ -73,12 +127,14 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "db/io.h"
 #include "db/layout.h"
 #include "db/params.h"
+#include "db/store.h"
 
 namespace db::engine {
 
@@ -86,24 +142,8 @@ inline constexpr int kMaxNumbers = 64;        // file and key numbers are below 
 inline constexpr int kMaxHeight = 32;
 inline constexpr int kChunk = 32;             // nodes or records per cache chunk
 inline constexpr std::size_t kRecordCacheBytes = std::size_t{64} << 20;
-// Dirty index nodes of the open store written out before the close.
-inline constexpr std::size_t kDirtyBytesLimit = std::size_t{64} << 20;
-// The bound in force (kDirtyBytesLimit; tests lower it to exercise the
-// write-back in the middle of a session).
-extern std::size_t dirty_bytes_limit;
-// Records an explicit batch adds past the end of a data file go to the file
-// once this many bytes of them wait in the record cache (whole cache chunks,
-// not synced, past the logical end the file's header gives), and their cache
-// memory is used again for the next ones: a large import then fills no more
-// memory than this. The commit writes the rest and syncs them before its
-// journal entry, as for any batch that adds many records.
-inline constexpr std::size_t kStreamBytes = std::size_t{1} << 20;
-// The bound in force (kStreamBytes; tests lower it so that small batches
-// stream too).
-extern std::size_t stream_bytes_limit;
-// Makes the data files take every committed change now, as the close and a
-// large journal do (tests that look at the data files in mid-session).
-int store_checkpoint();
+// Committed bytes in the journals past which the data files take them.
+inline constexpr std::int64_t kCheckpointBytes = std::int64_t{256} << 20;
 inline constexpr int kMaxKeyBytes = layout::kMaxKeyLength + 8;
 
 // Division by a node size or record length fixed at open, without a divide
@@ -286,6 +326,60 @@ struct DataFile {
     std::vector<std::uint8_t> jbuf;
 };
 
+// One change the batch in progress made to an index: an entry it inserted
+// or deleted. The batch is undone by the inverse changes, newest first.
+struct BatchStep {
+    Index* ix;
+    std::int32_t pos;
+    bool inserted;
+    std::uint8_t key[kMaxKeyBytes];
+};
+
+// The batch in progress: an explicit one (store_begin ... store_commit), or
+// the one of its own that a write outside any makes.
+struct Batch {
+    bool open = false;             // an explicit batch was begun
+    std::vector<DataFile*> files;  // the data files it changed, in order
+    std::vector<BatchStep> steps;  // its index changes, in order
+    std::uint64_t number = 0;      // the batch number given last (journal entries)
+};
+
+// The data set open now, with every file, index and the batch in progress.
+struct OpenStore {
+    bool open = false;
+    FileIO* io = nullptr;
+    std::vector<std::unique_ptr<DataFile>> data_files;   // in golf.par order
+    std::vector<std::unique_ptr<IndexFile>> index_files; // likewise
+    DataFile* by_file[kMaxNumbers] = {}; // by data file number
+    Index* by_key[kMaxNumbers] = {};     // by key number
+    Batch batch;
+    std::uint64_t random = 0;       // splitmix64 state: journal salts, batch numbers
+    std::int64_t journal_bytes = 0; // written to the journals since the last checkpoint
+};
+extern OpenStore the_store;
+
+// An operation's failure: the code, with the file or key in isam_fil.
+inline int fail(int code, int fil) {
+    isam_err = code;
+    isam_fil = fil;
+    return code;
+}
+
+inline int ok() {
+    isam_err = 0;
+    return 0;
+}
+
+// Runs an operation's body; memory running out fails it with kStoreNoMemory.
+template <class F>
+int guarded(F&& f, int fil) {
+    try {
+        return f();
+    } catch (const std::bad_alloc&) {
+        return fail(kStoreNoMemory, fil);
+    }
+}
+
 int compare_keys(const Index& ix, const std::uint8_t* a, const std::uint8_t* b);
 
 inline std::uint64_t load_be64(const std::uint8_t* p) {
@@ -366,5 +460,200 @@ int bt_compact(IndexFile& f);
 int bt_write_back(IndexFile& f);
 // The header block with the trees' counts, roots and the ends filled in.
 const std::uint8_t* bt_headers(IndexFile& f);
+
+// ---- files and keys of the open store (db/store_open.cpp) -------------------
+
+// The data file or key of an operation: refused (with isam_err and isam_fil
+// set) when no store is open, when there is no such number
+// (kStoreBadNumber), or when its files wait for the rebuild
+// (kStoreNeedsRebuild).
+int data_of(int datfile, DataFile** out);
+int index_of(int key, Index** out);
+// A failure after the files began to change: they stay marked for rebuild.
+int damage(DataFile& d, int rc, int fil);
+
+// ---- data records (db/store_records.cpp) ------------------------------------
+
+// The slot number of pos (pos at or past the first slot).
+inline std::int64_t slot_number(const DataFile& d, std::int32_t pos) {
+    return d.slot_div.div(static_cast<std::uint32_t>(pos - d.first_slot));
+}
+
+// 0 when pos is the place of a record slot of d in use, else
+// kStoreNoCurrent (pos 0) or kStoreBadPosition.
+inline int check_pos(const DataFile& d, std::int32_t pos) {
+    if (pos == 0) return kStoreNoCurrent;
+    if (pos < d.first_slot || static_cast<std::int64_t>(pos) + d.reclen - 1 > d.le ||
+        slot_number(d, pos) * d.reclen != pos - d.first_slot)
+        return kStoreBadPosition;
+    return 0;
+}
+
+// The cache place of slot number s, its chunk made when missing; *valid
+// tells whether the place holds the slot's bytes.
+inline std::uint8_t* cache_slot(DataFile& d, std::int64_t s, bool* valid) {
+    const auto c = static_cast<std::size_t>(s / kChunk);
+    if (c >= d.chunks.size()) {
+        d.chunks.resize(c + 1);
+        d.valid.resize(c + 1, 0);
+    }
+    if (!d.chunks[c]) {
+        d.chunks[c].reset(new std::uint8_t[static_cast<std::size_t>(kChunk) * d.reclen]);
+        d.valid[c] = 0;
+    }
+    *valid = (d.valid[c] >> (s % kChunk)) & 1u;
+    return d.chunks[c].get() + static_cast<std::size_t>(s % kChunk) * d.reclen;
+}
+
+inline void cache_mark(DataFile& d, std::int64_t s) {
+    d.valid[static_cast<std::size_t>(s / kChunk)] |= 1u << (s % kChunk);
+}
+
+// A record missing from the cache read into p, with the slots of its chunk
+// around it.
+int rec_fill(DataFile& d, std::int64_t s, std::uint8_t* p);
+
+// The bytes of the record at pos: from the cache, the map or the file.
+inline int rec_get(DataFile& d, std::int32_t pos, const std::uint8_t** out) {
+    if (int rc = check_pos(d, pos)) return rc;
+    const std::int64_t s = slot_number(d, pos);
+    const auto c = static_cast<std::size_t>(s / kChunk);
+    // Changed records are held in the cache wherever they lie.
+    if (c < d.valid.size() && ((d.valid[c] >> (s % kChunk)) & 1u) != 0) {
+        *out = d.chunks[c].get() + static_cast<std::size_t>(s % kChunk) * static_cast<std::size_t>(d.reclen);
+        return 0;
+    }
+    if (static_cast<std::int64_t>(pos) + d.reclen <= d.map_len) {
+        *out = d.map + pos;
+        return 0;
+    }
+    if (s < d.cache_slots) {
+        bool valid;
+        std::uint8_t* p = cache_slot(d, s, &valid);
+        if (!valid)
+            if (int rc = rec_fill(d, s, p)) return rc;
+        *out = p;
+        return 0;
+    }
+    if (int rc = read_full(*d.io, d.handle, d.scratch.data(), static_cast<std::size_t>(d.reclen), pos)) return rc;
+    *out = d.scratch.data();
+    return 0;
+}
+
+// The cache place of slot pos, holding its bytes, for a change: the slot
+// stays in the cache (past the cached first part of the file too) until the
+// data file has taken it. A fresh slot (past the logical end) is not read.
+int slot_for_change(DataFile& d, std::int32_t pos, bool fresh, std::uint8_t** out);
+
+// The data header h: d's header with the counts and ends given.
+void put_data_header(const DataFile& d, std::uint8_t* h, std::int32_t active, std::int32_t first_deleted,
+                     std::int32_t le, std::int32_t pe);
+
+// The key of a record; true when the null-key rule leaves it out.
+bool build_key(const Index& ix, const std::uint8_t* rec, std::int32_t pos, std::uint8_t* out);
+// Do two records hold the same bytes in every segment of ix's key (so the
+// same key, whatever the rules that build it)?
+bool same_segments(const Index& ix, const std::uint8_t* a, const std::uint8_t* b);
+inline bool same_key(const Index& ix, const std::uint8_t* a, const std::uint8_t* b) {
+    return equal_bytes(a, b, ix.key_length);
+}
+
+// ---- the batch (db/store_batch.cpp) -----------------------------------------
+
+// The changed byte ranges of a slot against its bytes before: runs of
+// changed bytes, with gaps of fewer than 8 unchanged bytes taken along.
+template <class Emit>
+void diff_ranges(const std::uint8_t* was, const std::uint8_t* now, int n, Emit&& emit) {
+    int i = 0;
+    while (i < n) {
+        while (i + 8 <= n) {
+            std::uint64_t x, y;
+            std::memcpy(&x, was + i, 8);
+            std::memcpy(&y, now + i, 8);
+            if (x != y) break;
+            i += 8;
+        }
+        while (i < n && was[i] == now[i]) ++i;
+        if (i >= n) break;
+        int end = i + 1;
+        for (int j = i + 1; j < n && j - end < 8; ++j)
+            if (was[j] != now[j]) end = j + 1;
+        emit(i, end - i);
+        i = end;
+    }
+}
+
+// Touched::at of a slot whose bytes before the batch are those of the map.
+inline constexpr std::size_t kInMap = ~std::size_t{0};
+// Touched::at of a slot whose bytes before the batch are those of the cache
+// but for the ranges its one write changed, whose old bytes are kept in
+// range_old. Until that write is noted (r_n is kRangesUnknown) the cache
+// holds the slot as it was.
+inline constexpr std::size_t kInCache = ~std::size_t{0} - 1;
+
+// d takes part in the batch from its first change on: what it held before.
+void batch_join(DataFile& d);
+// A touched slot's bytes before the batch (kept whole or in the map).
+const std::uint8_t* before_image(const DataFile& d, const DataFile::Touched& t);
+// The slot at pos, to be changed by the batch: its bytes before the batch
+// are kept at its first change. The slot's cache place comes back in *out.
+// *first is the slot's place in d.touched when this is the batch's first
+// change to it (so the caller must note the ranges it changes), else npos.
+int touch_slot(DataFile& d, std::int32_t pos, bool fresh, std::uint8_t** out, std::size_t* first);
+// Notes the ranges in which the slot's first write of the batch changes it
+// (was: the slot's bytes, now: what the write puts there).
+void note_ranges(DataFile& d, std::size_t first, const std::uint8_t* was, const std::uint8_t* now);
+// An index entry inserted or deleted, noted as a step of the batch.
+int ix_change(Index& ix, const std::uint8_t* key, std::int32_t pos, bool insert);
+// The batch done with: every data file leaves it, its steps are dropped.
+void batch_forget();
+// Puts back everything the batch changed in memory; non-zero when an index
+// could not be put back (the files are then marked for rebuild).
+int batch_undo(bool keep_current);
+// Commits the batch: an entry in the journal of every data file it changed.
+int batch_commit(bool durable);
+// Is t one of the slots write_direct wrote into the data file?
+inline bool in_direct(const DataFile& d, const DataFile::Touched& t) {
+    return t.fresh && t.pos >= d.direct_lo && t.pos < d.direct_hi;
+}
+
+// ---- the redo journal (db/store_journal.cpp) --------------------------------
+
+// The journal entry of d's part in the batch, built in d.jbuf; returns the
+// payload length (0: the batch changed nothing of d).
+std::size_t entry_build(DataFile& d);
+// The next number of the store's random sequence (journal salts).
+std::uint32_t next_random();
+// Writes d's entry (with the journal header when the journal starts again).
+int entry_write(DataFile& d, std::uint32_t parts, std::uint64_t batch);
+
+// ---- the order of writes (db/store_checkpoint.cpp) --------------------------
+
+// The state flag 255 written at a file's first change.
+int mark_changed(DataFile& d);
+int mark_changed(IndexFile& f);
+int mark_all_changed(DataFile& d);
+// Ends the index changes of an operation (emptied nodes freed, dirty nodes
+// written back past the bound).
+int settle_indexes(DataFile& d);
+// Every committed change so far durable.
+int sync_all();
+void damage_all_changed();
+// The end of a sync or a checkpoint an operation asked for: ok(), or its
+// failure, which leaves every data file changed in the session marked.
+int settle_files(int rc);
+// The data files take every committed change.
+int checkpoint();
+// The space from `from` to the physical end pe written as free space, the
+// state flag synced first; a failure cuts the growth off again.
+int grow_data(DataFile& d, std::int64_t from, std::int64_t pe);
+int write_free_space(DataFile& d, std::int64_t from, std::int64_t pe);
+// The records a durable batch added past the end written straight into
+// the data file, synced (and given back as free space by undo_direct).
+int write_direct(DataFile& d);
+int undo_direct(DataFile& d, std::int64_t lo);
+// The added records of an explicit batch sent ahead to the data file once
+// stream_bytes_limit of them wait in the cache.
+void stream_added(DataFile& d);
 
 } // namespace db::engine

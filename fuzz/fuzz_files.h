@@ -1,7 +1,5 @@
-// What the fuzz targets share: a small data set (one data file of 40-byte
-// records, a unique integer key with a duplicates member in one index file,
-// a unique key of key type 1 with the null-key rule in another, 128-byte
-// nodes) and how one fuzz input is cut into its files.
+// What the fuzz targets share: the small data set of the integrity tests
+// (tests/db/small_data_set.h) and how one fuzz input is cut into its files.
 //
 // Input: three little-endian u16 lengths, then that many bytes of t.dat,
 // t1.idx and t2.idx, then the rest as the undo journal t.dat.jnl (none when
@@ -15,21 +13,14 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/db/small_data_set.h"
+
 namespace fuzz {
 
-inline const char* const kPar =
-    "5 3 1 1\n"
-    "0 t.dat 40 400 0 3\n"
-    "1 t1.idx 2 0 0 1 256 0 0 0 1\n"
-    "  0 2 1\n"
-    "  2 22 0 1 0 0 2\n"
-    "    4 16 2\n"
-    "    2 2 1\n"
-    "3 t2.idx 8 1 0 0 256 0 1 32 1\n"
-    "  20 8 0\n";
-
-inline constexpr int kRecordLength = 40;
-inline const char* const kFileNames[4] = {"t.dat", "t1.idx", "t2.idx", "t.dat.jnl"};
+using small_set::kPar;
+using small_set::kRecordLength;
+inline constexpr const char* kFileNames[4] = {small_set::kDataFile, small_set::kIndexFiles[0],
+                                              small_set::kIndexFiles[1], small_set::kJournal};
 
 struct Files {
     std::string part[4];
@@ -62,12 +53,8 @@ inline std::string join_input(const Files& f) {
 }
 
 inline void write_file(const char* name, const std::string& bytes) {
-    std::FILE* f = std::fopen(name, "wb");
-    if (!f)
+    if (!small_set::write_file(name, bytes.data(), bytes.size()))
         std::abort();
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
-        std::abort();
-    std::fclose(f);
 }
 
 inline void write_files(const Files& f) {

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
             const long end = run.x + static_cast<long>(run.text.size()) * (reports::kUnitsPerInch / cpi);
             if (run.line < 0 || run.line >= reports::kLinesPerPage || run.x < 0 || run.text.empty() ||
-                end > reports::kLineUnits)
+                end > reports::kMaxLineUnits)
                 std::abort();
             for (const char c : run.text)
                 if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)

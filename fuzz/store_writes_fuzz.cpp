@@ -7,7 +7,7 @@
 #include "db/check.h"
 #include "db/rebuild.h"
 #include "db/store.h"
-#include "db/store_internal.h"
+#include "db/store_testing.h"
 #include "fuzz_files.h"
 
 #include <cstdio>
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzz::Files files = fuzz::split_input(data, size);
     // Half the inputs send a batch's added records to the data file as soon
     // as a cache chunk of them is whole, as a large import does.
-    db::engine::stream_bytes_limit = (files.part[3].size() & 4) != 0 ? 1 : db::engine::kStreamBytes;
+    db::store_testing::stream_bytes_limit = (files.part[3].size() & 4) != 0 ? 1 : db::store_testing::kStreamBytes;
     const fuzz::InScratchDir in_scratch;
     fuzz::write_files(files);
     db::set_store_io(nullptr);

@@ -2,9 +2,10 @@
 // key values the screens search with.
 //
 // In memory a record is a plain struct; on disk it is the fixed byte image
-// of its layout, encoded and decoded field by field (little-endian). Bytes
-// the program never reads (reserved_*) are carried through unchanged, so a
-// record read and written back keeps them as they were.
+// of its layout, encoded and decoded field by field (little-endian) as its
+// field table in league/record_layout.h lays it out. Bytes the program never
+// reads (reserved_*) are carried through unchanged, so a record read and
+// written back keeps them as they were.
 #pragma once
 
 #include <array>

@@ -72,7 +72,7 @@ class JobReader {
             return;
         case '\t': {
             const int stop = 8 * cell_units(style_);
-            x_ = std::min((x_ / stop + 1) * stop, kLineUnits);
+            x_ = std::min((x_ / stop + 1) * stop, kMaxLineUnits);
             return;
         }
         case kEsc:
@@ -88,8 +88,8 @@ class JobReader {
 
     void print(std::uint8_t b) {
         const int w = cell_units(style_);
-        if (x_ + w > kLineUnits) {
-            x_ = kLineUnits; // past the right margin: the character is lost
+        if (x_ + w > kMaxLineUnits) {
+            x_ = kMaxLineUnits; // past the longest line: the character is lost
             return;
         }
         std::vector<TextRun>& runs = pages_.back().runs;
@@ -179,7 +179,7 @@ class JobReader {
         case '$': { // to an absolute position, in 1/60 inch from the left margin
             const int lo = param(), hi = param();
             if (hi >= 0)
-                x_ = std::min((lo + 256 * hi) * (kUnitsPerInch / 60), kLineUnits);
+                x_ = std::min((lo + 256 * hi) * (kUnitsPerInch / 60), kMaxLineUnits);
             return;
         }
         case '!': {
@@ -297,9 +297,14 @@ class JobReader {
 
 // --- drawing ----------------------------------------------------------------
 
-constexpr double kPageWidth = 612;  // US Letter in points
-constexpr double kPageHeight = 792; // 66 lines of 12 points
-constexpr double kLeftMargin = 18;  // 1/4 inch
+constexpr double kPageWidth = 612; // US Letter in points
+constexpr double kPageHeight = 792;
+constexpr double kMargin = 18; // 1/4 inch on every side
+constexpr double kPrintableWidth = kPageWidth - 2 * kMargin;
+constexpr double kPrintableHeight = kPageHeight - 2 * kMargin;
+static_assert(kPrintableWidth * kUnitsPerInch == kLineUnits * 72.0);
+
+// A line as the printer spaces it, in points: 1/6 inch.
 constexpr double kLinePoints = 12;
 constexpr double kGlyphHeight = 11; // the type's size, the same at every pitch
 constexpr double kBaseline = 9;     // from the top of the line
@@ -310,6 +315,23 @@ constexpr double kScriptHeight = 0.6;
 constexpr double kSuperBaseline = 5.5;
 constexpr double kSubBaseline = 10.5;
 constexpr double kMonoAdvance = 0.6021; // the type's advance in em (1233/2048)
+// The type's ascent and descent in em (1901 and 483 of 2048): what a PDF
+// reader takes for the height of a word, the box it selects and copies.
+constexpr double kAscent = 1901.0 / 2048;
+constexpr double kDescent = 483.0 / 2048;
+
+// The 66 lines of the printer's page are 11 inches, and the type stands out
+// of them a little: above the first line the ascent of full-size type, below
+// the last a subscript's descent. All of it is drawn in the height between
+// the margins, every height (line spacing, type, baselines) in the one
+// proportion: a little over 95%.
+constexpr double kAboveFirstLine = kAscent * kGlyphHeight - kBaseline;
+constexpr double kBelowLastLine = std::max(kBaseline + kDescent * kGlyphHeight,
+                                           kSubBaseline + kDescent * kScriptHeight * kGlyphHeight) -
+                                  kLinePoints;
+constexpr double kHeightScale =
+    kPrintableHeight / (kAboveFirstLine + kLinesPerPage * kLinePoints + kBelowLastLine);
+static_assert(kAboveFirstLine > 0 && kBelowLastLine > 0 && kHeightScale < 1);
 
 cairo_status_t append_to_string(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
@@ -336,22 +358,25 @@ class PdfPainter {
     PdfPainter(const PdfPainter&) = delete;
     PdfPainter& operator=(const PdfPainter&) = delete;
 
-    void draw(const TextRun& run) {
+    // Draws the run with every width of its page times across (1 for a page
+    // that fits between the margins).
+    void draw(const TextRun& run, double across) {
         const PrintStyle& s = run.style;
-        const double cell = 72.0 / s.cpi();
+        const double cell = across * 72.0 / s.cpi();
         const bool script = s.script != Script::kNone;
         const double wide = script ? kScriptWidth : 1.0;
         const double tall = script ? kScriptHeight : 1.0;
-        const double top = run.line * kLinePoints;
-        const double baseline = top + (s.script == Script::kSuper ? kSuperBaseline
+        const double baseline =
+            kMargin + kHeightScale * (kAboveFirstLine + run.line * kLinePoints +
+                                      (s.script == Script::kSuper ? kSuperBaseline
                                        : s.script == Script::kSub ? kSubBaseline
-                                                                  : kBaseline);
-        const double x0 = kLeftMargin + run.x * 72.0 / kUnitsPerInch;
+                                                                  : kBaseline));
+        const double x0 = kMargin + across * run.x * 72.0 / kUnitsPerInch;
         const double inset = cell * (1 - wide) / 2;
 
         cairo_set_font_face(cr_, faces_[(s.bold ? 1 : 0) | (s.italic ? 2 : 0)]);
         cairo_matrix_t m;
-        cairo_matrix_init_scale(&m, wide * cell / kMonoAdvance, tall * kGlyphHeight);
+        cairo_matrix_init_scale(&m, wide * cell / kMonoAdvance, kHeightScale * tall * kGlyphHeight);
         cairo_set_font_matrix(cr_, &m);
 
         utf8_.clear();
@@ -372,7 +397,8 @@ class PdfPainter {
             cairo_glyph_free(glyphs);
         }
         if (s.underline) {
-            cairo_rectangle(cr_, x0, baseline + 1.6 * tall, cell * run.text.size(), 0.7);
+            cairo_rectangle(cr_, x0, baseline + kHeightScale * 1.6 * tall, cell * run.text.size(),
+                            0.7);
             cairo_fill(cr_);
         }
     }
@@ -410,6 +436,16 @@ PrintDocument interpret_print_job(std::string_view job) {
     return JobReader(job).run();
 }
 
+int page_width(const PrintPage& page) {
+    int width = 0;
+    for (const TextRun& run : page.runs) {
+        const std::size_t marks =
+            run.style.underline ? run.text.size() : run.text.find_last_not_of(' ') + 1;
+        width = std::max(width, run.x + static_cast<int>(marks) * cell_units(run.style));
+    }
+    return width;
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define FQ_LEAK_CHECKED 1
 #elif defined(__has_feature)
@@ -439,9 +475,12 @@ bool draw_pdf(const PrintDocument& doc, std::string* pdf, std::string* error) {
     {
         PdfPainter painter(cr);
         for (const PrintPage& page : doc.pages) {
+            const int width = page_width(page);
+            const double across =
+                width > kLineUnits ? static_cast<double>(kLineUnits) / width : 1.0;
             cairo_set_source_rgb(cr, 0, 0, 0);
             for (const TextRun& run : page.runs)
-                painter.draw(run);
+                painter.draw(run, across);
             cairo_show_page(cr);
         }
     }

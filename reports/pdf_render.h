@@ -24,7 +24,14 @@
 // control bytes are ignored. A line feed past the 66th line starts a new page,
 // as a form feed does; a form feed where the paper already stands at the top
 // of a form (at the start of the job, or after such a page break) ejects no
-// blank sheet. Characters past the right margin (8 inches) are lost.
+// blank sheet.
+//
+// A line may run past the right margin (8 inches): a report printed for the
+// plain-text printer has no pitch codes, and prints its wide pages at 10 cpi
+// (up to 96 columns). Those characters are kept, up to four printable
+// widths a line (32 inches: 320 characters at 10 cpi, 640 at 20), so that
+// a job of any bytes cannot grow a line without end; characters past that
+// are lost. The drawing then fits each page to the sheet (see draw_pdf).
 #pragma once
 
 #include <cstdint>
@@ -56,6 +63,8 @@ inline constexpr int kUnitsPerInch = 1020;
 inline constexpr int kLinesPerPage = 66;
 // The printable width: 8 inches of 8.5, from a left margin of 1/4 inch.
 inline constexpr int kLineUnits = 8 * kUnitsPerInch;
+// The longest a line can be, kept past the right margin.
+inline constexpr int kMaxLineUnits = 4 * kLineUnits;
 
 // Characters printed one after the other on one line in one style.
 struct TextRun {
@@ -76,8 +85,26 @@ struct PrintDocument {
 
 PrintDocument interpret_print_job(std::string_view job);
 
+// How wide the page's printing is: units from the left margin to the end of
+// the last mark of its longest line. Blanks at the end of a run leave no mark
+// (unless underlined), so a line padded with blanks past the margin is as
+// wide as its text. 0 for a blank page.
+int page_width(const PrintPage& page);
+
 // The document as a PDF, in memory. Returns false with a reason in *error
 // when cairo cannot draw it.
+//
+// Each sheet keeps a margin of 1/4 inch on every side, where an office
+// printer printing at full size reaches: the 66 lines fill the 10.5 inches
+// between the top and bottom margins (each line a little under 1/6 inch,
+// the type as much shorter), and a page whose page_width is within the
+// 8 inches between the side margins is drawn at the printer's own pitches.
+// A wider page is drawn narrower, as a finer pitch would print it: every
+// position and character of the page is scaled across by the one factor
+// that brings its longest line to the right margin, so that its columns
+// still line up. Only the width shrinks: the page holds its 66 lines
+// whatever their length, so a smaller type would only leave the foot of the
+// sheet empty; a 96-character line at 10 cpi then reads as 12 cpi does.
 bool draw_pdf(const PrintDocument& doc, std::string* pdf, std::string* error);
 
 // Reads the job file, draws it and writes the PDF to pdf_path (through a

@@ -27,13 +27,13 @@ void show_week_tournaments(int win, int week) {
         return;
     }
     season_year = static_cast<std::int16_t>(1900 + t.end_year);
-    win_puts(win, 5, 2, 1, "PGA                   LPGA                  SENIOR");
-    win_puts(win, 6, 2, 1, "---                   ----                  ------");
+    win_puts(win, 5, 2, kAttrLabel, "PGA                   LPGA                  SENIOR");
+    win_puts(win, 6, 2, kAttrLabel, "---                   ----                  ------");
 
     int month = 0;
     int day = 0;
     day_to_month_day(season_year, 7 * week, &month, &day);
-    win_printf(win, 1, 36, 1, "ending %02d/%02d/%02d", t.end_year, month, day);
+    win_printf(win, 1, 36, kAttrLabel, "ending %02d/%02d/%02d", t.end_year, month, day);
 
     for (int tour = 1; tour <= 3; ++tour) {
         const int col = 22 * (tour - 1) + 2;
@@ -49,15 +49,15 @@ void show_week_tournaments(int win, int week) {
                            day_of_year(t.end_year, t.end_month, t.end_day) >= 7 * week - 7 &&
                            t.tour == tour;
         for (int row = 7; row <= 9; ++row) {
-            win_puts(win, row, col, 1, kBlankColumn);
+            win_puts(win, row, col, kAttrLabel, kBlankColumn);
         }
         if (found) {
-            win_printf(win, 7, col, 1, "%02d/%02d/%02d  %02d/%02d/%02d", t.start_year,
+            win_printf(win, 7, col, kAttrLabel, "%02d/%02d/%02d  %02d/%02d/%02d", t.start_year,
                        t.start_month, t.start_day, t.end_year, t.end_month, t.end_day);
-            win_printf(win, 8, col, 1, "%-20.20s", t.name);
-            win_printf(win, 9, col, 1, "%-20.20s", t.location);
+            win_printf(win, 8, col, kAttrLabel, "%-20.20s", t.name);
+            win_printf(win, 9, col, kAttrLabel, "%-20.20s", t.location);
         } else {
-            win_puts(win, 7, col, 1, "<NONE>");
+            win_puts(win, 7, col, kAttrLabel, "<NONE>");
         }
     }
 }
@@ -65,10 +65,10 @@ void show_week_tournaments(int win, int week) {
 } // namespace
 
 int open_set_week_window() {
-    int win = win_create(11, 66, 1, true);
+    int win = win_create(11, 66, kAttrLabel, true);
     win_move(win, 5, 7);
-    win_set_label(win, 1, 0, 1, "< Set Week >");
-    win_set_border(win, 1, kWindowBox);
+    win_set_label(win, 1, 0, kAttrLabel, "< Set Week >");
+    win_set_border(win, kAttrLabel, kWindowBox);
     win_show(win, true, true);
     win_set_view(win, 11, 66);
     return win;
@@ -76,7 +76,7 @@ int open_set_week_window() {
 
 void show_set_week(int win, int w) {
     CurrentWeek = static_cast<std::int16_t>(w);
-    win_printf(win, 1, 2, 1, "The current week is now set to %02d", w);
+    win_printf(win, 1, 2, kAttrLabel, "The current week is now set to %02d", w);
     show_week_tournaments(win, w);
 }
 
@@ -105,7 +105,7 @@ void set_week() {
     }
 
     win_destroy(win, status_window);
-    win_printf(status_window, 2, 48, 13, "%02d", CurrentWeek);
+    win_printf(status_window, 2, 48, kAttrWeek, "%02d", CurrentWeek);
     win_show(status_window, true, true);
 
     store_close();

@@ -30,20 +30,20 @@ void start_up() {
     const std::string week_refused = load_current_week();
     const std::string profile_refused = load_printer_profile();
 
-    banner_window = win_open(1, 78, 1, 1, kWindowBox, "");
-    win_printf(banner_window, 0, 16, 1, "The Original FAIRQUILL System for %d", season_year);
+    banner_window = win_open(1, 78, kAttrLabel, kAttrLabel, kWindowBox, "");
+    win_printf(banner_window, 0, 16, kAttrLabel, "The Original FAIRQUILL System for %d", season_year);
 
     // The menu is drawn over the main window, which stays empty.
-    main_window = win_create(15, 78, 1, true);
+    main_window = win_create(15, 78, kAttrLabel, true);
     win_move(main_window, 4, 1);
-    win_set_border(main_window, 1, kWindowBox);
+    win_set_border(main_window, kAttrLabel, kWindowBox);
     win_show(main_window, true, true);
 
-    status_window = win_create(3, 78, 1, false);
+    status_window = win_create(3, 78, kAttrLabel, false);
     win_move(status_window, 21, 1);
-    win_set_border(status_window, 1, kWindowBox);
-    win_puts(status_window, 1, 11, 1, kStatusNotice);
-    win_printf(status_window, 2, 27, 13, "The Current Week is: %02d", CurrentWeek);
+    win_set_border(status_window, kAttrLabel, kWindowBox);
+    win_puts(status_window, 1, 11, kAttrLabel, kStatusNotice);
+    win_printf(status_window, 2, 27, kAttrWeek, "The Current Week is: %02d", CurrentWeek);
     win_show(status_window, true, true);
 
     // A file the program would not read is told before the menu comes up.
@@ -56,17 +56,17 @@ void start_up() {
 }
 
 int open_rebuild_directions() {
-    int win = win_create(5, 64, 1, true);
+    int win = win_create(5, 64, kAttrLabel, true);
     win_move(win, 5, 9);
-    win_set_label(win, 1, 0, 1, "< Rebuild Directions >");
-    win_set_border(win, 1, kWindowBox);
+    win_set_label(win, 1, 0, kAttrLabel, "< Rebuild Directions >");
+    win_set_border(win, kAttrLabel, kWindowBox);
     win_show(win, true, true);
     win_set_view(win, 5, 64);
-    win_puts(win, 1, 2, 1, "If you encounter 'ISAM' errors while running FAIRQUILL then");
+    win_puts(win, 1, 2, kAttrLabel, "If you encounter 'ISAM' errors while running FAIRQUILL then");
     // The repair is the rebuild utility, run in a shell in the league's own
     // folder: it works on the files of the current directory.
-    win_puts(win, 2, 2, 1, "Exit this program and from a terminal prompt type:   qvlmend");
-    win_puts(win, 3, 2, 1, "in the league's data folder (the folder of golf.par).");
+    win_puts(win, 2, 2, kAttrLabel, "Exit this program and from a terminal prompt type:   qvlmend");
+    win_puts(win, 3, 2, kAttrLabel, "in the league's data folder (the folder of golf.par).");
     return win;
 }
 

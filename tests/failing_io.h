@@ -1,6 +1,12 @@
-// A store I/O for the tests that hands every call to the real one, except
-// the writes a test chooses to fail: a subclass decides for each write
-// (pwrite, truncate, remove) whether it fails, and with which errno.
+// Store I/Os for the tests, over the real one.
+//
+// PassThroughIO hands every call to the real I/O: a fault I/O derives from
+// it and overrides only the calls it fails, drops or watches. It maps no
+// files (FileIO's map gives nullptr), so that the store reads through
+// pread, and a fault I/O sees every read as it sees every write.
+//
+// FailingWritesIO lets a subclass decide for each write (pwrite, truncate,
+// remove) whether it fails, and with which errno.
 #pragma once
 
 #include <cerrno>
@@ -11,20 +17,32 @@
 
 namespace fqtest {
 
-class FailingWritesIO : public db::FileIO {
+class PassThroughIO : public db::FileIO {
 public:
-    enum class Write { kPwrite, kTruncate, kRemove };
-
     int open(const char* p, bool w, bool c) override { return real().open(p, w, c); }
     int close(int h) override { return real().close(h); }
     long pread(int h, void* b, std::size_t n, std::int64_t o) override { return real().pread(h, b, n, o); }
     long pwrite(int h, const void* b, std::size_t n, std::int64_t o) override {
-        return failed(Write::kPwrite) ? -1 : real().pwrite(h, b, n, o);
+        return real().pwrite(h, b, n, o);
     }
     std::int64_t size(int h) override { return real().size(h); }
-    int truncate(int h, std::int64_t s) override { return failed(Write::kTruncate) ? -1 : real().truncate(h, s); }
+    int truncate(int h, std::int64_t s) override { return real().truncate(h, s); }
     int sync(int h) override { return real().sync(h); }
     bool exists(const char* p) override { return real().exists(p); }
+    int remove(const char* p) override { return real().remove(p); }
+
+protected:
+    static db::FileIO& real() { return db::posix_io(); }
+};
+
+class FailingWritesIO : public PassThroughIO {
+public:
+    enum class Write { kPwrite, kTruncate, kRemove };
+
+    long pwrite(int h, const void* b, std::size_t n, std::int64_t o) override {
+        return failed(Write::kPwrite) ? -1 : real().pwrite(h, b, n, o);
+    }
+    int truncate(int h, std::int64_t s) override { return failed(Write::kTruncate) ? -1 : real().truncate(h, s); }
     int remove(const char* p) override { return failed(Write::kRemove) ? -1 : real().remove(p); }
 
 protected:
@@ -38,7 +56,6 @@ private:
         errno = e;
         return true;
     }
-    static db::FileIO& real() { return db::posix_io(); }
 };
 
 } // namespace fqtest

@@ -1,7 +1,8 @@
 // The seed of a random test: FQ_TEST_SEED from the environment when it is
 // set (to replay a failure), else the test's own fixed seed. A test puts
 //   SCOPED_TRACE(seed_trace(seed));
-// before its random steps, so that every failure names the seed to replay.
+// before its random steps, so that every failure names the seed to replay:
+//   FQ_TEST_SEED=1234 ctest --preset default -R RandomOperationsAgreeWithAModel
 #pragma once
 
 #include <cstdint>

@@ -19,12 +19,12 @@ int run_check(int argc, char** argv) {
     // First as the program would open it: a data set the store refuses is
     // reported with the store's two numbers.
     if (store_open("golf.par") != 0) {
-        std::printf("isam_err=%d isam_fil=%d\n", isam_err, isam_fil);
+        std::printf("isam_err=%d isam_fil=%d (%s)\n", isam_err, isam_fil, store_error_text(isam_err));
         std::fprintf(stderr, "check: the store cannot open the data set\n");
         return 1;
     }
     if (store_close() != 0) {
-        std::printf("isam_err=%d isam_fil=%d\n", isam_err, isam_fil);
+        std::printf("isam_err=%d isam_fil=%d (%s)\n", isam_err, isam_fil, store_error_text(isam_err));
         std::fprintf(stderr, "check: the store cannot close the data set\n");
         return 1;
     }

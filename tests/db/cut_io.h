@@ -10,10 +10,11 @@
 //   - write failure: from write k on every write fails with ENOSPC.
 // Writes are pwrite, truncate and remove. After a kill or a cut the program
 // goes on with its writes dropped; cut() then puts the files in the state
-// the machine left them in.
+// the machine left them in. Reads go to the real files (tests/failing_io.h).
 #pragma once
 
 #include "db/io.h"
+#include "tests/failing_io.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -45,7 +46,7 @@ inline void put_file(const std::string& name, const std::optional<Bytes>& b) {
     f.write(reinterpret_cast<const char*>(b->data()), static_cast<std::streamsize>(b->size()));
 }
 
-class CutIO final : public db::FileIO {
+class CutIO final : public fqtest::PassThroughIO {
 public:
     enum class Mode { None, Kill, TornKill, PowerCut, PowerCutRandom, Fail };
 
@@ -133,10 +134,6 @@ public:
         paths_.erase(h);
         return real().close(h);
     }
-    long pread(int h, void* b, std::size_t n, std::int64_t o) override { return real().pread(h, b, n, o); }
-    std::int64_t size(int h) override { return real().size(h); }
-    bool exists(const char* p) override { return real().exists(p); }
-
     long pwrite(int h, const void* buf, std::size_t n, std::int64_t off) override {
         const Act a = next();
         if (a == Act::Fail) return -1;
@@ -210,8 +207,6 @@ private:
         }
         return Act::Pass;
     }
-    static db::FileIO& real() { return db::posix_io(); }
-
     Mode mode_ = Mode::None;
     int at_ = -1;
     int writes_ = 0;

@@ -308,7 +308,9 @@ TEST(IntegrityCheck, MissingFilesAndLeftoverJournal) {
 // nothing, but never read outside the files (ASan) or loop.
 TEST(IntegrityCheck, RandomDamageNeverCrashes) {
     TempDir dir;
-    std::mt19937 rng(20261222);
+    const unsigned seed = fqtest::test_seed(20261222);
+    SCOPED_TRACE(fqtest::seed_trace(seed));
+    std::mt19937 rng(seed);
     const char* files[] = {"t.dat", "t1.idx", "t2.idx"};
     int found = 0;
     for (int round = 0; round < 300; ++round) {

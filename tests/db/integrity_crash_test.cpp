@@ -20,7 +20,8 @@
 #include "db/create.h"
 #include "db/io.h"
 #include "db/store.h"
-#include "db/store_internal.h" // dirty_bytes_limit: index write-back in mid-session
+#include "db/store_testing.h" // dirty_bytes_limit: index write-back in mid-session
+#include "tests/failing_io.h"
 
 #include <cerrno>
 #include <map>
@@ -32,7 +33,7 @@ namespace {
 using namespace integrity_test;
 
 // Counts the writes (pwrite, truncate, remove) and injects faults at one.
-class FaultIO : public db::FileIO {
+class FaultIO : public fqtest::PassThroughIO {
 public:
     // Crash: writes from index at on are dropped. TornCrash: the write of
     // index at keeps only its first half (the machine died in the middle of
@@ -50,36 +51,27 @@ public:
     bool crashed() const { return crashed_; }
     bool failed() const { return failed_; }
 
-    int open(const char* path, bool writable, bool create) override {
-        return real_.open(path, writable, create);
-    }
-    int close(int h) override { return real_.close(h); }
-    long pread(int h, void* buf, std::size_t n, std::int64_t off) override {
-        return real_.pread(h, buf, n, off);
-    }
-    std::int64_t size(int h) override { return real_.size(h); }
-    int sync(int h) override { return crashed_ ? 0 : real_.sync(h); }
-    bool exists(const char* path) override { return real_.exists(path); }
+    int sync(int h) override { return crashed_ ? 0 : real().sync(h); }
 
     long pwrite(int h, const void* buf, std::size_t n, std::int64_t off) override {
         switch (next()) {
-        case Act::Pass: return real_.pwrite(h, buf, n, off);
+        case Act::Pass: return real().pwrite(h, buf, n, off);
         case Act::Drop: return static_cast<long>(n);
         case Act::Torn:
-            if (n / 2 > 0 && real_.pwrite(h, buf, n / 2, off) < 0)
+            if (n / 2 > 0 && real().pwrite(h, buf, n / 2, off) < 0)
                 return -1;
             return static_cast<long>(n);
         case Act::Fail: return -1;
         case Act::Short: {
             const std::size_t half = n / 2;
-            return half == 0 ? (errno = ENOSPC, -1) : real_.pwrite(h, buf, half, off);
+            return half == 0 ? (errno = ENOSPC, -1) : real().pwrite(h, buf, half, off);
         }
         }
         return -1;
     }
     int truncate(int h, std::int64_t size) override {
         switch (next()) {
-        case Act::Pass: return real_.truncate(h, size);
+        case Act::Pass: return real().truncate(h, size);
         case Act::Drop:
         case Act::Torn: return 0;
         default: return -1;
@@ -87,7 +79,7 @@ public:
     }
     int remove(const char* path) override {
         switch (next()) {
-        case Act::Pass: return real_.remove(path);
+        case Act::Pass: return real().remove(path);
         case Act::Drop:
         case Act::Torn: return 0;
         default: return -1;
@@ -128,7 +120,6 @@ private:
         return Act::Pass;
     }
 
-    db::FileIO& real_ = db::posix_io();
     Fault fault_ = Fault::None;
     int at_ = -1;
     int writes_ = 0;
@@ -248,13 +239,13 @@ class IntegrityCrash : public ::testing::Test {
 protected:
     void SetUp() override {
         db::set_store_io(nullptr);
-        saved_limit_ = db::engine::dirty_bytes_limit;
+        saved_limit_ = db::store_testing::dirty_bytes_limit;
     }
     void TearDown() override {
         if (store_is_open())
             store_abandon();
         db::set_store_io(nullptr);
-        db::engine::dirty_bytes_limit = saved_limit_;
+        db::store_testing::dirty_bytes_limit = saved_limit_;
     }
     std::size_t saved_limit_ = 0;
 
@@ -306,7 +297,7 @@ TEST_F(IntegrityCrash, CrashInTheMiddleOfEveryWrite) {
 // The index files written back after every operation rather than at the
 // close: crashes in the middle of a session's write-back.
 TEST_F(IntegrityCrash, CrashDuringWriteBackInMidSession) {
-    db::engine::dirty_bytes_limit = 1;
+    db::store_testing::dirty_bytes_limit = 1;
     crash_after_every_write(FaultIO::Fault::Crash);
     crash_after_every_write(FaultIO::Fault::TornCrash);
 }
@@ -390,7 +381,7 @@ void IntegrityCrash::crash_after_every_write(FaultIO::Fault fault) {
 TEST_F(IntegrityCrash, WriteFailuresAreReportedAndNeverSilent) { write_failures(); }
 
 TEST_F(IntegrityCrash, WriteFailuresDuringWriteBackInMidSession) {
-    db::engine::dirty_bytes_limit = 1;
+    db::store_testing::dirty_bytes_limit = 1;
     write_failures();
 }
 

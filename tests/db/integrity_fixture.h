@@ -1,17 +1,14 @@
-// A small data set of our own for the integrity tests: one data file of
-// 40-byte records with three indexes in two index files (a unique integer
-// key with a duplicates member on an upper-cased name, and a unique key of
-// key type 1 with the null-key rule), in 128-byte nodes so that a few
-// hundred records make trees of several levels.
-//
-// Record: 0 int16 id, 2 int16 group, 4 char[16] name, 20 char[8] code,
-// 28..39 payload.
+// The integrity tests on the small data set (tests/db/small_data_set.h):
+// its records, a population of them, the files written from slots, and
+// readers of the index nodes.
 #pragma once
 
 #include "db/check.h"
 #include "db/layout.h"
 #include "db/params.h"
 #include "db/rebuild.h"
+#include "tests/db/small_data_set.h"
+#include "tests/test_seed.h"
 #include "tests/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -32,20 +29,10 @@ namespace integrity_test {
 namespace L = db::layout;
 using Bytes = std::vector<std::uint8_t>;
 
-inline constexpr int kRecordLength = 40;
-inline constexpr int kFirstSlot = 160; // smallest multiple of 40 >= 128
-inline constexpr int kNodeSize = 128;
-
-inline const char* const kPar =
-    "5 3 1 1\n"
-    "0 t.dat 40 400 0 3\n"
-    "1 t1.idx 2 0 0 1 256 0 0 0 1\n"
-    "  0 2 1\n"
-    "  2 22 0 1 0 0 2\n"
-    "    4 16 2\n"
-    "    2 2 1\n"
-    "3 t2.idx 8 1 0 0 256 0 1 32 1\n"
-    "  20 8 0\n";
+using small_set::kFirstSlot;
+using small_set::kNodeSize;
+using small_set::kPar;
+using small_set::kRecordLength;
 
 // A scratch directory that is the current directory while it lives.
 using TempDir = fqtest::ScratchDir;
@@ -56,13 +43,11 @@ inline Bytes read_bytes(const std::string& name) {
 }
 
 inline void write_bytes(const std::string& name, const Bytes& b) {
-    std::ofstream f(name, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    EXPECT_TRUE(small_set::write_file(name, b.data(), b.size())) << name;
 }
 
 inline void write_text(const std::string& name, const std::string& text) {
-    std::ofstream f(name, std::ios::binary | std::ios::trunc);
-    f << text;
+    EXPECT_TRUE(small_set::write_file(name, text.data(), text.size())) << name;
 }
 
 inline Bytes record(int id, int group, const std::string& name, const std::string& code,

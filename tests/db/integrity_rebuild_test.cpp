@@ -487,7 +487,9 @@ TEST(IntegrityRebuild, UniqueKeyHeldTwiceIsReported) {
 // set leaves it sound, and keeps every slot it counts as live unchanged.
 TEST(IntegrityRebuild, RandomDamageIsRepairedOrRefused) {
     TempDir dir;
-    std::mt19937 rng(4711);
+    const unsigned seed = fqtest::test_seed(4711);
+    SCOPED_TRACE(fqtest::seed_trace(seed));
+    std::mt19937 rng(seed);
     int repaired = 0;
     for (int round = 0; round < 200; ++round) {
         write_data_set(population(80), {3, 30, 60});

@@ -37,9 +37,10 @@
 #include "db/io.h"
 #include "db/rebuild.h"
 #include "db/store.h"
-#include "db/store_internal.h"
+#include "db/store_testing.h"
 #include "tests/db/cut_io.h"
 #include "tests/db/store_test_support.h"
+#include "tests/test_seed.h"
 
 namespace {
 
@@ -249,15 +250,15 @@ std::string describe(const Model& want, const Model& got) {
 class StoreBatch : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_limit_ = db::engine::dirty_bytes_limit;
-        saved_stream_ = db::engine::stream_bytes_limit;
+        saved_limit_ = db::store_testing::dirty_bytes_limit;
+        saved_stream_ = db::store_testing::stream_bytes_limit;
         db::set_store_io(nullptr);
     }
     void TearDown() override {
         if (store_is_open()) store_abandon();
         db::set_store_io(nullptr);
-        db::engine::dirty_bytes_limit = saved_limit_;
-        db::engine::stream_bytes_limit = saved_stream_;
+        db::store_testing::dirty_bytes_limit = saved_limit_;
+        db::store_testing::stream_bytes_limit = saved_stream_;
     }
 
     // A fresh set with 30 golfers and 5 leagues, closed (made once, then
@@ -466,8 +467,12 @@ TEST_F(StoreBatch, CommitKeepsAndRollbackUndoesEveryFile) {
     EXPECT_EQ(describe(want, *got), "");
 }
 
-// seeds: how many random subsets are tried at each write.
+// seeds: how many random subsets are tried at each write (the power cut
+// that keeps some unsynced writes), each from a seed of its own, made from
+// the test's seed and the run's number.
 void StoreBatch::every_cut(CutIO::Mode mode, const char* name, int seeds) {
+    const unsigned base = fqtest::test_seed(1);
+    SCOPED_TRACE(fqtest::seed_trace(base));
     const Run clean = session_under(CutIO::Mode::None, -1);
     ASSERT_EQ(clean.returned, session().size());
     const int total = io_.writes();
@@ -480,9 +485,11 @@ void StoreBatch::every_cut(CutIO::Mode mode, const char* name, int seeds) {
     for (int run_no = 0; run_no < (total + 1) * seeds && bad < 5; ++run_no) {
         const int k = run_no / seeds;
         ++runs;
-        const Run r = session_under(mode, k, static_cast<unsigned>(run_no) * 2654435761u + 1);
+        const unsigned seed = static_cast<unsigned>(run_no) * 2654435761u + base;
+        const Run r = session_under(mode, k, seed);
         const std::string where = std::string(name) + " at write " + std::to_string(k) + " of " +
-                                  std::to_string(total) + ", " + std::to_string(r.returned) + " units returned";
+                                  std::to_string(total) + " (subset seed " + std::to_string(seed) + "), " +
+                                  std::to_string(r.returned) + " units returned";
         const auto got = recover(where);
         if (!got) {
             ++bad;
@@ -522,14 +529,14 @@ TEST_F(StoreBatch, PowerCutKeepingSomeUnsyncedWrites) {
     every_cut(CutIO::Mode::PowerCutRandom, "power cut, random unsynced writes kept", 4);
 }
 TEST_F(StoreBatch, PowerCutWithIndexWriteBackInMidSession) {
-    db::engine::dirty_bytes_limit = 1;
+    db::store_testing::dirty_bytes_limit = 1;
     every_cut(CutIO::Mode::PowerCutRandom, "power cut, index write-back after every operation");
 }
 TEST_F(StoreBatch, EveryWriteFailingFromThenOn) { every_cut(CutIO::Mode::Fail, "ENOSPC"); }
 // The records a batch adds go to the data file a chunk at a time, before
 // the commit.
 TEST_F(StoreBatch, EveryCutWithAddedRecordsWrittenAhead) {
-    db::engine::stream_bytes_limit = 1;
+    db::store_testing::stream_bytes_limit = 1;
     every_cut(CutIO::Mode::TornKill, "torn kill, records written ahead");
     every_cut(CutIO::Mode::PowerCutRandom, "power cut, records written ahead", 2);
     every_cut(CutIO::Mode::Fail, "ENOSPC, records written ahead");
@@ -545,7 +552,7 @@ namespace {
 TEST_F(StoreBatch, KillNineDuringAnImportLeavesItWholeOrAbsent) {
     // Low enough that the added records go to the data file in pieces
     // before the commit, as a large import's do.
-    db::engine::stream_bytes_limit = 64 * 1024;
+    db::store_testing::stream_bytes_limit = 64 * 1024;
     const Model base = fresh();
     Model after = base;
     std::vector<Bytes> rows;
@@ -555,7 +562,9 @@ TEST_F(StoreBatch, KillNineDuringAnImportLeavesItWholeOrAbsent) {
     }
     const Bytes l1 = league(1, 0x5C);
     after[{kLeagues, 1}] = l1;
-    std::mt19937 rng(20261223);
+    const unsigned seed = fqtest::test_seed(20261223);
+    SCOPED_TRACE(fqtest::seed_trace(seed));
+    std::mt19937 rng(seed); // how long each child runs before its kill
     int trials = 0, whole = 0, absent = 0;
     for (; trials < 60; ++trials) {
         fresh();

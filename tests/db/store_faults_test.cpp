@@ -20,8 +20,9 @@
 #include "db/params.h"
 #include "db/rebuild.h"
 #include "db/store.h"
-#include "db/store_internal.h"
+#include "db/store_testing.h"
 #include "tests/db/store_test_support.h"
+#include "tests/failing_io.h"
 #include "tests/db/store_validate.h"
 
 namespace {
@@ -35,15 +36,12 @@ const char* kPar =
 
 enum class Fault { kEio, kNoSpace, kShortThenFail, kShortThenOk };
 
-class FaultyIO final : public db::FileIO {
+class FaultyIO final : public fqtest::PassThroughIO {
 public:
     FaultyIO(long fail_at, Fault fault) : fail_at_(fail_at), fault_(fault) {}
     long writes = 0;
     bool failed_remove = false;
 
-    int open(const char* p, bool w, bool c) override { return real().open(p, w, c); }
-    int close(int h) override { return real().close(h); }
-    long pread(int h, void* b, std::size_t n, std::int64_t o) override { return real().pread(h, b, n, o); }
     long pwrite(int h, const void* b, std::size_t n, std::int64_t o) override {
         if (fault_ == Fault::kShortThenOk && n > 1 && !split_) {
             split_ = true;
@@ -71,7 +69,6 @@ public:
         }
         return -1;
     }
-    std::int64_t size(int h) override { return real().size(h); }
     int truncate(int h, std::int64_t s) override {
         if (++writes == fail_at_ && fault_ != Fault::kShortThenOk) {
             errno = EIO;
@@ -79,8 +76,6 @@ public:
         }
         return real().truncate(h, s);
     }
-    int sync(int h) override { return real().sync(h); }
-    bool exists(const char* p) override { return real().exists(p); }
     int remove(const char* p) override {
         if (++writes == fail_at_ && fault_ != Fault::kShortThenOk) {
             failed_remove = true;
@@ -91,7 +86,6 @@ public:
     }
 
 private:
-    static db::FileIO& real() { return db::posix_io(); }
     long fail_at_;
     Fault fault_;
     bool split_ = false;
@@ -225,10 +219,10 @@ void run_faults(Fault fault, const char* name) {
 // Sets the bound on dirty index nodes for one scope.
 class DirtyLimit {
 public:
-    explicit DirtyLimit(std::size_t bytes) : old_(db::engine::dirty_bytes_limit) {
-        db::engine::dirty_bytes_limit = bytes;
+    explicit DirtyLimit(std::size_t bytes) : old_(db::store_testing::dirty_bytes_limit) {
+        db::store_testing::dirty_bytes_limit = bytes;
     }
-    ~DirtyLimit() { db::engine::dirty_bytes_limit = old_; }
+    ~DirtyLimit() { db::store_testing::dirty_bytes_limit = old_; }
 
 private:
     std::size_t old_;
@@ -251,7 +245,7 @@ TEST(StoreFaults, FailedWritesWithIndexWriteBackAfterEveryOperation) {
 
 // Fails the k-th write of the index files (t.idx) from the moment it is
 // armed: EIO, or half the bytes and then ENOSPC.
-class IndexFaultIO final : public db::FileIO {
+class IndexFaultIO final : public fqtest::PassThroughIO {
 public:
     void arm(long k, bool short_write) {
         armed_ = true;
@@ -271,7 +265,6 @@ public:
         index_handle_.erase(h);
         return real().close(h);
     }
-    long pread(int h, void* b, std::size_t n, std::int64_t o) override { return real().pread(h, b, n, o); }
     long pwrite(int h, const void* b, std::size_t n, std::int64_t o) override {
         if (!armed_ || !index_handle_[h]) return real().pwrite(h, b, n, o);
         if (++index_writes < fail_at_) return real().pwrite(h, b, n, o);
@@ -280,14 +273,8 @@ public:
         errno = short_ ? ENOSPC : EIO;
         return -1;
     }
-    std::int64_t size(int h) override { return real().size(h); }
-    int truncate(int h, std::int64_t s) override { return real().truncate(h, s); }
-    int sync(int h) override { return real().sync(h); }
-    bool exists(const char* p) override { return real().exists(p); }
-    int remove(const char* p) override { return real().remove(p); }
 
 private:
-    static db::FileIO& real() { return db::posix_io(); }
     std::map<int, bool> index_handle_;
     bool armed_ = false;
     long fail_at_ = 0;

@@ -13,7 +13,7 @@
 #include "db/layout.h"
 #include "db/params.h"
 #include "db/store.h"
-#include "db/store_internal.h" // store_checkpoint: the data files brought up to date in mid-session
+#include "db/store_testing.h" // store_checkpoint: the data files brought up to date in mid-session
 #include "tests/db/store_test_support.h"
 #include "tests/db/store_validate.h"
 
@@ -92,7 +92,7 @@ TEST_F(StoreLayout, FirstRecordsGrowthAndStateFlags) {
 
     // Golfers grow by 2688 bytes: one record slot in use, the next one
     // marked 0xFF, the file exactly physical end + 1 long.
-    ASSERT_EQ(db::engine::store_checkpoint(), 0);
+    ASSERT_EQ(db::store_testing::store_checkpoint(), 0);
     auto g = read_bytes("golfer.dat");
     ASSERT_EQ(g.size(), 1344u + 2688u + 0u);
     EXPECT_EQ(g[16], 255) << "state flag set at the first change";
@@ -175,7 +175,7 @@ TEST_F(StoreLayout, DeletedChainIsKeptAndReused) {
     Bytes r;
     ASSERT_EQ(find_league(2, &r), 0);
     ASSERT_EQ(DELREC(2), 0);
-    ASSERT_EQ(db::engine::store_checkpoint(), 0);
+    ASSERT_EQ(db::store_testing::store_checkpoint(), 0);
     auto l = read_bytes("league.dat");
     EXPECT_EQ(l[256], 0xFF);
     EXPECT_EQ(i32(l, 257), 0);
@@ -185,7 +185,7 @@ TEST_F(StoreLayout, DeletedChainIsKeptAndReused) {
     EXPECT_EQ(isam_err, 32);
     ASSERT_EQ(find_league(1, &r), 0);
     ASSERT_EQ(DELREC(2), 0);
-    ASSERT_EQ(db::engine::store_checkpoint(), 0);
+    ASSERT_EQ(db::store_testing::store_checkpoint(), 0);
     l = read_bytes("league.dat");
     EXPECT_EQ(l[128], 0xFF);
     EXPECT_EQ(i32(l, 129), 256);
@@ -199,7 +199,7 @@ TEST_F(StoreLayout, DeletedChainIsKeptAndReused) {
     EXPECT_EQ(store_current_position(2), 256);
     ASSERT_EQ(ADDREC(2, league(6).data()), 0);
     EXPECT_EQ(store_current_position(2), 512);
-    ASSERT_EQ(db::engine::store_checkpoint(), 0);
+    ASSERT_EQ(db::store_testing::store_checkpoint(), 0);
     l = read_bytes("league.dat");
     EXPECT_EQ(i32(l, 24), 0);
     EXPECT_EQ(i32(l, 20), 4);

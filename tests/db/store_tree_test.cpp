@@ -15,6 +15,7 @@
 #include "db/store.h"
 #include "tests/db/store_test_support.h"
 #include "tests/db/store_validate.h"
+#include "tests/test_seed.h"
 
 namespace {
 
@@ -157,7 +158,9 @@ TEST_F(StoreTree, DeepTreesWithDuplicatesDeletesAndReadds) {
 }
 
 TEST_F(StoreTree, AddDeleteCyclesDoNotGrowTheIndexFile) {
-    std::mt19937 rng(7);
+    const unsigned seed = fqtest::test_seed(7);
+    SCOPED_TRACE(fqtest::seed_trace(seed));
+    std::mt19937 rng(seed);
     std::int32_t first_pe = 0;
     for (int cycle = 0; cycle < 8; ++cycle) {
         std::vector<int> ids(300);
@@ -223,8 +226,8 @@ struct Model {
 };
 
 TEST_F(StoreTree, RandomOperationsAgreeWithAModel) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
+    const unsigned seed = fqtest::test_seed(std::random_device{}());
+    SCOPED_TRACE(fqtest::seed_trace(seed));
     std::printf("StoreTree.RandomOperationsAgreeWithAModel seed %u\n", seed);
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };

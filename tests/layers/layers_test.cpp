@@ -2,6 +2,8 @@
 // folder names only its own folder or a folder below it. A header of one
 // layer pulled into a lower one would make the lower layer depend on the
 // higher, and nothing else would notice until the link or a later change.
+// A folder's inner header (NAME_internal.h) is its own: no other folder, not
+// even the tests, benchmarks or fuzz targets, includes it.
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -78,15 +80,39 @@ bool is_source(const fs::path& p) {
     return ext == ".cpp" || ext == ".h";
 }
 
+bool is_inner_header(const std::string& target) {
+    const std::string tail = "_internal.h";
+    return target.size() > tail.size() && target.compare(target.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The folders whose files are looked at beside the layers: they may include
+// any layer's public headers, but no inner one.
+const char* const kOtherFolders[] = {"tests", "bench", "fuzz"};
+
 // Every violation in the tree under root, one line each.
 std::vector<std::string> violations(const fs::path& root) {
     std::vector<std::string> found;
+    const auto check_inner = [&](const std::string& from, const Include& inc) {
+        const std::string to = layer_of(inc.target);
+        if (is_inner_header(inc.target) && to != from)
+            found.push_back(inc.file + ":" + std::to_string(inc.line) + ": \"" + inc.target +
+                            "\" is inner to " + to + "/");
+    };
+    for (const char* other : kOtherFolders) {
+        const fs::path dir = root / other;
+        if (!fs::is_directory(dir)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+            if (!entry.is_regular_file() || !is_source(entry.path())) continue;
+            for (const Include& inc : quoted_includes(root, entry.path())) check_inner(other, inc);
+        }
+    }
     for (const auto& [layer, allowed] : layers()) {
         const fs::path dir = root / layer;
         if (!fs::is_directory(dir)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(dir)) {
             if (!entry.is_regular_file() || !is_source(entry.path())) continue;
             for (const Include& inc : quoted_includes(root, entry.path())) {
+                check_inner(layer, inc);
                 const std::string to = layer_of(inc.target);
                 if (to.empty()) {
                     found.push_back(inc.file + ":" + std::to_string(inc.line) + ": \"" + inc.target +
@@ -127,13 +153,17 @@ TEST(Layers, TheCheckFindsAnIncludeThatRunsUpOrSideways) {
     write("screens/browser.cpp", "#include \"reports/print_job.h\"\n#include \"ui/kit.h\"\n");
     write("reports/print_job.h", "#include \"print_job_inner.h\"\n");
     write("tools/data_main.cpp", "#include \"weekly/weekly_report.h\"\n");
+    write("db/store_read.cpp", "#include \"db/store_internal.h\"\n");
+    write("tests/db/store_test.cpp", "#include \"db/store_internal.h\"\n#include \"db/store.h\"\n");
     const auto found = violations(root);
     fs::remove_all(root);
-    ASSERT_EQ(found.size(), 3u) << joined(found);
-    EXPECT_NE(found[0].find("league/records.cpp:2: league/ may not include screens/"), std::string::npos);
-    EXPECT_NE(found[1].find("reports/print_job.h:1: \"print_job_inner.h\" names no layer folder"),
+    ASSERT_EQ(found.size(), 4u) << joined(found);
+    EXPECT_NE(found[0].find("tests/db/store_test.cpp:1: \"db/store_internal.h\" is inner to db/"),
               std::string::npos);
-    EXPECT_NE(found[2].find("screens/browser.cpp:1: screens/ may not include reports/"), std::string::npos);
+    EXPECT_NE(found[1].find("league/records.cpp:2: league/ may not include screens/"), std::string::npos);
+    EXPECT_NE(found[2].find("reports/print_job.h:1: \"print_job_inner.h\" names no layer folder"),
+              std::string::npos);
+    EXPECT_NE(found[3].find("screens/browser.cpp:1: screens/ may not include reports/"), std::string::npos);
 }
 
 } // namespace

@@ -298,6 +298,32 @@ TEST(RecordCodec, GolferWeekEncodeChangesOnlyTheWeek) {
     }
 }
 
+// A week outside the season reads who the golfer is and nothing else (the
+// results import finds golfers by name so), and writes nothing.
+TEST(RecordCodec, GolferWeekOutsideTheSeasonIsTheIdentityAlone) {
+    const Bytes b = pattern(league::kGolferSize, 5);
+    league::GolferRecord whole;
+    league::decode(b.data(), &whole);
+    league::GolferRecord identity;
+    identity.golfer_id = whole.golfer_id;
+    identity.tour = whole.tour;
+    std::memcpy(identity.last_name, whole.last_name, 16);
+    std::memcpy(identity.first_name, whole.first_name, 16);
+    Bytes want(league::kGolferSize);
+    league::encode(identity, want.data());
+    for (int week : {-1, league::kWeeks}) {
+        league::GolferRecord part;
+        league::decode_week(b.data(), week, &part);
+        Bytes got(league::kGolferSize);
+        league::encode(part, got.data());
+        EXPECT_EQ(got, want) << week;
+
+        Bytes out = b;
+        league::encode_week(league::GolferRecord{}, week, out.data());
+        EXPECT_EQ(out, b) << week;
+    }
+}
+
 } // namespace
 
 namespace {

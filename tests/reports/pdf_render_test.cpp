@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include "reports/pdf_render.h"
 #include "tests/scratch_dir.h"
+#include "ui/cp437.h"
 
 namespace fs = std::filesystem;
 using reports::interpret_print_job;
@@ -181,10 +183,17 @@ TEST(PrintJobCodes, CharactersLandWhereThePrinterPutsThem) {
          "p1 l0 x0 10 cpi [ABC]\n"},
         {"absolute position", std::string("A\x1b$\x3c\0B", 6),
          "p1 l0 x0 10 cpi [A]\np1 l0 x1020 10 cpi [B]\n"},
-        {"right margin: the 81st character at 10 cpi is lost", std::string(81, 'x') + "\r\nz",
-         "p1 l0 x0 10 cpi [" + std::string(80, 'x') + "]\np1 l1 x0 10 cpi [z]\n"},
-        {"136 characters fit at 17 cpi", kPitch17 + std::string(137, 'y'),
-         "p1 l0 x0 17 cpi [" + std::string(136, 'y') + "]\n"},
+        {"past the right margin the characters are kept", std::string(96, 'x') + "\r\nz",
+         "p1 l0 x0 10 cpi [" + std::string(96, 'x') + "]\np1 l1 x0 10 cpi [z]\n"},
+        {"a line holds 320 characters at 10 cpi, the rest are lost",
+         std::string(321, 'x') + "\r\nz",
+         "p1 l0 x0 10 cpi [" + std::string(320, 'x') + "]\np1 l1 x0 10 cpi [z]\n"},
+        {"and 640 at 20 cpi", kPitch20 + std::string(700, 'y'),
+         "p1 l0 x0 20 cpi [" + std::string(640, 'y') + "]\n"},
+        {"a tab past the last stop goes to the line's end", std::string(319, 'x') + "\tz\r\nv",
+         "p1 l0 x0 10 cpi [" + std::string(319, 'x') + "]\np1 l1 x0 10 cpi [v]\n"},
+        {"an absolute position past the line's end", std::string("A\x1b$\xff\xff") + "BC",
+         "p1 l0 x0 10 cpi [A]\n"},
         {"code page 437 bytes are text", "\xc9\xcd\xbb", "p1 l0 x0 10 cpi [<C9><CD><BB>]\n"},
     };
     for (const LayoutCase& c : cases)
@@ -300,6 +309,125 @@ std::vector<std::string> page_lines(const std::string& layout) {
     return out;
 }
 
+// The sheet as the PDF draws it: US Letter with 1/4 inch kept clear on every
+// side, the 66 lines spaced to fill the height between.
+constexpr double kMargin = 18, kRight = 612 - 18, kBottom = 792 - 18;
+constexpr double kLinePitch = 11.436; // 66 lines and the type's overhang in 756 points
+
+// A word as pdftotext -bbox boxes it, in points from the top left corner.
+struct Word {
+    std::string text;
+    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+};
+
+std::string describe(const Word& w) {
+    std::ostringstream o;
+    o << "'" << w.text << "' x " << w.x_min << "-" << w.x_max << " y " << w.y_min << "-" << w.y_max;
+    return o.str();
+}
+
+// The words of each page of the PDF.
+std::vector<std::vector<Word>> pdf_words(const std::string& pdf) {
+    const Output box = run("pdftotext -bbox '" + pdf + "' -");
+    std::vector<std::vector<Word>> pages;
+    std::istringstream in(box.out);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find("<page ") != std::string::npos)
+            pages.emplace_back();
+        const std::size_t tag = line.find("<word ");
+        if (tag == std::string::npos || pages.empty())
+            continue;
+        Word w;
+        int text_at = 0;
+        if (std::sscanf(line.c_str() + tag,
+                        "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%n", &w.x_min,
+                        &w.y_min, &w.x_max, &w.y_max, &text_at) < 4 ||
+            text_at == 0)
+            continue;
+        const std::string rest = line.substr(tag + text_at);
+        w.text = rest.substr(0, rest.find("</word>"));
+        pages.back().push_back(w);
+    }
+    return pages;
+}
+
+// Every word of every page inside the margins; returns the words.
+std::vector<std::vector<Word>> words_inside_margins(const std::string& pdf) {
+    const std::vector<std::vector<Word>> pages = pdf_words(pdf);
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        for (const Word& w : pages[p]) {
+            EXPECT_GE(w.x_min, kMargin - 0.01) << "page " << p + 1 << " " << describe(w);
+            EXPECT_LE(w.x_max, kRight + 0.01) << "page " << p + 1 << " " << describe(w);
+            EXPECT_GE(w.y_min, kMargin - 0.01) << "page " << p + 1 << " " << describe(w);
+            EXPECT_LE(w.y_max, kBottom + 0.01) << "page " << p + 1 << " " << describe(w);
+        }
+    return pages;
+}
+
+// The first word of the page with this text.
+const Word* find_word(const std::vector<Word>& page, const std::string& text) {
+    for (const Word& w : page)
+        if (w.text == text)
+            return &w;
+    return nullptr;
+}
+
+// The words of each line with text, line by line: how a plain-text job and
+// its PDF read are compared (pdftotext lays out blanks in its own way).
+using LineWords = std::vector<std::vector<std::string>>;
+
+void add_line_words(LineWords* lines, const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    std::string w;
+    while (in >> w)
+        words.push_back(w);
+    if (!words.empty())
+        lines->push_back(words);
+}
+
+// A job without codes, page by page (form feeds end them), in UTF-8.
+std::vector<LineWords> job_line_words(const std::string& job) {
+    std::vector<LineWords> pages(1);
+    std::string line;
+    for (const char c : job) {
+        if (c == '\n' || c == '\f') {
+            add_line_words(&pages.back(), line);
+            line.clear();
+            if (c == '\f')
+                pages.emplace_back();
+        } else if (c != '\r') {
+            ui::append_utf8(line, ui::cp437_to_unicode(static_cast<std::uint8_t>(c)));
+        }
+    }
+    add_line_words(&pages.back(), line);
+    if (pages.size() > 1 && pages.back().empty())
+        pages.pop_back();
+    return pages;
+}
+
+LineWords pdf_line_words(const std::string& pdf, std::size_t page) {
+    const std::string n = std::to_string(page);
+    const Output layout = run("pdftotext -layout -f " + n + " -l " + n + " '" + pdf + "' -");
+    LineWords lines;
+    for (const std::string& line : page_lines(layout.out))
+        add_line_words(&lines, line);
+    return lines;
+}
+
+// Every line of a plain-text job reads whole from its PDF, on its page.
+void expect_job_reads_whole(const std::string& job, const std::string& pdf) {
+    const std::vector<LineWords> pages = job_line_words(job);
+    ASSERT_EQ(pdf_words(pdf).size(), pages.size());
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const LineWords got = pdf_line_words(pdf, p + 1);
+        ASSERT_EQ(got.size(), pages[p].size()) << "page " << p + 1;
+        for (std::size_t l = 0; l < got.size(); ++l)
+            EXPECT_EQ(got[l], pages[p][l]) << "page " << p + 1 << ", line with text " << l + 1;
+    }
+}
+
 TEST(PrintJobPdf, TestPageReadsBackThroughPdftotext) {
     fqtest::ScratchDir dir("fq-pdf");
     std::ofstream("job.prn", std::ios::binary) << test_page_job();
@@ -341,28 +469,138 @@ TEST(PrintJobPdf, TestPageReadsBackThroughPdftotext) {
     const Output page2 = run("pdftotext -layout -f 2 -l 2 job.pdf -");
     EXPECT_EQ(page_lines(page2.out), (std::vector<std::string>{"Page two", ""})) << page2.out;
 
-    // Lines of 12 points from the top edge, characters of 7.2 points at 10
-    // cpi from a left margin of 18 points.
+    // Lines from the top margin, characters of 7.2 points at 10 cpi from the
+    // left margin: a page of 80 columns is drawn at the printer's pitch.
     struct Place {
-        int page;
+        std::size_t page;
         const char* word;
-        double x, top;
+        int column, line;
     };
-    for (const Place& w :
-         {Place{1, "Fairquill", 18, 2 * 12}, Place{1, "END", 18 + 6 * 7.2, 15 * 12},
-          Place{1, "ITALLIC", 18 + 20 * 7.2, 11 * 12}, Place{2, "two", 18 + 5 * 7.2, 0}}) {
-        const Output box = run("pdftotext -bbox -f " + std::to_string(w.page) + " -l " +
-                               std::to_string(w.page) + " job.pdf -");
-        const std::size_t at = box.out.find(std::string(">") + w.word + "</word>");
-        ASSERT_NE(at, std::string::npos) << w.word << "\n" << box.out;
-        const std::size_t tag = box.out.rfind("<word", at);
-        double x_min = -1, y_min = -1;
-        ASSERT_EQ(
-            std::sscanf(box.out.c_str() + tag, "<word xMin=\"%lf\" yMin=\"%lf\"", &x_min, &y_min),
-            2);
-        EXPECT_NEAR(x_min, w.x, 0.5) << w.word;
-        EXPECT_NEAR(y_min, w.top, 2.0) << w.word; // the type's ascent stands a little above
+    const std::vector<std::vector<Word>> pages = words_inside_margins("job.pdf");
+    ASSERT_EQ(pages.size(), 2u);
+    for (const Place& w : {Place{1, "Fairquill", 0, 2}, Place{1, "END", 6, 15},
+                           Place{1, "ITALLIC", 20, 11}, Place{2, "two", 5, 0}}) {
+        const Word* found = find_word(pages[w.page - 1], w.word);
+        ASSERT_NE(found, nullptr) << w.word;
+        EXPECT_NEAR(found->x_min, kMargin + w.column * 7.2, 0.05) << describe(*found);
+        EXPECT_NEAR(found->y_min, kMargin + w.line * kLinePitch, 0.05) << describe(*found);
     }
+}
+
+// 66 lines fill the height between the top and bottom margins, whatever is
+// printed on the first and the last line.
+TEST(PrintJobPdf, A66LinePageStaysInsideTheMargins) {
+    fqtest::ScratchDir dir("fq-pdf");
+    std::string job = kBoldOn + kItalicOn + "FIRST" + kItalicOff + kBoldOff + "\r\n";
+    for (int line = 2; line < 66; ++line)
+        job += "line " + std::to_string(line) + "\r\n";
+    // The subscript reaches lowest of all the print modes.
+    job += kPitch20 + kSubscriptOn + kUnderlineOn + "LAST" + kUnderlineOff + kSubscriptOff + "\f";
+    job += "page two\r\n";
+    std::ofstream("full.prn", std::ios::binary) << job;
+    std::string error;
+    ASSERT_TRUE(reports::render_job_file("full.prn", "full.pdf", &error)) << error;
+
+    const std::vector<std::vector<Word>> pages = words_inside_margins("full.pdf");
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages[0].size(), 1 + 64 * 2 + 1u);
+    const Word& first = pages[0].front();
+    const Word& last = pages[0].back();
+    EXPECT_EQ(first.text, "FIRST");
+    EXPECT_NEAR(first.y_min, kMargin, 0.05) << describe(first);
+    EXPECT_EQ(last.text, "LAST");
+    EXPECT_NEAR(last.y_max, kBottom, 0.1) << describe(last);
+    const Word* line_65 = find_word(pages[0], "65");
+    ASSERT_NE(line_65, nullptr);
+    EXPECT_NEAR(line_65->y_min, kMargin + 64 * kLinePitch, 0.05) << describe(*line_65);
+}
+
+struct WideCase {
+    const char* name;
+    std::string codes; // the pitch of the page
+    int cpi;
+    int columns;   // characters on the longest line
+    int kept;      // of them, what the line holds
+    int marks;     // the last mark on the line (blanks pad it to columns)
+    double across; // how much narrower the page is drawn
+};
+
+// The longest line of a page: a counted word every fifth column ("0000 0005
+// 0010 ..."), as many marks as given, then blanks.
+std::string counted_line(int columns, int marks) {
+    std::string line;
+    for (int c = 0; static_cast<int>(line.size()) < columns; c += 5) {
+        char word[16];
+        std::snprintf(word, sizeof word, "%04d ", c);
+        line += word;
+    }
+    line.resize(static_cast<std::size_t>(columns));
+    std::fill(line.begin() + marks, line.end(), ' ');
+    return line;
+}
+
+// A page whose longest line would pass the right margin is drawn at the
+// pitch that brings it to the margin, every line of the page alike, so that
+// every character is on the sheet and the columns still line up; a page
+// that fits, or that only has blanks past the margin, keeps its pitch.
+TEST(PrintJobPdf, AWidePageIsDrawnAtThePitchThatFits) {
+    const std::vector<WideCase> cases = {
+        {"80 columns: the printer's pitch", "", 10, 80, 80, 79, 1.0},
+        {"96 columns at 10 cpi", "", 10, 96, 96, 96, 80.0 / 96},
+        {"blanks past the margin", "", 10, 100, 100, 74, 1.0},
+        {"136 columns at 17 cpi", kPitch17, 17, 136, 136, 136, 1.0},
+        {"160 columns at 17 cpi", kPitch17, 17, 160, 160, 159, 136.0 / 159},
+        {"past the longest line a job keeps", "", 10, 400, 320, 400, 80.0 / 319},
+    };
+    for (const WideCase& c : cases) {
+        fqtest::ScratchDir dir("fq-pdf");
+        const double cell = 72.0 / c.cpi;
+        const std::string wide = counted_line(c.columns, c.marks);
+        const std::string job = c.codes + wide + "\r\n" + std::string(40, ' ') + "x\r\n";
+        std::ofstream("wide.prn", std::ios::binary) << job;
+        std::string error;
+        ASSERT_TRUE(reports::render_job_file("wide.prn", "wide.pdf", &error)) << error;
+
+        const std::vector<std::vector<Word>> pages = words_inside_margins("wide.pdf");
+        ASSERT_EQ(pages.size(), 1u) << c.name;
+        const Word* x = find_word(pages[0], "x");
+        ASSERT_NE(x, nullptr) << c.name;
+        EXPECT_NEAR(x->x_min, kMargin + 40 * cell * c.across, 0.05) << c.name;
+        EXPECT_NEAR(pages[0].front().x_min, kMargin, 0.05) << c.name;
+        // The line reads whole, as far as the line holds it.
+        const std::string kept = wide.substr(0, static_cast<std::size_t>(c.kept)) + "\nx\n";
+        EXPECT_EQ(pdf_line_words("wide.pdf", 1), job_line_words(kept)[0]) << c.name;
+    }
+}
+
+// The demo league's weekly report for the plain-text printer, the profile
+// for any printer that does not take the codes: every line at 10 cpi, the
+// results pages 89 columns wide and the week stamp in column 81. Every line
+// of the job reads whole from its PDF, every word inside the margins.
+TEST(PrintJobPdf, PlainTextWeeklyReportReadsWhole) {
+    fqtest::ScratchDir dir("fq-pdf");
+    const Output setup =
+        run("bash '" FQ_SOURCE_DIR "/data/demo/setup.sh' '" FQ_BINARY_DIR "' demo");
+    ASSERT_EQ(setup.rc, 0) << setup.out;
+    std::ofstream("demo/qvlprint.dat") << "Plain Text (no codes)\n" << std::string(12, '\n');
+    const Output report =
+        run("cd demo && '" FQ_BINARY_DIR "/tools/fairquill-data' report weekly --no-store");
+    ASSERT_EQ(report.rc, 0) << report.out;
+    fs::path prn;
+    for (const auto& e : fs::directory_iterator("demo/print"))
+        if (e.path().extension() == ".prn")
+            prn = e.path();
+    ASSERT_FALSE(prn.empty()) << report.out;
+    const std::string job = read_all(prn);
+    ASSERT_EQ(job.find('\x1b'), std::string::npos) << "the job holds printer codes";
+    const std::string pdf = fs::path(prn).replace_extension(".pdf").string();
+
+    expect_job_reads_whole(job, pdf);
+    const std::vector<std::vector<Word>> pages = words_inside_margins(pdf);
+    ASSERT_FALSE(pages.empty());
+    // The week stamp and the end of a results line in the second column.
+    EXPECT_NE(find_word(pages[0], "04-00001"), nullptr);
+    EXPECT_NE(find_word(pages[0], "Ford.......67-72-71-75-285"), nullptr);
 }
 
 TEST(PrintJobPdf, FailedWritesLeaveNoPdfAndSayWhy) {

@@ -374,11 +374,14 @@ TEST(ToolsData, CheckReportsAStoreThatCannotOpen) {
     write_text(d.path() / "golfer.dat", g);
     const ToolRun r = tool(d.path(), "check");
     EXPECT_EQ(r.rc, 1);
-    EXPECT_NE(r.out.find("isam_err=14 isam_fil=5"), std::string::npos) << r.out << r.err;
+    EXPECT_NE(r.out.find("isam_err=14 isam_fil=5 (a file was changed and not closed cleanly)\n"),
+              std::string::npos)
+        << r.out << r.err;
     fs::remove(d.path() / "golf.par");
     const ToolRun none = tool(d.path(), "check");
     EXPECT_EQ(none.rc, 1);
-    EXPECT_NE(none.out.find("isam_err=102"), std::string::npos) << none.out;
+    EXPECT_NE(none.out.find("isam_err=102 isam_fil=0 (golf.par cannot be read)\n"), std::string::npos)
+        << none.out;
 }
 
 TEST(ToolsData, DemoSeasonLoadsCleanly) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -21,6 +22,7 @@
 #include "tests/tools/tool_run.h"
 #include "tools/data_transfer.h"
 #include "tests/failing_io.h"
+#include "tests/test_seed.h"
 
 using namespace tooltest;
 
@@ -90,7 +92,10 @@ void set_up(const Try& t, const fs::path& dir) {
 }
 
 TEST(ToolsImportAtomic, KilledAtAnyMomentTheSetIsAsBeforeOrAsAfter) {
-    std::mt19937 rng(20261223);
+    // The kills' moments are random; FQ_TEST_SEED replays a failing run.
+    const std::uint32_t seed = fqtest::test_seed(20261223);
+    SCOPED_TRACE(fqtest::seed_trace(seed));
+    std::mt19937 rng(seed);
     int killed_early = 0, repaired = 0, finished = 0;
     for (const Try& t : kTries) {
         SCOPED_TRACE(t.kind);

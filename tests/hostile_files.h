@@ -27,36 +27,19 @@ namespace fqtest {
 
 enum class Planted { kLink, kDanglingLink, kFifo, kFolder };
 
-inline const char* planted_name(Planted p) {
-    switch (p) {
-    case Planted::kLink:
-        return "link";
-    case Planted::kDanglingLink:
-        return "dangling_link";
-    case Planted::kFifo:
-        return "fifo";
-    case Planted::kFolder:
-        return "folder";
-    }
-    return "?";
-}
-
-// The words a refusal of what was planted uses ("print.conf is a link").
-inline const char* planted_kind(Planted p) {
-    switch (p) {
-    case Planted::kLink:
-    case Planted::kDanglingLink:
-        return "is a link";
-    case Planted::kFifo:
-        return "is a named pipe";
-    case Planted::kFolder:
-        return "is a folder";
-    }
-    return "?";
-}
-
-inline constexpr Planted kEveryPlanted[] = {Planted::kLink, Planted::kDanglingLink, Planted::kFifo,
-                                            Planted::kFolder};
+// Each thing that can be planted: its name in a test's messages, and the
+// words a refusal of it uses ("print.conf is a link").
+struct PlantedKind {
+    Planted planted;
+    const char* name;
+    const char* refused_as;
+};
+inline constexpr PlantedKind kPlantedKinds[] = {
+    {Planted::kLink, "link", "is a link"},
+    {Planted::kDanglingLink, "dangling_link", "is a link"},
+    {Planted::kFifo, "fifo", "is a named pipe"},
+    {Planted::kFolder, "folder", "is a folder"},
+};
 
 // The other user's folder: a file the link points to, with known bytes, and
 // the name a dangling link points to, which nothing may create.

@@ -46,6 +46,15 @@ std::string said(bool ok, const std::string& refused) {
     return refused.empty() ? std::string("errno: ") + std::strerror(errno) : refused;
 }
 
+// Writes into a file opened to write, as a program would.
+std::string wrote_ours(int fd, const std::string& refused) {
+    if (fd >= 0) {
+        [[maybe_unused]] const ssize_t n = ::write(fd, "ours", 4);
+        ::close(fd);
+    }
+    return said(fd >= 0, refused);
+}
+
 const Opening kOpenings[] = {
     {"open_regular",
      [](const char* p) {
@@ -74,23 +83,13 @@ const Opening kOpenings[] = {
     {"open_regular_rw",
      [](const char* p) {
          std::string refused;
-         const int fd = db::open_regular_rw(p, true, &refused);
-         if (fd >= 0) {
-             [[maybe_unused]] const ssize_t n = ::write(fd, "ours", 4);
-             ::close(fd);
-         }
-         return said(fd >= 0, refused);
+         return wrote_ours(db::open_regular_rw(p, true, &refused), refused);
      },
      true},
     {"create_exclusive",
      [](const char* p) {
          std::string refused;
-         const int fd = db::create_exclusive(p, &refused);
-         if (fd >= 0) {
-             [[maybe_unused]] const ssize_t n = ::write(fd, "ours", 4);
-             ::close(fd);
-         }
-         return said(fd >= 0, refused);
+         return wrote_ours(db::create_exclusive(p, &refused), refused);
      },
      true},
     {"replace_file",
@@ -115,8 +114,9 @@ const Opening kOpenings[] = {
 // the file; the planted thing is left as it was.
 TEST(SafeFiles, NothingPlantedIsReadWrittenThroughOrWaitedOn) {
     for (const Opening& o : kOpenings) {
-        for (const Planted p : fqtest::kEveryPlanted) {
-            const std::string where = std::string(o.name) + " on " + fqtest::planted_name(p);
+        for (const fqtest::PlantedKind& kind : fqtest::kPlantedKinds) {
+            const Planted p = kind.planted;
+            const std::string where = std::string(o.name) + " on " + kind.name;
             ScratchDir dir("fq-safe");
             Victim victim;
             victim.plant(p, "data.txt");
@@ -127,7 +127,7 @@ TEST(SafeFiles, NothingPlantedIsReadWrittenThroughOrWaitedOn) {
             if (p == Planted::kFolder && !o.folder_refused)
                 EXPECT_EQ(*text, "errno: Is a directory") << where;
             else
-                EXPECT_EQ(text->rfind(std::string("data.txt ") + fqtest::planted_kind(p), 0), 0u)
+                EXPECT_EQ(text->rfind(std::string("data.txt ") + kind.refused_as, 0), 0u)
                     << where << ": " << *text;
             EXPECT_TRUE(victim.untouched()) << where;
             EXPECT_TRUE(Victim::still_planted(p, "data.txt")) << where;

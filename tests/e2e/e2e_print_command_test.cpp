@@ -15,18 +15,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/e2e_support.h"
+#include "tests/scratch_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using e2e::Pane;
-
-std::string read_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A printer that takes its time: it and the job it starts in the background
 // write their process ids, then wait.
@@ -41,12 +35,12 @@ void make_slow_printer(const fs::path& dir) {
 
 // Whether a process has ended (gone, or a zombie left for the system to reap).
 bool ended(const std::string& pid) {
-    const std::string stat = read_text("/proc/" + pid + "/stat");
+    const std::string stat = fqtest::read_file("/proc/" + pid + "/stat");
     return stat.empty() || stat.find(") Z ") != std::string::npos;
 }
 
 bool printer_ended(const fs::path& dir) {
-    std::istringstream pids(read_text(dir / "printer.pids"));
+    std::istringstream pids(fqtest::read_file(dir / "printer.pids"));
     std::string printer, started;
     pids >> printer >> started;
     return !printer.empty() && ended(printer) && ended(started);
@@ -88,7 +82,8 @@ class E2ePrintCommand : public ::testing::Test {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
         for (int i = 0; i < 100 && !printer_ended(pane.dir()); ++i)
             pane.wait_quiet(std::chrono::milliseconds(20));
-        EXPECT_TRUE(printer_ended(pane.dir())) << read_text(fs::path(pane.dir()) / "printer.pids");
+        EXPECT_TRUE(printer_ended(pane.dir()))
+            << fqtest::read_file(fs::path(pane.dir()) / "printer.pids");
         EXPECT_FALSE(pane.alternate_screen());
         pane.type_line("stty -g > stty.after; cmp -s stty.before stty.after && echo SAME\"\"TTY");
         EXPECT_TRUE(pane.wait_text("SAMETTY")) << pane.capture();

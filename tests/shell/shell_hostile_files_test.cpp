@@ -210,13 +210,14 @@ std::string run_case(const FileCase& c, const Victim& victim, Planted p) {
 TEST(HostileFiles, NothingPlantedHangsIsWrittenThroughOrGoesUnsaid) {
     const std::size_t rows = file_cases().size();
     for (std::size_t row = 0; row < rows; ++row) {
-        for (const Planted p : fqtest::kEveryPlanted) {
+        for (const fqtest::PlantedKind& kind : fqtest::kPlantedKinds) {
+            const Planted p = kind.planted;
             // Made again for each case: the job names it plants at are those
             // of the next few seconds.
             const FileCase c = file_cases()[row];
             if (p == Planted::kFolder && !c.folder)
                 continue;
-            const std::string where = std::string(c.file) + " as " + fqtest::planted_name(p);
+            const std::string where = std::string(c.file) + " as " + kind.name;
             fqtest::ScratchDir dir("fq-hostile");
             Victim victim;
             c.setup();
@@ -230,12 +231,11 @@ TEST(HostileFiles, NothingPlantedHangsIsWrittenThroughOrGoesUnsaid) {
                 EXPECT_TRUE(Victim::still_planted(p, name)) << where << ": " << name << " replaced";
             const std::string told = p == Planted::kFolder && !c.told_of_folder.empty()
                                          ? c.told_of_folder
-                                         : c.names[0] + " " + fqtest::planted_kind(p) + c.told;
+                                         : c.names[0] + " " + kind.refused_as + c.told;
             if (!c.told.empty())
                 EXPECT_NE(seen->find(told), std::string::npos) << where << ": " << *seen;
             else
-                EXPECT_EQ(seen->find(fqtest::planted_kind(p)), std::string::npos)
-                    << where << ": " << *seen;
+                EXPECT_EQ(seen->find(kind.refused_as), std::string::npos) << where << ": " << *seen;
             if (c.done) {
                 EXPECT_TRUE(c.done()) << where << ": the work was not done";
             }

@@ -405,8 +405,14 @@ void edit_key(Form* form, int key) {
                 ui::append_utf8(pair, ui::cp437_to_unicode(static_cast<std::uint8_t>(t[c - 1])));
                 ui::append_utf8(pair, cp);
                 ok = ui::cp437_closest_text(pair, &letters);
-                if (ok)
-                    t.erase(--c, 1); // the letter comes back with its mark
+                if (ok) {
+                    // The letter before the cursor is typed again with its
+                    // mark, in insert mode as in overwrite mode.
+                    t.erase(--c, 1);
+                    t.insert(c, letters);
+                    c += letters.size();
+                    letters.clear();
+                }
             } else {
                 ok = ui::cp437_closest(cp, &letters);
             }

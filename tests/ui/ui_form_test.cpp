@@ -215,6 +215,7 @@ TEST_F(FormTest, CharactersTheCodePageLacksGoInAsTheirClosestLetters) {
         {kName, {'H', u(0xF8), 'j', 'g', 'a', 'a', 'r', 'd'}, "  Name    Hojgaard", "Hojgaard", 0},
         {kName, {'B', u(0x153), 'u', 'f'}, "  Name    Boeuf", "Boeuf", 0},
         {kName, {'J', 'o', 's', 'e', u(0x301)}, "  Name    José", "Jos\x82", 0},
+        {kName, {'J', 'o', 's', 'e', 'X', kKeyLeft, u(0x301)}, "  Name    JoséX", "Jos\x82X", 0},
         {kName, {'A', u(0x1F600), 'B', u(0x416)}, "  Name    AB", "AB", 2},
         {kName, {u(0x301), 'x'}, "  Name    x", "x", 1}, // a mark with no letter before it
         {kName, {'S', 'c', 'h', 'w', 'a', 'r', 'z', 'e', 'n', 'b', 'e', 'r', 'g', 'e', u(0x153)},
@@ -223,22 +224,30 @@ TEST_F(FormTest, CharactersTheCodePageLacksGoInAsTheirClosestLetters) {
         {kCode, {u(0x142), '1', 'x'}, "  Code    l1x", "l1x", 0},
         {kPhone, {u(0xF8)}, "  Phone   (   )   -", "", 1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.shown);
-        SetUp();
-        form_destroy(form);
-        rec = Record{};
-        build();
-        form_set_current_field(form, c.field);
-        ui::kit_push_keys(c.typed);
-        ui::kit_push_keys({kKeyCtrlEnter});
-        EXPECT_EQ(form_run(form, win, 1), 0);
-        EXPECT_EQ(row(c.field + 1), c.shown);
-        const char* stored = c.field == kName ? rec.name : c.field == kState ? rec.state
-                           : c.field == kCode ? rec.code : rec.phone;
-        EXPECT_EQ(std::string(stored), c.stored);
-        EXPECT_EQ(ui::beep_count(), c.beeps);
-        EXPECT_TRUE(rec.guards_intact());
+    for (const bool overwrite : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.shown + (overwrite ? " overwriting" : " inserting"));
+            SetUp();
+            form_destroy(form);
+            rec = Record{};
+            build();
+            form_set_current_field(form, c.field);
+            // Ins switches to overwriting; at the end of the text it types the
+            // same as inserting. Ins again leaves the mode as it was.
+            if (overwrite)
+                ui::kit_push_keys({kKeyIns});
+            ui::kit_push_keys(c.typed);
+            if (overwrite)
+                ui::kit_push_keys({kKeyIns});
+            ui::kit_push_keys({kKeyCtrlEnter});
+            EXPECT_EQ(form_run(form, win, 1), 0);
+            EXPECT_EQ(row(c.field + 1), c.shown);
+            const char* stored = c.field == kName ? rec.name : c.field == kState ? rec.state
+                               : c.field == kCode ? rec.code : rec.phone;
+            EXPECT_EQ(std::string(stored), c.stored);
+            EXPECT_EQ(ui::beep_count(), c.beeps);
+            EXPECT_TRUE(rec.guards_intact());
+        }
     }
 }
 

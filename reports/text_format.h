@@ -108,7 +108,7 @@ struct PlainSpec {
 // A page of a report, put together in memory and written to the job whole.
 using Page = fmt::memory_buffer;
 
-// Appends to the page. A compiled format ("..."_cf of fmt::literals) turns
+// Appends to the page. A compiled format (FMT_COMPILE("...")) turns
 // a format written once and used for every line into plain code, checked
 // when it is compiled.
 template <class Format, class... Args> void put(Page& page, const Format& format, const Args&... args) {

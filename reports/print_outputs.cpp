@@ -367,43 +367,6 @@ void show_print_notice(const std::string& utf8_text) {
 
 namespace {
 
-// The closest plain letter of each Latin letter from U+00C0 to U+017F, for
-// those code page 437 does not have ("Å" it has, "Ã" it does not: A).
-constexpr std::string_view kLatinFold =
-    "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo/ouuuuyty"
-    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIi"
-    "IiIiJjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSs"
-    "SsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
-static_assert(kLatinFold.size() == 0x0180 - 0x00C0);
-
-// Punctuation and signs code page 437 does not have, with the text closest
-// to them: the quotes, dashes and ellipsis that programs' messages use.
-struct Closest {
-    char32_t cp;
-    std::string_view text;
-};
-// clang-format off
-constexpr Closest kClosest[] = {
-    {0x00A9, "(c)"}, {0x00AE, "(R)"}, {0x00B4, "'"},  {0x2010, "-"},  {0x2011, "-"},
-    {0x2012, "-"},   {0x2013, "-"},   {0x2014, "-"},  {0x2015, "-"},  {0x2018, "'"},
-    {0x2019, "'"},   {0x201A, "'"},   {0x201B, "'"},  {0x201C, "\""}, {0x201D, "\""},
-    {0x201E, "\""},  {0x201F, "\""},  {0x2026, "..."}, {0x2032, "'"}, {0x2033, "\""},
-    {0x2039, "<"},   {0x203A, ">"},   {0x2212, "-"},
-};
-// clang-format on
-
-// The closest CP437 text of a code point code page 437 does not have.
-std::string_view closest_cp437(char32_t cp) {
-    for (const Closest& c : kClosest)
-        if (c.cp == cp)
-            return c.text;
-    if (cp >= 0x00C0 && cp < 0x00C0 + kLatinFold.size())
-        return kLatinFold.substr(cp - 0x00C0, 1);
-    if (cp >= 0x0300 && cp <= 0x036F)
-        return ""; // a combining accent: the letter before it stands alone
-    return "?";
-}
-
 // The code point of the UTF-8 sequence at text[at], and its length; length
 // 0 when no well-formed sequence starts there.
 char32_t decode_utf8(std::string_view text, std::size_t at, std::size_t* length) {
@@ -438,21 +401,28 @@ char32_t decode_utf8(std::string_view text, std::size_t at, std::size_t* length)
 std::string cp437_of_utf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        const unsigned char b = static_cast<unsigned char>(text[at]);
-        std::size_t n = 0;
-        const char32_t cp = b < 0x80 ? 0 : decode_utf8(text, at, &n);
-        if (n == 0) { // ASCII, or a byte that is no UTF-8: CP437 already
-            out += static_cast<char>(b);
-            ++at;
-            continue;
+    while (!text.empty()) {
+        std::string part;
+        std::size_t refused = 0;
+        if (ui::cp437_closest_text(text, &part, &refused)) {
+            out += part;
+            break;
         }
-        const int cell = ui::unicode_to_cp437(cp);
-        if (cell >= 0)
-            out += static_cast<char>(cell);
-        else
-            out += closest_cp437(cp);
-        at += n;
+        // What comes before the character refused reads whole.
+        if (refused > 0 && ui::cp437_closest_text(text.substr(0, refused), &part))
+            out += part;
+        // The character itself: a byte that is no UTF-8 (a control code or
+        // a CP437 byte) stays as it is, a mark without its letter goes, and
+        // a character with no letters shows as ?.
+        std::size_t n = 0;
+        const char32_t cp = decode_utf8(text, refused, &n);
+        if (n == 0) {
+            out += text[refused];
+            n = 1;
+        } else if (!ui::is_combining_mark(cp)) {
+            out += '?';
+        }
+        text.remove_prefix(refused + n);
     }
     return out;
 }

@@ -99,6 +99,7 @@ void attach_print_job_outputs(std::function<void(const std::string&)> notify,
 void show_print_notice(const std::string& text);
 
 // UTF-8 text in code page 437, the screen's characters: each character as
-// its CP437 byte, or the closest one (’ as ', – as -, … as ..., ã as a), or
-// ? when there is none. A byte that is not UTF-8 is taken as CP437 already.
+// its CP437 byte or its closest letters (ui::cp437_closest: ’ as ', – as -,
+// ã as a), or ? when it has none. A byte that is no UTF-8 (a control code,
+// a CP437 byte) is kept as it is.
 std::string cp437_of_utf8(std::string_view text);

@@ -352,14 +352,14 @@ void show_print_notice(const std::string& utf8_text) {
     const int previous = win_current();
     const int rows = static_cast<int>(lines.size()) + 1;
     const int cols = static_cast<int>(kWidth) + 2;
-    const int win = win_create(rows, cols, 9, true);
+    const int win = win_create(rows, cols, kAttrNotice, true);
     win_move(win, 9, 1);
-    win_set_border(win, 9, kWindowBox);
+    win_set_border(win, kAttrNotice, kWindowBox);
     win_show(win, true, true);
     win_set_view(win, rows, cols);
     for (std::size_t i = 0; i < lines.size(); ++i)
         win_puts(win, static_cast<int>(i), 1, kAttrError, lines[i].c_str());
-    win_puts(win, rows - 1, 1, 9, "Press any key to continue .... ");
+    win_puts(win, rows - 1, 1, kAttrNotice, "Press any key to continue .... ");
     beep();
     key_read();
     win_destroy(win, previous);

@@ -19,9 +19,9 @@ constexpr const char kProfileFile[] = "qvlprint.dat";
 
 // The confirmation window in the middle of the screen.
 int open_confirmation_window() {
-    int win = win_create(2, 59, 9, true);
+    int win = win_create(2, 59, kAttrNotice, true);
     win_move(win, 10, 11);
-    win_set_border(win, 9, kWindowBox);
+    win_set_border(win, kAttrNotice, kWindowBox);
     win_show(win, true, true);
     win_set_view(win, 2, 59);
     return win;
@@ -35,8 +35,8 @@ void close_confirmation_window(int win) {
 // Shows a failure in the window and waits for a key.
 void show_failure(int win, const std::string& text) {
     win_clear(win);
-    win_puts(win, 0, 2, 13, text.c_str());
-    win_puts(win, 1, 2, 9, "Press any key to continue .... ");
+    win_puts(win, 0, 2, kAttrError, text.c_str());
+    win_puts(win, 1, 2, kAttrNotice, "Press any key to continue .... ");
     beep();
     key_read();
 }
@@ -161,7 +161,8 @@ void select_printer() {
         return;
     }
     const std::vector<std::string> names = read_printer_names(list);
-    const int chosen = pick_list(5, 22, 10, 9, 9, 10, "<Select Printer>", kWindowBox, names);
+    const int chosen = pick_list(5, 22, 10, kAttrNotice, kAttrNotice, kAttrAsk, "<Select Printer>",
+                                 kWindowBox, names);
     if (chosen < 0) {
         std::fclose(list);
         return;
@@ -178,8 +179,8 @@ void select_printer() {
         std::fclose(list);
         return;
     }
-    win_printf(win, 0, 2, 10, "Are you sure you wish to make: %s", name.c_str());
-    win_puts(win, 1, 2, 9, "The new printer type (Y/N) ?  ");
+    win_printf(win, 0, 2, kAttrAsk, "Are you sure you wish to make: %s", name.c_str());
+    win_puts(win, 1, 2, kAttrNotice, "The new printer type (Y/N) ?  ");
     int key = 0;
     for (;;) {
         key = key_read();
@@ -196,8 +197,8 @@ void select_printer() {
                                   : std::string("Can't write ") + kProfileFile + ": " + r.error);
         } else {
             win_clear(win);
-            win_printf(win, 0, 2, 9, "Fairquill is now setup for: %s", name.c_str());
-            win_puts(win, 1, 2, 9, "Press any key to continue .... ");
+            win_printf(win, 0, 2, kAttrNotice, "Fairquill is now setup for: %s", name.c_str());
+            win_puts(win, 1, 2, kAttrNotice, "Press any key to continue .... ");
             key_read();
         }
     }

@@ -26,6 +26,8 @@ enum Attr : int {
     kAttrInfo = 7,   // information: light grey on black
     kAttrError = 13, // failures on a message line: light magenta on black
     kAttrWeek = 13,  // the current week on a banner or status line: light magenta
+    kAttrNotice = 9, // the printer's windows and notices: light blue on black
+    kAttrAsk = 10,   // a list's title, the line a question asks about: light green
 };
 
 inline constexpr int kScreenRows = 25;

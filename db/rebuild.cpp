@@ -220,6 +220,7 @@ struct Rebuilder {
     void read_redo_journals() {
         std::vector<std::string> names;
         std::vector<integrity::RedoJournal> js;
+        std::vector<bool> settled;
         for (const DataFileSpec& d : par.data_files) {
             const std::string jname = integrity::journal_name(d.file_name);
             std::vector<std::uint8_t> bytes;
@@ -227,13 +228,38 @@ struct Rebuilder {
             if (!io.exists(jname.c_str()) || !integrity::read_file(io, jname, &bytes, &error) ||
                 !integrity::is_redo_journal(bytes))
                 continue;
+            integrity::RedoJournal j = integrity::decode_redo_journal(bytes);
+            std::uint8_t h[L::kHeaderSize];
+            const bool is_spent =
+                read_header(d.file_name, h) && integrity::journal_role(h, j) == integrity::JournalRole::kSpent;
+            if (is_spent)
+                spent.insert(d.file_name);
+            settled.push_back(is_spent);
             names.push_back(d.file_name);
-            js.push_back(integrity::decode_redo_journal(bytes));
+            js.push_back(std::move(j));
         }
         std::vector<const integrity::RedoJournal*> ptrs;
         for (const auto& j : js) ptrs.push_back(&j);
-        const std::vector<std::size_t> counts = integrity::redo_playback(ptrs);
+        const std::vector<std::size_t> counts = integrity::redo_playback(ptrs, settled);
         for (std::size_t i = 0; i < names.size(); ++i) redo[names[i]] = {std::move(js[i]), counts[i]};
+    }
+
+    // The data files whose journal is spent: never played back.
+    std::set<std::string> spent;
+
+    bool read_header(const std::string& name, std::uint8_t* h) {
+        const int fd = io.open(name.c_str(), false, false);
+        if (fd < 0)
+            return false;
+        std::int64_t done = 0;
+        while (done < L::kHeaderSize) {
+            const long n = io.pread(fd, h + done, static_cast<std::size_t>(L::kHeaderSize - done), done);
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        io.close(fd);
+        return done == L::kHeaderSize;
     }
 
     bool fail(const std::string& file, const std::string& why) {
@@ -241,15 +267,49 @@ struct Rebuilder {
         return false;
     }
 
-    // Plays back the undo journal of a data file and removes it.
+    // A data file found in the middle of a checkpoint that its journal
+    // cannot finish: repaired as far as its slots allow, and said plainly.
+    void torn(const std::string& name, const std::string& why) {
+        errors->push_back(name + ": cannot be recovered whole: " + why +
+                          ". Its slots and indexes are put right, but any record changed since the "
+                          "league was last closed may hold a mix of old and new bytes: restore the "
+                          "league's files from a backup, or look at those records");
+        incomplete = true;
+    }
+
+    // Plays back the journal of a data file (the store's redo journal, or
+    // the undo journal of the earlier form) and removes it. A spent journal
+    // is only removed.
     bool replay_journal(const std::string& name, int h) {
         const std::string jname = integrity::journal_name(name);
-        if (!io.exists(jname.c_str()))
+        std::uint8_t header[L::kHeaderSize] = {};
+        const bool have_header = read_header(name, header);
+        if (!io.exists(jname.c_str())) {
+            if (have_header) {
+                const std::string why = integrity::torn_checkpoint(header, nullptr, 0);
+                if (!why.empty())
+                    torn(name, why);
+            }
             return true;
+        }
         std::vector<std::uint8_t> bytes;
         std::string error;
         if (!integrity::read_file(io, jname, &bytes, &error))
             return fail(jname, error + "; the data file was not repaired");
+        if (spent.count(name) != 0) {
+            log->push_back(name + ": journal " + jname + " spent (the file holds its entries), removed");
+            if (io.remove(jname.c_str()) != 0)
+                return fail(jname, "cannot be removed");
+            return true;
+        }
+        if (have_header) {
+            const integrity::RedoJournal rj = integrity::decode_redo_journal(bytes);
+            const auto it = redo.find(name);
+            const std::string why =
+                integrity::torn_checkpoint(header, &rj, it != redo.end() ? it->second.second : 0);
+            if (!why.empty())
+                torn(name, why);
+        }
         if (integrity::is_redo_journal(bytes)) {
             const auto it = redo.find(name);
             if (it != redo.end() && it->second.second > 0) {
@@ -671,7 +731,7 @@ int rebuild_data_set(const char* par_path, std::vector<std::string>* log,
                           " at file or key " + num(fil));
         return 2;
     }
-    Rebuilder r{io, par, log, errors, false, {}};
+    Rebuilder r{io, par, log, errors, false, {}, {}};
     r.read_redo_journals();
     bool all = true;
     for (const DataFileSpec& d : par.data_files)

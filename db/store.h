@@ -122,6 +122,7 @@ inline constexpr int kStoreMemberCount = 23;
 
 // The files and their headers (store_open):
 inline constexpr int kStoreCannotOpen = 12;     // a file cannot be opened (create_data_set: created)
+inline constexpr int kStoreNotRegular = 220;    // a file of the data set is a link or not a regular file
 inline constexpr int kStoreBadFileType = 13;    // a header's file type is not 0, 1 or 2
 inline constexpr int kStoreFileMarked = 14;     // state flag 255: changed and not closed; qvlmend repairs it
 inline constexpr int kStoreFileCompacted = 15;  // state flag 99: compacted, its indexes not rebuilt yet
@@ -164,3 +165,7 @@ inline constexpr int kStoreNoBatch = 219;         // store_commit / store_rollba
 // A short text for a code of this store ("" for 0), to print beside the
 // number: "a write failed (full disk or I/O error)".
 const char* store_error_text(int code);
+
+// The name of the file that the last failed store_open could not use (""
+// when it failed on none in particular), for a message that names it.
+const char* store_failed_file();

@@ -219,6 +219,7 @@ struct IndexFile {
     bool changed = false;       // state flag 255 written
     bool flag_unsynced = false; // ... and not yet synced
     bool headers_dirty = false; // the header block in memory differs from the file's
+    bool unsynced = false;      // nodes, headers or growth written since the file was last synced
     std::uint64_t generation = 1; // bumped by every change of any tree
     std::vector<std::unique_ptr<std::uint8_t[]>> chunks;
     std::vector<std::uint32_t> valid; // per chunk: the nodes that hold the file's (or newer) bytes
@@ -318,7 +319,13 @@ struct DataFile {
     // redo journal
     std::string journal_name;
     int journal = -1;
-    bool journal_created = false;
+    // The salt of the journal whose entries the data file holds (its
+    // header's journal salt at the open; the journal found beside it with
+    // this salt is spent).
+    std::uint32_t spent_salt = 0;
+    bool jsuspect = false;   // an entry write failed: what the journal holds past its last good entry is unknown
+    bool mark_on_disk = false; // the checkpoint mark was written and not cleared since
+    std::uint32_t jdisk_salt = 0; // the salt of the journal header on disk (spent_salt until one is written)
     bool jfresh = true;      // the journal header goes with the next entry, at 0
     bool junsynced = false;  // entries written since the last sync
     std::int64_t jend = 0;   // where the next entry goes
@@ -341,7 +348,6 @@ struct Batch {
     bool open = false;             // an explicit batch was begun
     std::vector<DataFile*> files;  // the data files it changed, in order
     std::vector<BatchStep> steps;  // its index changes, in order
-    std::uint64_t number = 0;      // the batch number given last (journal entries)
 };
 
 // The data set open now, with every file, index and the batch in progress.
@@ -353,7 +359,6 @@ struct OpenStore {
     DataFile* by_file[kMaxNumbers] = {}; // by data file number
     Index* by_key[kMaxNumbers] = {};     // by key number
     Batch batch;
-    std::uint64_t random = 0;       // splitmix64 state: journal salts, batch numbers
     std::int64_t journal_bytes = 0; // written to the journals since the last checkpoint
 };
 extern OpenStore the_store;
@@ -622,8 +627,13 @@ inline bool in_direct(const DataFile& d, const DataFile::Touched& t) {
 // The journal entry of d's part in the batch, built in d.jbuf; returns the
 // payload length (0: the batch changed nothing of d).
 std::size_t entry_build(DataFile& d);
-// The next number of the store's random sequence (journal salts).
-std::uint32_t next_random();
+// The salt and sequence number that d's next journal entry is written with.
+std::uint32_t next_salt(const DataFile& d);
+std::uint32_t next_sequence(const DataFile& d);
+// The number of a batch whose parts go to the journals of these data files:
+// the same in every part, and (as every start of a journal takes a salt of
+// its own) the number of no batch of any journal written before.
+std::uint64_t batch_number(const std::vector<DataFile*>& parts);
 // Writes d's entry (with the journal header when the journal starts again).
 int entry_write(DataFile& d, std::uint32_t parts, std::uint64_t batch);
 
@@ -636,14 +646,19 @@ int mark_all_changed(DataFile& d);
 // Ends the index changes of an operation (emptied nodes freed, dirty nodes
 // written back past the bound).
 int settle_indexes(DataFile& d);
-// Every committed change so far durable.
+// Every committed change so far durable: the journals synced.
 int sync_all();
+// Does a synced journal of this session mark d as not closed (db/layout.h),
+// so that its state flags need not be on the disk before a write?
+bool journal_marks(const DataFile& d);
 void damage_all_changed();
 // The end of a sync or a checkpoint an operation asked for: ok(), or its
 // failure, which leaves every data file changed in the session marked.
 int settle_files(int rc);
-// The data files take every committed change.
-int checkpoint();
+// The data files take every committed change; closing: for the close,
+// whose header write (write_closed_header) ends it.
+int checkpoint(bool closing);
+int write_closed_header(DataFile& d);
 // The space from `from` to the physical end pe written as free space, the
 // state flag synced first; a failure cuts the growth off again.
 int grow_data(DataFile& d, std::int64_t from, std::int64_t pe);

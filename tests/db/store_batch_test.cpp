@@ -307,7 +307,7 @@ protected:
                 return std::nullopt;
             }
         } else {
-            ADD_FAILURE() << where << ": store_open gives " << rc;
+            ADD_FAILURE() << where << ": store_open gives " << rc << " fil " << isam_fil;
             return std::nullopt;
         }
         std::vector<std::string> problems;

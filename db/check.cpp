@@ -606,12 +606,30 @@ void check_data_file(std::vector<std::string>* problems, FileIO& io, const Param
                 data.live.insert(scan.live.begin(), scan.live.end());
             }
         }
-        if (have_jnl && integrity::is_redo_journal(jnl)) {
+        const integrity::RedoJournal rj =
+            have_jnl ? integrity::decode_redo_journal(jnl) : integrity::RedoJournal{};
+        const bool spent = file.size() >= static_cast<std::size_t>(L::kHeaderSize) &&
+                           integrity::journal_role(file.data(), rj) == integrity::JournalRole::kSpent;
+        if (file.size() >= static_cast<std::size_t>(L::kHeaderSize)) {
+            // A checkpoint cut short: its journal finishes it, or the
+            // records it was writing may be torn.
+            const std::uint8_t* h = file.data();
+            const std::string torn =
+                integrity::torn_checkpoint(h, have_jnl ? &rj : nullptr, rj.entries.size());
+            if (!torn.empty())
+                r.add("cannot be recovered whole: " + torn);
+            else if (h[L::kHdrCheckpoint] == L::kCheckpointRunning)
+                r.add("checkpoint mark set: the program stopped while it was bringing the file up to "
+                      "date from its journal " + jname + "; qvlmend finishes it");
+            else if (h[L::kHdrCheckpoint] != L::kCheckpointNone)
+                r.add("checkpoint mark is " + num(h[L::kHdrCheckpoint]) + ", should be 0 or 1");
+        }
+        if (have_jnl && integrity::is_redo_journal(jnl) && !spent) {
             // Entries the data file already holds are harmless; one that
             // would still change it is a batch the data file never took.
             // Played back in order onto a copy, the entries must leave it
-            // as it is.
-            const integrity::RedoJournal rj = integrity::decode_redo_journal(jnl);
+            // as it is. A spent journal is never played back: a later
+            // session may have written over part of it.
             std::vector<std::uint8_t> after = file;
             bool past_end = false; // bytes past the file's end would change it
             for (const integrity::RedoEntry& e : rj.entries)

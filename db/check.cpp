@@ -8,6 +8,7 @@
 #include "db/store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <map>
 
@@ -21,7 +22,8 @@ bool read_file(FileIO& io, const std::string& name, std::vector<std::uint8_t>* b
     bytes->clear();
     const int h = io.open(name.c_str(), false, false);
     if (h < 0) {
-        *error = "cannot be opened";
+        // A link or a FIFO where the file should be is refused as such.
+        *error = errno == ELOOP || errno == EINVAL ? open_failure_text(errno) : "cannot be opened";
         return false;
     }
     const std::int64_t size = io.size(h);
@@ -547,7 +549,10 @@ void check_data_file(std::vector<std::string>* problems, FileIO& io, const Param
         // A journal that would undo something is the mark of an interrupted
         // change. One that undoes nothing (empty, torn, or ended by the
         // store with its magic cleared) is harmless.
-        const bool have_jnl = io.exists(jname.c_str()) && integrity::read_file(io, jname, &jnl, &error);
+        const bool jnl_there = io.exists(jname.c_str());
+        const bool have_jnl = jnl_there && integrity::read_file(io, jname, &jnl, &error);
+        if (jnl_there && !have_jnl)
+            r.add("journal " + jname + " " + error);
         if (have_jnl && !integrity::is_redo_journal(jnl) && integrity::decode_journal(jnl).valid)
             r.add("undo journal " + jname + " would undo a change (" + num(jnl.size()) +
                   " bytes): a change was interrupted");

@@ -6,6 +6,7 @@
 #include "db/layout.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <set>
 #include <utility>
@@ -425,7 +426,7 @@ struct Rebuilder {
         std::vector<std::uint8_t>& file = *image;
         const std::string copy = damaged_copy_name(name);
         {
-            FileHandle ch(io, io.open(copy.c_str(), true, true));
+            FileHandle ch(io, io.create_new(copy.c_str()));
             if (ch.get() < 0 || !write_all(io, ch.get(), file.data(), file.size(), 0) ||
                 io.truncate(ch.get(), static_cast<std::int64_t>(file.size())) != 0 ||
                 io.sync(ch.get()) != 0)
@@ -530,7 +531,8 @@ struct Rebuilder {
             return fail(name, "is missing; it cannot be rebuilt (its records live only there)");
         FileHandle fh(io, io.open(name.c_str(), true, false));
         if (fh.get() < 0)
-            return fail(name, "cannot be opened for writing");
+            return fail(name, errno == ELOOP || errno == EINVAL ? open_failure_text(errno)
+                                                                 : "cannot be opened for writing");
         if (!replay_journal(name, fh.get()))
             return false;
         std::vector<std::uint8_t> file;
@@ -703,7 +705,8 @@ struct Rebuilder {
                                   num(node_size) + " bytes");
         FileHandle fh(io, io.open(name.c_str(), true, true));
         if (fh.get() < 0)
-            return fail(name, "cannot be opened or created");
+            return fail(name, errno == ELOOP || errno == EINVAL ? open_failure_text(errno)
+                                                                 : "cannot be opened or created");
         if (!write_all(io, fh.get(), image.data(), image.size(), 0) ||
             io.truncate(fh.get(), static_cast<std::int64_t>(image.size())) != 0 ||
             io.sync(fh.get()) != 0)

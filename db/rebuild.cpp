@@ -396,7 +396,63 @@ struct Rebuilder {
                            num(scan.header_logical_end) + " leaves " + num(scan.live.size()) +
                            " and records lie behind it";
         }
+        if (!zeroed_slots(file, rl).empty())
+            return "blocks of the file read back as zeros";
         return "";
+    }
+
+    // A logical end past the file's end is clamped to the file's last slot
+    // (scan_data_file); the free space at the end of the file that it then
+    // takes in (slots of 0xFF and zeros, which the file grew by and no
+    // record was ever written to) is left out again, so that it is never
+    // taken for records.
+    static void trim_free_space(const std::vector<std::uint8_t>& file, integrity::DataScan* scan) {
+        if (static_cast<std::int64_t>(scan->header_logical_end) <= scan->file_size - 1)
+            return;
+        const int rl = scan->record_length;
+        while (!scan->live.empty() && scan->live.back() + rl - 1 == scan->logical_end) {
+            const std::uint8_t* p = file.data() + scan->live.back();
+            if (p[0] != L::kDeletedMark || std::any_of(p + 1, p + rl, [](std::uint8_t c) { return c != 0; }))
+                break;
+            scan->live.pop_back();
+            scan->logical_end -= rl;
+        }
+    }
+
+    // The slots of a data file that lie in a zeroed block: a 4 KiB block of
+    // the file that holds the start of a slot and nothing but zeros (a
+    // record, a deleted slot and free space all start with a byte that is
+    // not zero at a slot start: an ID, or 0xFF), as a damaged disk gives
+    // back a block it lost. Every slot that overlaps such a block is one.
+    // Only the slots in use count (those up to the header's logical end):
+    // past it lie free space and the records a batch sent ahead and never
+    // committed, where a power cut may leave holes of zeros.
+    // (A header that is not trusted gives no logical end: every slot of
+    // the file counts.)
+    static std::vector<std::int32_t> zeroed_slots(const std::vector<std::uint8_t>& file, int rl,
+                                                  bool whole_file = false) {
+        constexpr std::int64_t kBlock = 4096;
+        const std::int64_t first = L::first_slot(rl);
+        const std::int64_t le = L::get_i32(file.data() + L::kHdrLogicalEnd);
+        const auto size = static_cast<std::int64_t>(file.size());
+        const std::int64_t limit = whole_file ? size : std::min(size, std::max(le + 1, first));
+        std::vector<std::int32_t> out;
+        for (std::int64_t b = 0; b + kBlock <= size && b < limit; b += kBlock) {
+            const std::uint8_t* p = file.data() + b;
+            if (b + kBlock <= first || std::any_of(p, p + kBlock, [](std::uint8_t c) { return c != 0; }))
+                continue;
+            const std::int64_t lo = std::max(first, b);
+            const std::int64_t s0 = (lo - first) / rl, s1 = (b + kBlock - 1 - first) / rl;
+            bool holds_start = false;
+            for (std::int64_t sl = s0; sl <= s1; ++sl)
+                holds_start = holds_start || (first + sl * rl >= b && first + sl * rl < b + kBlock);
+            if (!holds_start)
+                continue;
+            for (std::int64_t sl = s0; sl <= s1; ++sl)
+                if (first + (sl + 1) * rl <= limit && (out.empty() || out.back() < first + sl * rl))
+                    out.push_back(static_cast<std::int32_t>(first + sl * rl));
+        }
+        return out;
     }
 
     // A name beside the data file for its damaged copy, one not yet in use.
@@ -446,6 +502,12 @@ struct Rebuilder {
         std::int64_t used = whole;
         while (used > 0 && free_space(used - 1))
             --used;
+        // Slots in zeroed blocks held records that are lost: they become
+        // deleted slots of their own, and are counted.
+        const std::vector<std::int32_t> zeroed = zeroed_slots(file, rl, true);
+        const std::set<std::int32_t> lost(zeroed.begin(), zeroed.end());
+        while (used > 0 && lost.count(static_cast<std::int32_t>(at(used - 1))) != 0)
+            --used;
         const std::int64_t end = at(used); // one past the last slot in use
         auto link_of = [&](std::int64_t pos) { return L::get_i32(file.data() + pos + 1); };
         auto dead_link = [&](std::int32_t link) {
@@ -456,6 +518,8 @@ struct Rebuilder {
         int live = 0;
         for (std::int64_t i = 0; i < used; ++i) {
             const auto pos = static_cast<std::int32_t>(at(i));
+            if (lost.count(pos) != 0)
+                continue;
             if (file[static_cast<std::size_t>(pos)] == L::kDeletedMark && dead_link(link_of(pos)))
                 candidates.insert(pos);
             else
@@ -497,9 +561,26 @@ struct Rebuilder {
             if (!on_chain.count(p))
                 unjudged.push_back(p);
         live += static_cast<int>(unjudged.size());
+        // The lost slots inside the slots in use join the deleted chain at
+        // its head; those behind the last record are free space again.
+        std::int32_t head = chain.empty() ? 0 : chain.front();
+        int lost_inside = 0;
+        for (const std::int32_t z : zeroed) {
+            std::uint8_t* p = file.data() + z;
+            std::fill(p, p + rl, 0);
+            p[0] = L::kDeletedMark;
+            if (z < end) {
+                L::put_i32(p + 1, head);
+                head = z;
+                chain.insert(chain.begin(), z);
+                ++lost_inside;
+            }
+            if (!write_all(io, h, p, static_cast<std::size_t>(rl), z))
+                return fail(name, "cannot be written");
+        }
 
         integrity::put_data_header(file.data(), rl, d.extension_size, d.file_mode, L::kStateChanged,
-                                   live, chain.empty() ? 0 : chain.front(),
+                                   live, head,
                                    static_cast<std::int32_t>(end - 1),
                                    static_cast<std::int32_t>(size - 1));
         if (!write_all(io, h, file.data(), L::kHeaderSize, 0) || io.sync(h) != 0)
@@ -511,6 +592,10 @@ struct Rebuilder {
         if (!chain.empty())
             line += header_chain ? " (deleted chain of the old header)" : " (deleted chain from the slots' links)";
         log->push_back(line);
+        if (!zeroed.empty())
+            log->push_back(name + ": " + num(zeroed.size()) + " slots lay in blocks that read back as zeros: " +
+                           "the records they held are lost (" + num(lost_inside) +
+                           " of those slots among the records are deleted slots now, the rest free space)");
         if (!unjudged.empty()) {
             std::string which;
             for (std::size_t i = 0; i < unjudged.size() && i < 20; ++i)
@@ -563,6 +648,7 @@ struct Rebuilder {
 
         integrity::DataScan scan;
         integrity::scan_data_file(file, rl, &scan);
+        trim_free_space(file, &scan);
         std::vector<std::string> did;
         std::int64_t size = static_cast<std::int64_t>(file.size());
         if (size < scan.first_slot) {

@@ -173,6 +173,8 @@ void scan_data_file(const std::vector<std::uint8_t>& bytes, std::int32_t record_
 
 namespace {
 
+int check_files(const char* par_path, std::vector<std::string>* problems, FileIO& io);
+
 namespace L = db::layout;
 using integrity::DataScan;
 using integrity::IndexLimits;
@@ -668,6 +670,22 @@ void check_data_file(std::vector<std::string>* problems, FileIO& io, const Param
 } // namespace
 
 int check_data_set(const char* par_path, std::vector<std::string>* problems, FileIO& io) {
+    // The files are read under the data set's lock (shared): never while
+    // another program changes them.
+    const bool own_lock = !store_lock_held();
+    if (own_lock && store_lock(par_path, nullptr, true) == kStoreInUse) {
+        problems->push_back(std::string(par_path) + ": " + store_in_use_text() + "; nothing was checked");
+        return kStoreInUse;
+    }
+    const int rc = check_files(par_path, problems, io);
+    if (own_lock)
+        store_unlock();
+    return rc;
+}
+
+namespace {
+
+int check_files(const char* par_path, std::vector<std::string>* problems, FileIO& io) {
     std::vector<std::uint8_t> text;
     std::string error;
     if (!integrity::read_file(io, par_path, &text, &error)) {
@@ -686,5 +704,7 @@ int check_data_set(const char* par_path, std::vector<std::string>* problems, Fil
         check_data_file(problems, io, par, d);
     return 0;
 }
+
+} // namespace
 
 } // namespace db

@@ -4,6 +4,7 @@
 
 #include "db/check.h"
 #include "db/layout.h"
+#include "db/store.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -174,6 +175,9 @@ void put_data_header(std::uint8_t* h, int record_length, int extension_size, int
 } // namespace integrity
 
 namespace {
+
+int rebuild_files(const char* par_path, std::vector<std::string>* log,
+                  std::vector<std::string>* errors, FileIO& io);
 
 namespace L = db::layout;
 using integrity::IndexEntry;
@@ -806,6 +810,22 @@ struct Rebuilder {
 
 int rebuild_data_set(const char* par_path, std::vector<std::string>* log,
                      std::vector<std::string>* errors, FileIO& io) {
+    // Never while another program works on the files.
+    const bool own_lock = !store_lock_held();
+    if (own_lock && store_lock(par_path, nullptr, false) == kStoreInUse) {
+        errors->push_back(std::string(store_in_use_text()) + ": nothing was repaired; end that program first");
+        return 2;
+    }
+    const int rc = rebuild_files(par_path, log, errors, io);
+    if (own_lock)
+        store_unlock();
+    return rc;
+}
+
+namespace {
+
+int rebuild_files(const char* par_path, std::vector<std::string>* log,
+                  std::vector<std::string>* errors, FileIO& io) {
     std::vector<std::uint8_t> text;
     std::string error;
     if (!integrity::read_file(io, par_path, &text, &error)) {
@@ -827,5 +847,7 @@ int rebuild_data_set(const char* par_path, std::vector<std::string>* log,
         all = r.rebuild_data_file(d) && all;
     return all && !r.incomplete ? 0 : 1;
 }
+
+} // namespace
 
 } // namespace db

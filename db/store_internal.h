@@ -477,6 +477,11 @@ int index_of(int key, Index** out);
 // A failure after the files began to change: they stay marked for rebuild.
 int damage(DataFile& d, int rc, int fil);
 
+// The lock of store_open (db/store_lock.cpp): taken when the program holds
+// none, given back at the close (crashed: as a program that died would).
+int open_lock(const char* par_file);
+void close_lock(bool crashed);
+
 // ---- data records (db/store_records.cpp) ------------------------------------
 
 // The slot number of pos (pos at or past the first slot).

@@ -385,17 +385,23 @@ int store_open(const char* par_file) {
         the_store = OpenStore{};
         return fail(rc, fil);
     }
+    if (int rc = open_lock(par_file)) {
+        failed_file = "golf.lck";
+        return fail(rc, 0);
+    }
     const long long limit = static_cast<long long>(spec.node_sectors) * 128;
     const int node_limit = static_cast<int>(std::clamp<long long>(limit, 0, 0x7FFF));
     try {
         for (const db::DataFileSpec& ds : spec.data_files) {
             if (int rc = open_data_file(ds, node_limit, &fil)) {
                 close_handles();
+                close_lock(false);
                 return fail(rc, fil);
             }
         }
     } catch (const std::bad_alloc&) {
         close_handles();
+        close_lock(false);
         return fail(kStoreNoMemory, fil);
     }
     the_store.open = true;
@@ -434,6 +440,7 @@ int store_close() {
         }
     }
     close_handles();
+    close_lock(false);
     return rc ? fail(rc, fil) : ok();
 }
 
@@ -444,4 +451,5 @@ const char* store_failed_file() { return failed_file.c_str(); }
 void store_abandon() {
     if (the_store.io != nullptr) close_handles();
     the_store = OpenStore{};
+    close_lock(true);
 }

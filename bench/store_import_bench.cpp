@@ -30,12 +30,13 @@ namespace {
 constexpr int kRows = 9999;
 const char* const kDataTool = FQ_BINARY_DIR "/tools/fairquill-data";
 
-// The rows in the import's CSV form; the same names as the store comparison.
-std::string golfers_csv() {
+// Golfers from..to in the import's CSV form; the same names as the store
+// comparison.
+std::string golfers_csv(int from = 1, int to = kRows) {
     std::string s =
         "golfer_id,tour,last_name,first_name,age,prev_events_entered,prev_events_finished,"
         "prev_first_places,prev_second_places,prev_third_places,prev_money_won,lifetime_money\n";
-    for (int id = 1; id <= kRows; ++id) {
+    for (int id = from; id <= to; ++id) {
         const bench::GolferNames n = bench::golfer_names(id, 0);
         s += std::to_string(id) + "," + std::to_string(n.tour) + "," + bench::kLastNames[n.last] + "," +
              bench::kFirstNames[n.first] + "," + std::to_string(20 + id % 45) + "," +
@@ -77,19 +78,6 @@ double timed(const std::string& dir, const std::vector<std::string>& argv, const
 
 constexpr int kResultRows = 3000;
 constexpr int kResultWeek = 4; // the demo league's week, of tournaments on all three tours
-
-// Golfers 361 to 3,000 besides the demo's 360, in the import's CSV form.
-std::string more_golfers_csv() {
-    std::string s =
-        "golfer_id,tour,last_name,first_name,age,prev_events_entered,prev_events_finished,"
-        "prev_first_places,prev_second_places,prev_third_places,prev_money_won,lifetime_money\n";
-    for (int id = 361; id <= kResultRows; ++id) {
-        const bench::GolferNames n = bench::golfer_names(id, 0);
-        s += std::to_string(id) + "," + std::to_string(n.tour) + "," + bench::kLastNames[n.last] + "," +
-             bench::kFirstNames[n.first] + ",30,1,1,0,0,0,0,0\n";
-    }
-    return s;
-}
 
 // One week's results of golfers 1 to 3,000: three rounds (every tour's
 // tournament of the week has at least three), money and place.
@@ -146,7 +134,7 @@ bool results_run(Best* best) {
     if (mkdtemp(tmpl) == nullptr) return false;
     const std::string dir = tmpl;
     std::filesystem::create_directory(dir + "/sqlite");
-    std::ofstream(dir + "/more.csv") << more_golfers_csv();
+    std::ofstream(dir + "/more.csv") << golfers_csv(361, kResultRows); // beside the demo's 360
     std::ofstream(dir + "/results.csv") << results_csv();
     std::ofstream(dir + "/sqlite/setup.sql") << sqlite_golfers_script();
     std::ofstream(dir + "/sqlite/results.sql") << sqlite_results_script();

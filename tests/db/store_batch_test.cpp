@@ -624,13 +624,8 @@ namespace {
 // Kills the program in the middle of the first write after a checkpoint
 // marked golfer.dat (the records the checkpoint rewrites in place), as a
 // kill -9 during the close of an import does.
-class KillAfterMarkIO final : public fqtest::PassThroughIO {
+class KillAfterMarkIO final : public storetest::NamingIO {
 public:
-    int open(const char* p, bool w, bool c) override {
-        const int h = real().open(p, w, c);
-        if (h >= 0) paths_[h] = p;
-        return h;
-    }
     long pwrite(int h, const void* buf, std::size_t n, std::int64_t off) override {
         if (dead_) return static_cast<long>(n);
         const auto* b = static_cast<const std::uint8_t*>(buf);
@@ -638,14 +633,13 @@ public:
             dead_ = true; // torn: half of it reaches the file
             return n / 2 == 0 ? static_cast<long>(n) : (real().pwrite(h, buf, n / 2, off), static_cast<long>(n));
         }
-        if (paths_[h] == "golfer.dat" && off == 0 && n >= 64 && b[19] == 1) marked_ = true;
+        if (name_of(h) == "golfer.dat" && off == 0 && n >= 64 && b[19] == 1) marked_ = true;
         return real().pwrite(h, buf, n, off);
     }
     int sync(int h) override { return dead_ ? 0 : real().sync(h); }
     bool dead() const { return dead_; }
 
 private:
-    std::map<int, std::string> paths_;
     bool marked_ = false, dead_ = false;
 };
 

@@ -43,15 +43,20 @@ const Case kCases[] = {
 
 const char* how_name(Plant p) { return p == Plant::kLink ? "a symbolic link" : "a FIFO"; }
 
+// A sound set of 20 records, the victim, and the case's file planted.
+void set_up(const Case& c) {
+    write_text(kVictim, kVictimText);
+    write_data_set(population(20));
+    plant(c.file, c.how);
+}
+
 // The store refuses to open the set, naming the file; the check reports it;
 // nothing is written through the link.
 TEST(StoreLinks, TheStoreAndTheCheckRefuseALinkOrAFifoNamingIt) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.file) + " is " + how_name(c.how));
         TempDir dir;
-        write_text(kVictim, kVictimText);
-        write_data_set(population(20));
-        plant(c.file, c.how);
+        set_up(c);
         EXPECT_EQ(store_open("golf.par"), kStoreNotRegular);
         EXPECT_STREQ(store_failed_file(), c.file);
         EXPECT_FALSE(store_is_open());
@@ -73,9 +78,7 @@ TEST(StoreLinks, TheRebuildWritesNothingThroughALink) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.file) + " is " + how_name(c.how));
         TempDir dir;
-        write_text(kVictim, kVictimText);
-        write_data_set(population(20));
-        plant(c.file, c.how);
+        set_up(c);
         std::vector<std::string> log, errors;
         EXPECT_NE(db::rebuild_data_set("golf.par", &log, &errors), 0);
         EXPECT_NE(joined(errors).find(std::string(c.file) + ": is "), std::string::npos) << joined(errors);

@@ -11,21 +11,16 @@
 #include "db/store.h"
 #include "league/dataset.h"
 #include "league/records.h"
-#include "tests/failing_io.h"
+#include "tests/db/store_test_support.h"
 #include "tests/scratch_dir.h"
 
 namespace {
 
-class CountingIO final : public fqtest::PassThroughIO {
+class CountingIO final : public storetest::NamingIO {
 public:
-    int open(const char* p, bool w, bool c) override {
-        const int h = real().open(p, w, c);
-        if (h >= 0) names_[h] = p;
-        return h;
-    }
     long pwrite(int h, const void* b, std::size_t n, std::int64_t o) override {
         const long r = real().pwrite(h, b, n, o);
-        if (r > 0) bytes[names_[h]] += r;
+        if (r > 0) bytes[name_of(h)] += r;
         return r;
     }
     int sync(int h) override {
@@ -42,9 +37,6 @@ public:
     }
     int syncs = 0;
     std::map<std::string, long> bytes; // written, by file
-
-private:
-    std::map<int, std::string> names_;
 };
 
 class StoreSyncs : public ::testing::Test {

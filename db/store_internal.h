@@ -32,14 +32,29 @@
 //     batch changed, holding only the bytes that changed (db/layout.h);
 //     a batch over several data files has a part in each journal, and is
 //     played back only when every part is found. store_commit and
-//     store_sync then sync every journal with entries not yet synced (and the state flags
-//     255 not yet synced): that is the point where a save survives a power
-//     cut. A single operation outside a batch is not synced;
+//     store_sync then sync every journal with entries not yet synced: that
+//     is the point where a save survives a power cut, and its only sync (a
+//     journal made in the session has its folder synced too, once). A
+//     journal with entries of another salt than the one its data file's
+//     header names as spent marks the file as not closed by itself, so the
+//     state flags 255 are synced only before the writes they must cover
+//     (records past the end, growth, index nodes while no such journal
+//     marks the set, the checkpoint). A single operation outside a batch is
+//     not synced;
 //   - the data files take the committed changes at a checkpoint (the close,
-//     or when the journals pass kCheckpointBytes): journals synced, then
-//     the changed slots and headers written, adjacent slots in one write,
-//     then the data files synced; the journals then start again (a new salt
-//     and sequence, written with their next entry);
+//     or when the journals pass kCheckpointBytes): journals synced; a data
+//     file with records to rewrite in place is marked as in a checkpoint
+//     (its header, naming the journal and its entries) and synced, its
+//     changed slots written, adjacent ones in one write, and synced again;
+//     a header change alone (one write in the first sector) waits for the
+//     close's header. In mid session the mark is then cleared and the
+//     journals start again (a new salt and sequence, written with their
+//     next entry);
+//   - the close writes back and syncs the index files' nodes, then writes
+//     the state flags 0 and each data file's header (the mark cleared, its
+//     journal named spent) without a sync: until those reach the disk the
+//     journal is not spent and the set is refused or repaired as not
+//     closed. The journals stay beside the data files;
 //   - space a data file grows by is written at once, before the change
 //     that needs it (0xFF at each slot start), so that a full disk fails
 //     the operation that needs the space with nothing changed;

@@ -38,6 +38,13 @@ int run_check(int argc, char** argv) {
     // reported with the store's two numbers.
     if (store_open("golf.par") != 0) {
         print_store_failure("open");
+        // A set left open is read all the same: the files say whether
+        // qvlmend can put it right (a checkpoint cut short, a journal lost).
+        if (isam_err == kStoreFileMarked) {
+            std::vector<std::string> problems;
+            db::check_data_set("golf.par", &problems);
+            for (const auto& p : problems) std::printf("%s\n", p.c_str());
+        }
         return 1;
     }
     std::vector<std::string> league_problems;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "db/store.h"
 #include "reports/print_outputs.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
@@ -30,6 +31,13 @@ int main(int argc, char** argv) {
             "league's data folder (fairquill --help)\n",
             argv[1]);
         return 2;
+    }
+    // The league is this program's for as long as it runs: the screens open
+    // and close the store one at a time, and no other program may change
+    // the files in between (db/store.h, store_lock).
+    if (store_lock("golf.par", "fairquill", false) == kStoreInUse) {
+        std::fprintf(stderr, "fairquill: %s\n", store_in_use_text());
+        return 1;
     }
     ui::kit_init_terminal();
     start_up();

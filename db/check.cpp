@@ -23,7 +23,8 @@ bool read_file(FileIO& io, const std::string& name, std::vector<std::uint8_t>* b
     const int h = io.open(name.c_str(), false, false);
     if (h < 0) {
         // A link or a FIFO where the file should be is refused as such.
-        *error = errno == ELOOP || errno == EINVAL ? open_failure_text(errno) : "cannot be opened";
+        *error = errno == ELOOP || errno == EINVAL || errno == EISDIR ? open_failure_text(errno)
+                                                                      : "cannot be opened";
         return false;
     }
     const std::int64_t size = io.size(h);

@@ -77,18 +77,22 @@ FileIO* g_store_io = nullptr;
 
 // A regular file opened without following a link and without blocking
 // (O_NONBLOCK makes no difference to a regular file, and a FIFO opened so
-// returns at once, to be refused here); -1 with errno ELOOP for a link,
-// EINVAL for anything else that is not a regular file.
+// returns at once, to be refused here; O_NOCTTY: a terminal at the name does
+// not become ours); -1 with errno ELOOP for a link, EISDIR for a folder,
+// EINVAL for anything else that is not a regular file. Every file of the
+// league folder that a program opens by name comes through here
+// (db/safe_files.h words the refusals for the other files).
 int open_regular(const char* path, int flags) {
     int fd;
     do {
-        fd = ::open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        fd = ::open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
-        errno = EINVAL;
+        errno = e;
         return -1;
     }
     const int fl = ::fcntl(fd, F_GETFL);

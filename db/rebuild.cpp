@@ -620,8 +620,9 @@ struct Rebuilder {
             return fail(name, "is missing; it cannot be rebuilt (its records live only there)");
         FileHandle fh(io, io.open(name.c_str(), true, false));
         if (fh.get() < 0)
-            return fail(name, errno == ELOOP || errno == EINVAL ? open_failure_text(errno)
-                                                                 : "cannot be opened for writing");
+            return fail(name, errno == ELOOP || errno == EINVAL || errno == EISDIR
+                                  ? open_failure_text(errno)
+                                  : "cannot be opened for writing");
         if (!replay_journal(name, fh.get()))
             return false;
         std::vector<std::uint8_t> file;
@@ -795,8 +796,9 @@ struct Rebuilder {
                                   num(node_size) + " bytes");
         FileHandle fh(io, io.open(name.c_str(), true, true));
         if (fh.get() < 0)
-            return fail(name, errno == ELOOP || errno == EINVAL ? open_failure_text(errno)
-                                                                 : "cannot be opened or created");
+            return fail(name, errno == ELOOP || errno == EINVAL || errno == EISDIR
+                                  ? open_failure_text(errno)
+                                  : "cannot be opened or created");
         if (!write_all(io, fh.get(), image.data(), image.size(), 0) ||
             io.truncate(fh.get(), static_cast<std::int64_t>(image.size())) != 0 ||
             io.sync(fh.get()) != 0)

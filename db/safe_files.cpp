@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "db/io.h"
+
 namespace db {
 
 namespace {
@@ -135,15 +137,13 @@ int link_hidden(int folder, NewFile* file, const char* prefix) {
 
 namespace {
 
-// A regular file opened with flags, or -1 as open_regular says.
+// A regular file opened with flags (db/io.h's open_regular), or -1 with
+// what stands at the name in *refused.
 int open_checked(const char* path, int flags, std::string* refused) {
     clear(refused);
-    // O_NONBLOCK: a FIFO opens at once, even with no writer, and is then
-    // refused; O_NOCTTY: a terminal at the name does not become ours.
-    const int fd =
-        open_retrying(path, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    const int fd = db::open_regular(path, flags);
     if (fd < 0) {
-        // A link (ELOOP), a folder opened to write (EISDIR) and the like:
+        // A link (ELOOP), a folder (EISDIR), a FIFO (EINVAL) and the like:
         // said as what they are.
         const int e = errno;
         if (e != ENOENT)
@@ -151,22 +151,6 @@ int open_checked(const char* path, int flags, std::string* refused) {
         errno = e;
         return -1;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int e = errno;
-        ::close(fd);
-        errno = e;
-        return -1;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        set_refused(refused, path, st.st_mode, "a file");
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return -1;
-    }
-    const int mode = ::fcntl(fd, F_GETFL);
-    if (mode >= 0)
-        ::fcntl(fd, F_SETFL, mode & ~O_NONBLOCK);
     return fd;
 }
 

@@ -66,7 +66,3 @@ int read_profile_line(std::FILE* f, char* line);
 
 // Writes the code's bytes to the stream in one write when it has any.
 void send_code(std::FILE* stream, const PrinterCode& code);
-// Appends the code's bytes to a page put together in memory.
-inline void put_code(std::string* text, const PrinterCode& code) {
-    text->append(reinterpret_cast<const char*>(code.bytes), code.length);
-}

@@ -120,6 +120,18 @@ inline void put_text(Page& page, std::string_view text) {
     page.append(text.data(), text.data() + text.size());
 }
 
+// Appends n copies of c (blanks to fill a column out).
+inline void put_repeated(Page& page, std::size_t n, char c = ' ') {
+    for (; n > 0; --n)
+        page.push_back(c);
+}
+
+// Appends a printer code's bytes.
+inline void put_code(Page& page, const PrinterCode& code) {
+    const auto* bytes = reinterpret_cast<const char*>(code.bytes);
+    page.append(bytes, bytes + code.length);
+}
+
 // Writes the page to the job and empties it.
 inline void write_page(std::FILE* out, Page& page) {
     std::fwrite(page.data(), 1, page.size(), out);

@@ -36,12 +36,6 @@ RecordText golfer_name(const GolferWeekResult& r) {
     return RecordText::name(r.last_name, r.first_name);
 }
 
-// The page header of the reports, on a page of its own kind.
-void put_header(Page& page, std::int32_t stamp) {
-    std::string header;
-    put_page_header(&header, stamp);
-    reports::put_text(page, header);
-}
 
 // The width left for dots and a name before a figure of `figure` characters
 // in a column of `width`.
@@ -70,7 +64,7 @@ void put_owner_names(Page& page, const LeagueWeek& lw, int first, int last) {
 void print_roster_page(std::FILE* out, const LeagueWeek& lw) {
     const PrinterProfile& pp = printer_profile;
     Page page;
-    put_header(page, lw.teams[0].owner_id);
+    put_page_header(page, lw.teams[0].owner_id);
     put(page, FMT_COMPILE("{}{:35}TEAM ROSTER{}"), pp.bold_on, "", pp.pitch_12);
     const int n = lw.team_count();
     for (int first = 0; first < n; first += kTeamsPerGroup) {
@@ -106,7 +100,7 @@ void print_trades_page(std::FILE* out, const LeagueWeek& lw) {
         return; // no trades in the first week of the season
     const PrinterProfile& pp = printer_profile;
     Page page;
-    put_header(page, lw.teams[0].owner_id);
+    put_page_header(page, lw.teams[0].owner_id);
     put(page, FMT_COMPILE("{}{:35}TEAM TRADES{}\n\n"), pp.bold_on, "", pp.pitch_12);
     const int n = lw.team_count();
     const int w = lw.week;
@@ -263,7 +257,7 @@ void put_ranked_section(Page& page, const ScoringCategory& c, const LeagueWeek& 
 void print_category_section(std::FILE* out, const ScoringCategory& c, const LeagueWeek& lw) {
     Page page;
     if (c.section.heads_fresh_page && page_lines_left == kFreshPageLines) {
-        put_header(page, lw.teams[0].owner_id);
+        put_page_header(page, lw.teams[0].owner_id);
         put(page, FMT_COMPILE("\n\n"));
     }
     if (c.section.layout == SectionLayout::kPlaceNotes)
@@ -371,7 +365,7 @@ void print_mailing_label(std::FILE* label, const league::OwnerRecord& owner) {
 void print_league_summary(std::FILE* out, const LeagueWeek& lw, const WeekResults& results) {
     const PrinterProfile& pp = printer_profile;
     Page page;
-    put_header(page, lw.teams[0].owner_id);
+    put_page_header(page, lw.teams[0].owner_id);
     put(page, FMT_COMPILE("{}{}\n\n\n{:24}WEEKLEY  SUMMARY  FOR  LEAGUE:\n\n"), pp.normal_pitch,
         pp.bold_on, "");
     const RecordText league_name(lw.league.league_name);

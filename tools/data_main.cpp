@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "reports/pdf_render.h"
 #include "reports/print_outputs.h"
 #include "tools/data_commands.h"
 
@@ -47,7 +48,9 @@ int main(int argc, char** argv) {
         print_usage(stderr);
         return 2;
     }
-    // A print job a command writes gets its PDF, as in the program.
+    // A print job a command writes gets its PDF, as in the program; the
+    // tool draws it itself, before the command ends.
+    draw_pdfs_in_process(reports::render_job_file);
     attach_print_job_outputs([](const std::string& text) {
         std::fprintf(stderr, "fairquill-data: %s\n", text.c_str());
     });

@@ -119,28 +119,36 @@ bool utf8_to_cp437(const std::string& utf8, std::string* out, TextError* err) {
 
 std::string cp437_to_utf8(const std::string& cp437) { return ui::cp437_to_utf8(cp437); }
 
-std::string quoted(const std::string& field) {
-    constexpr int kShown = 40;
-    std::string out = "'";
+namespace {
+
+// Text with every character unsafe to show as \xNN, cut after max_shown
+// characters ("..." marks a cut).
+std::string shown(const std::string& text, int max_shown) {
+    std::string out;
     int shown = 0;
     std::size_t i = 0;
-    for (; i < field.size() && shown < kShown; ++shown) {
-        const Decoded d = decode(field, i);
+    for (; i < text.size() && shown < max_shown; ++shown) {
+        const Decoded d = decode(text, i);
         if (d.len == 0) {
-            out += hex_bytes(field, i, 1);
+            out += hex_bytes(text, i, 1);
             ++i;
             continue;
         }
         if (unsafe_to_show(d.cp))
-            out += hex_bytes(field, i, d.len);
+            out += hex_bytes(text, i, d.len);
         else
-            out.append(field, i, d.len);
+            out.append(text, i, d.len);
         i += d.len;
     }
-    if (i < field.size())
+    if (i < text.size())
         out += "...";
-    out += "'";
     return out;
 }
+
+} // namespace
+
+std::string quoted(const std::string& field) { return "'" + shown(field, 40) + "'"; }
+
+std::string file_name(const std::string& path) { return shown(path, 200); }
 
 } // namespace data_text

@@ -30,4 +30,9 @@ std::string cp437_to_utf8(const std::string& cp437);
 // the terminal raw.
 std::string quoted(const std::string& field);
 
+// A file's name as a message shows it: not quoted, and cut only past 200
+// characters, but with every byte that quoted would show as \xNN shown so
+// (a name given on the command line may hold an escape sequence too).
+std::string file_name(const std::string& path);
+
 } // namespace data_text

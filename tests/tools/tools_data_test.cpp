@@ -107,7 +107,8 @@ TEST(ToolsData, DryRunSaysWhatEachImportWouldDoAndWritesNothing) {
         for (std::size_t at = dry.out.find("would "); at != std::string::npos; at = dry.out.find("\nwould ", at + 1))
             ++would;
         EXPECT_EQ(static_cast<long>(would), rows + extra) << dry.out;
-        EXPECT_NE(dry.out.find("rows of " + kind + " in in-" + kind + ".csv checked; nothing was written"),
+        EXPECT_NE(dry.out.find(std::to_string(rows) + (rows == 1 ? " row of " : " rows of ") + kind + " in in-" +
+                               kind + ".csv checked; nothing was written"),
                   std::string::npos)
             << dry.out;
         for (const auto& line : some_lines.at(kind)) EXPECT_NE(dry.out.find(line), std::string::npos) << dry.out;

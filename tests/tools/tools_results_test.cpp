@@ -22,6 +22,9 @@ const std::string kGolfers =
     "5,3,Ortiz,Luis,55,0,0,0,0,0,0,0\n";
 const std::string kHead = "tour,last_name,first_name,round1,round2,round3,round4,round5,money,place\n";
 
+const std::string kTournamentHead = "tour,start_year,start_month,start_day,end_year,end_month,end_day,rounds,par1,"
+                                    "par2,par3,par4,par5,tournament_type,name,location\n";
+
 // A data set of kGolfers with curwk.dat at week 7 of 1991.
 void make_set(const fs::path& dir) {
     ASSERT_EQ(tool(dir, "init").rc, 0);
@@ -29,9 +32,19 @@ void make_set(const fs::path& dir) {
     write_text(dir / "curwk.dat", std::string("\x07\x00\xC7\x07", 4));
 }
 
+// A tournament of four rounds of each tour, ending in week 7 of 1991, so
+// that the week's results count.
+void add_week_7_tournaments(const fs::path& dir) {
+    std::string csv = kTournamentHead;
+    for (const char* tour : {"1", "2", "3"})
+        csv += std::string(tour) + ",91,2,14,91,2,17,4,72,72,72,72,0,1,Open " + tour + ",Here\n";
+    ASSERT_EQ(import(dir, "tournaments", csv).rc, 0);
+}
+
 TEST(ToolsResults, RowsFindTheirGolferByNameAndGoToTheCurrentWeek) {
     TempDir d;
     make_set(d.path());
+    add_week_7_tournaments(d.path());
     // Case and blanks around a name do not matter; a last name alone is
     // enough when the tour has one golfer of that name.
     const std::string csv = kHead +
@@ -149,8 +162,7 @@ TEST(ToolsResults, RoundsBeyondTheWeeksTournamentAreRefused) {
     // Tour 1: 3 rounds ending in week 7 of 1991; tour 3: 4 rounds ending in
     // week 10; tour 2 has none.
     ASSERT_EQ(import(d.path(), "tournaments",
-                     "tour,start_year,start_month,start_day,end_year,end_month,end_day,rounds,par1,"
-                     "par2,par3,par4,par5,tournament_type,name,location\n"
+                     kTournamentHead +
                      "1,91,2,15,91,2,17,3,72,72,72,0,0,1,Desert Classic,Palm Springs\n"
                      "3,91,3,7,91,3,10,4,72,72,72,72,0,1,Gulf Open,Tampa\n")
                   .rc,
@@ -209,6 +221,7 @@ TEST(ToolsResults, ManyGolfersAreFoundByNameInAnyRowOrder) {
                    ",30,0,0,0,0,0,0,0\n";
     ASSERT_EQ(import(d.path(), "golfers", golfers).rc, 0);
     write_text(d.path() / "curwk.dat", std::string("\x07\x00\xC7\x07", 4));
+    add_week_7_tournaments(d.path());
 
     std::string csv = kHead, expected = "golfer_id,week,round1,round2,round3,round4,round5,money,place\n";
     for (int i = 300; i >= 1; --i) // highest ID first

@@ -271,10 +271,13 @@ void BM_WeeklyPages(benchmark::State& state) {
     for (auto _ : state) {
         bytes = 0;
         std::FILE* out = fopencookie(&bytes, "w", io);
-        start_league_week(&league_week, reporting, kWeek);
-        const int printed = print_team_report(out, &league_week, week_results, quiet);
+        const int scored =
+            score_league_week(&league_week, week_results, reporting, kWeek, false, &quiet);
+        const int printed = scored == 1
+                                ? print_team_report(out, league_week, week_results, quiet)
+                                : kTeamReportStopped;
         if (printed == kTeamReportDone)
-            print_league_summary(out, &league_week, week_results);
+            print_league_summary(out, league_week, week_results);
         std::fclose(out);
         if (printed != kTeamReportDone) {
             state.SkipWithError("the team report was not printed");

@@ -6,11 +6,10 @@
 #include "reports/text_format.h"
 #include "ui/kit.h"
 
-using reports::Cells;
 using reports::Digits;
 using reports::field_text;
 using reports::Money;
-using reports::NameCells;
+using reports::RecordText;
 
 namespace {
 
@@ -47,11 +46,11 @@ void put_tournament_line(ListingPage* page, const league::TournamentRecord& t) {
     // (their fields need not end in a NUL), the rounds, the five pars and
     // the tournament type.
     fmt::format_to(fmt::appender(*page),
-                   "{:<5}{}/{}/{} {}/{}/{} {} {} {} {:2} {:2} {:2} {:2} {:2}   {}\n",
+                   "{:<5}{}/{}/{} {}/{}/{} {:<17.17} {:<17.17} {} {:2} {:2} {:2} {:2} {:2}   {}\n",
                    listing_tour_label(t.tour), Digits{t.start_year, 2}, Digits{t.start_month, 2},
                    Digits{t.start_day, 2}, Digits{t.end_year, 2}, Digits{t.end_month, 2},
-                   Digits{t.end_day, 2}, Cells{field_text(t.name, sizeof t.name), 17},
-                   Cells{field_text(t.location, sizeof t.location), 17}, t.rounds, t.par[0],
+                   Digits{t.end_day, 2}, RecordText(t.name),
+                   RecordText(t.location), t.rounds, t.par[0],
                    t.par[1], t.par[2], t.par[3], t.par[4], t.tournament_type);
 }
 
@@ -61,10 +60,9 @@ void put_golfer_line(ListingPage* page, const league::GolferRecord& g) {
     // and its first, second and third places. An amount too long for its 10
     // places keeps its first 10 characters.
     fmt::format_to(fmt::appender(*page),
-                   "{:<5}{}{:4}  {} {:>10.10}   {:3} {:3} {:>10.10} {:3} {:3} {:3}\n",
+                   "{:<5}{:<22.22}{:4}  {} {:>10.10}   {:3} {:3} {:>10.10} {:3} {:3} {:3}\n",
                    listing_tour_label(g.tour),
-                   NameCells{field_text(g.last_name, sizeof g.last_name),
-                             field_text(g.first_name, sizeof g.first_name), 22},
+                   RecordText::name(g.last_name, g.first_name),
                    g.golfer_id, Digits{g.age, 2}, Money{g.lifetime_money}, g.prev_events_entered,
                    g.prev_events_finished, Money{g.prev_money_won}, g.prev_first_places,
                    g.prev_second_places, g.prev_third_places);

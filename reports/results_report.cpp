@@ -27,15 +27,15 @@ constexpr int kCutRows = 52;
 using reports::field_text;
 
 // "Last, First" of a results entry (15 characters of each name at most).
-template <class Entry> reports::NameCells name_cells(const Entry& e, std::size_t width, char fill) {
-    return {field_text(e.last_name, 15), field_text(e.first_name, 15), width, fill};
+template <class Entry> reports::RecordText entry_name(const Entry& e) {
+    return reports::RecordText::name(field_text(e.last_name, 15), field_text(e.first_name, 15));
 }
 
 // A finisher's golfer line: "Last, First" filled out with dots to 22
 // places, the 22nd always a dot, then "NN-" for each round played and the
 // three-digit total: "Couples, Fred.........68-70-71-69-278".
 void put_golfer_text(std::string* page, const GolferWeekResult& e, int rounds) {
-    fmt::format_to(std::back_inserter(*page), "{}.{:02}{}{:03}", name_cells(e, 21, '.'),
+    fmt::format_to(std::back_inserter(*page), "{:.<21.21}.{:02}{}{:03}", entry_name(e),
                    fmt::join(e.round_strokes, e.round_strokes + rounds, "-"), rounds > 0 ? "-" : "",
                    e.total_strokes);
 }
@@ -169,7 +169,7 @@ void print_cut_page(std::FILE* printer, const WeekResults& results, int tour_ind
     for (std::size_t i = 0; i < rows; ++i) {
         page.append(12, ' ');
         for (std::size_t at = i; at < c && at < i + 3 * kCutRows; at += kCutRows)
-            fmt::format_to(out, "{} ", name_cells(cuts[at], 25, ' '));
+            fmt::format_to(out, "{:<25.25} ", entry_name(cuts[at]));
         page.push_back('\n');
     }
     page.push_back('\f');

@@ -88,7 +88,7 @@ void StatusWindowObserver::reading_golfer(const char* last_name) {
     if (window() == 0)
         return;
     char text[19];
-    *fmt::format_to(text, "{}", reports::Cells{reports::field_text(last_name, 15), 18}) = '\0';
+    *fmt::format_to(text, "{:<18}", reports::RecordText(reports::field_text(last_name, 15))) = '\0';
     win_puts(window(), 4, 9, kAttrLabel, text);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/store.h"
+#include "scoring/categories.h"
 #include "season/week.h"
 
 LeagueWeek league_week;
@@ -599,10 +600,6 @@ void score_bonus(LeagueWeek* lw, const WeekResults& results) {
     });
 }
 
-bool penalties_on(const league::LeagueRecord& league) {
-    return league.penalty_points_if_cut != 0 || league.penalty_pts_on_trades != 0;
-}
-
 void score_penalties(LeagueWeek* lw, const WeekResults& results) {
     for (TeamWeekScore& s : lw->scores) {
         s.cut_points = 0;
@@ -640,15 +637,16 @@ void total_week(LeagueWeek* lw) {
     if (!week_in_range(lw->week))
         return;
     const int n = lw->team_count();
-    // With both penalty categories off the counts left in cut_points and
-    // trade_points while loading and counting trades are no points.
-    const bool penalties = penalties_on(lw->league);
     for (int i = 0; i < n; ++i) {
-        const TeamWeekScore& s = lw->scores[i];
-        long points = s.top_three_points + s.money_points + s.average_points + s.top_ten_points +
-                      s.bonus_round_points;
-        if (penalties)
-            points += s.trade_points + s.cut_points;
+        long points = 0;
+        for (const ScoringCategory& c : scoring_categories()) {
+            // With the penalties off the counts left in cut_points and
+            // trade_points while loading and counting trades are no points.
+            if (!c.counts(lw->league))
+                continue;
+            for (const CategoryPoints& p : c.fields())
+                points += lw->scores[i].*p.field;
+        }
         lw->week_points[i] = to_points(points);
         lw->teams[i].points_by_week[lw->week] = lw->week_points[i];
         // Weeks 1 to this week - 1 as stored, and this week; week 0 counts
@@ -715,34 +713,32 @@ int store_week_points(LeagueWeek* lw, WeekObserver* observer) {
     return all_stored ? 1 : 0;
 }
 
+void score_week_categories(LeagueWeek* lw, const WeekResults& results) {
+    count_trades_this_week(lw);
+    for (const ScoringCategory& c : scoring_categories()) {
+        if (c.on(lw->league))
+            c.score(lw, results);
+    }
+    total_week(lw);
+}
+
 int score_league_week(LeagueWeek* lw, const WeekResults& results,
                       const league::OwnerRecord& reporting_team, int week, bool store,
-                      WeekObserver* observer) {
+                      WeekObserver* observer, const char* outcome) {
     start_league_week(lw, reporting_team, week);
     if (!week_in_range(week) || load_league_week(lw, results, observer) == 0) {
-        told(observer).failure(2,
-                               week_message("Error Geting Leage data for team %ld",
-                                            static_cast<long>(reporting_team.owner_id)),
-                               false);
-        told(observer).acknowledge();
+        WeekObserver& o = told(observer);
+        o.failure(2,
+                  week_message("Error Geting Leage data for team %ld",
+                               static_cast<long>(reporting_team.owner_id)),
+                  false);
+        if (outcome != nullptr)
+            o.failure(3, outcome, false);
+        o.acknowledge();
         return 0;
     }
     assign_score_owners(lw);
-    count_trades_this_week(lw);
-    const league::LeagueRecord& league = lw->league;
-    if (league.top_three_finishers != 0)
-        score_top_three(lw, results);
-    if (league.weekly_money_won != 0)
-        score_money(lw, results);
-    if (league.weekly_scoring_avg != 0)
-        score_average(lw, results);
-    if (league.top_ten_finishers != 0)
-        score_top_ten(lw, results);
-    if (league.bonus_points != 0)
-        score_bonus(lw, results);
-    if (penalties_on(league))
-        score_penalties(lw, results);
-    total_week(lw);
+    score_week_categories(lw, results);
     if (store)
         store_week_points(lw, observer);
     return 1;
@@ -758,24 +754,6 @@ int load_league_week() {
 }
 void count_trades_this_week() {
     count_trades_this_week(&league_week);
-}
-void score_top_three() {
-    score_top_three(&league_week, week_results);
-}
-void score_money() {
-    score_money(&league_week, week_results);
-}
-void score_average() {
-    score_average(&league_week, week_results);
-}
-void score_top_ten() {
-    score_top_ten(&league_week, week_results);
-}
-void score_bonus() {
-    score_bonus(&league_week, week_results);
-}
-void score_penalties() {
-    score_penalties(&league_week, week_results);
 }
 void total_week() {
     total_week(&league_week);

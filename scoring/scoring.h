@@ -6,19 +6,17 @@
 //
 // The league table and everything the scoring steps compute live in one
 // LeagueWeek. The rules are functions over a LeagueWeek and the week's
-// WeekResults, so they can be run on tables made in memory; the program runs
-// them on the program-wide league_week and week_results through the
-// argument-free calls below. After each step its ranking (or, for the top
-// three, its scoring notes in print order) stays in the LeagueWeek for the
-// page that prints it.
+// WeekResults, so they can be run on tables made in memory. After each step
+// its ranking (or, for the top three, its scoring notes in print order) stays
+// in the LeagueWeek for the page that prints it.
 //
-// One run, for the reporting team (the first team of the owner file):
+// The categories, their flags, steps and fields are the table of
+// scoring/categories.h. One run, for the reporting team (the first team of
+// the owner file):
 //   start_league_week(reporting team); load_league_week();
-//   count_trades_this_week();
-//   score_top_three(), score_money(), score_average(), score_top_ten(),
-//   score_bonus() for each category the league has on, in this order;
-//   score_penalties() when either penalty category is on;
-//   total_week(); store_week_points().
+//   score_week_categories(): the trades, the step of every category the
+//   league has on in table order, total_week();
+//   store_week_points().
 // score_league_week() runs all of it but the storing, which it does on request.
 #pragma once
 
@@ -150,9 +148,13 @@ void score_average(LeagueWeek* lw, const WeekResults& results);
 void score_top_ten(LeagueWeek* lw, const WeekResults& results);
 void score_bonus(LeagueWeek* lw, const WeekResults& results);
 void score_penalties(LeagueWeek* lw, const WeekResults& results);
-// True when Penalty Points if Cut or Penalty Pts on Trades is on.
-bool penalties_on(const league::LeagueRecord& league);
+// The week's and season's points of every team and their rankings: the sum
+// of the fields of every category that counts (categories.h), this week's
+// slot of points_by_week set to it.
 void total_week(LeagueWeek* lw);
+// The scoring of a loaded table: the trades of the week, the step of every
+// category the league has on, in table order, and the totals.
+void score_week_categories(LeagueWeek* lw, const WeekResults& results);
 // Rewrites points_by_week[week] of every team from the file's own record, all
 // of them in one store batch (committed here unless a batch is already open);
 // returns 1 when every team was stored, else 0 (each failure told to the
@@ -162,24 +164,18 @@ void total_week(LeagueWeek* lw);
 int store_week_points(LeagueWeek* lw, WeekObserver* observer);
 
 // The whole scoring of the week for the reporting team, as the weekly report
-// runs it: start, load, trades, the categories that are on, the totals, and,
-// when store is set, the storing. week_results must hold the week's results
-// and the store must be open. Returns 1; or 0 when the league could not be
-// loaded ("Error Geting Leage data for team %d" told, then acknowledged), and
-// then nothing is stored.
+// runs it: start, load, score_week_categories, and, when store is set, the
+// storing. week_results must hold the week's results and the store must be
+// open. Returns 1; or 0 when the league could not be loaded ("Error Geting
+// Leage data for team %d" told on line 2, then `outcome` on line 3 when
+// given, then acknowledged), and then nothing is stored.
 int score_league_week(LeagueWeek* lw, const WeekResults& results,
                       const league::OwnerRecord& reporting_team, int week, bool store,
-                      WeekObserver* observer);
+                      WeekObserver* observer, const char* outcome = nullptr);
 
 // ---- the same on the program-wide state ------------------------------------
 int find_golfer_week_result(std::int16_t golfer_id, GolferWeekResult* result);
 int load_league_week();
 void count_trades_this_week();
-void score_top_three();
-void score_money();
-void score_average();
-void score_top_ten();
-void score_bonus();
-void score_penalties();
 void total_week();
 int store_week_points();

@@ -8,12 +8,15 @@
 // week's totals. Every message that the run shows in its status window is
 // written to the standard error as a line "COMMAND: message".
 //
-// score: one row per team of the league in standings order. Points are in
-// tenths of a point; cut_points and trade_points are the points that enter
-// the week's total (0 when both penalty categories are off), trades is the
-// number of trades this week. The average is the one the Weekly Scoring Avg
-// category ranked by (0.00 when the category is off). --store also writes each
-// team's points of the week, as the weekly report does.
+// score: one row per team of the league in standings order: rank, owner_id,
+// last_name, first_name, trades (this week's), then the columns of every
+// scoring category in the order of the category table (scoring/categories.h),
+// then week_points and season_points. Points are in tenths of a point; a
+// category's points are those that enter the week's total (cut_points and
+// trade_points are 0 when both penalty categories are off); a figure (the
+// average the Weekly Scoring Avg category ranked by, 0.00 when the category
+// is off) has two decimals. --store also writes each team's points of the
+// week, as the weekly report does.
 //
 // week: one row per finisher and then one per missed cut of each tour, PGA,
 // LPGA, SENIOR, in list order; a cut has place -1, round 1 -1 and total -1. A
@@ -25,6 +28,7 @@
 
 #include "league/records.h"
 #include "db/store.h"
+#include "scoring/categories.h"
 #include "scoring/scoring.h"
 #include "scoring/week_results.h"
 #include "season/week.h"
@@ -104,22 +108,28 @@ int score_week(bool store) {
         return rc;
 
     const LeagueWeek& lw = league_week;
-    const bool penalties = penalties_on(lw.league);
-    std::printf("rank,owner_id,last_name,first_name,trades,top_three_points,money_points,"
-                "average_points,average,top_ten_points,bonus_round_points,cut_points,"
-                "trade_points,week_points,season_points\n");
+    std::printf("rank,owner_id,last_name,first_name,trades");
+    for (const ScoringCategory& c : scoring_categories()) {
+        for (const CategoryPoints& p : c.fields())
+            std::printf(",%s", p.column);
+        if (c.figure.column != nullptr)
+            std::printf(",%s", c.figure.column);
+    }
+    std::printf(",week_points,season_points\n");
     int rank = 0;
     for (int i : lw.standings) {
         const league::OwnerRecord& team = lw.teams[i];
-        const TeamWeekScore& s = lw.scores[i];
-        std::printf("%d,%ld,%s,%s,%d,%d,%d,%d,%.2f,%d,%d,%d,%d,%d,%ld\n", ++rank,
-                    static_cast<long>(team.owner_id),
+        std::printf("%d,%ld,%s,%s,%d", ++rank, static_cast<long>(team.owner_id),
                     csv_text(team.last_name, sizeof team.last_name).c_str(),
-                    csv_text(team.first_name, sizeof team.first_name).c_str(), lw.trades[i],
-                    s.top_three_points, s.money_points, s.average_points, lw.team_average[i],
-                    s.top_ten_points, s.bonus_round_points, penalties ? s.cut_points : 0,
-                    penalties ? s.trade_points : 0, lw.week_points[i],
-                    static_cast<long>(lw.season_points[i]));
+                    csv_text(team.first_name, sizeof team.first_name).c_str(), lw.trades[i]);
+        for (const ScoringCategory& c : scoring_categories()) {
+            const bool counts = c.counts(lw.league);
+            for (const CategoryPoints& p : c.fields())
+                std::printf(",%d", counts ? lw.scores[i].*p.field : 0);
+            if (c.figure.column != nullptr)
+                std::printf(",%.2f", c.figure.of(lw, i));
+        }
+        std::printf(",%d,%ld\n", lw.week_points[i], static_cast<long>(lw.season_points[i]));
     }
     if (std::fflush(stdout) != 0) {
         std::fprintf(stderr, "score: cannot write the standard output\n");

@@ -4,10 +4,13 @@
 // standings, the reporting team's mailing label, and the run of Print Weekly
 // Report that prints them and stores the week's points last.
 //
-// The pages are printed between the scoring steps, each category right after
-// it has been scored. Everything the run has to tell the user goes to its
-// observer: the menu's run draws it in the status window and answers the Esc
-// check there; the data tool prints it as lines.
+// The run goes one way: it retrieves the week, scores every category
+// (score_league_week), prints every page from the scored table and then
+// stores the points. The pages only read the table; which sections print,
+// in which order and how, is the category table's (scoring/categories.h).
+// Everything the run has to tell the user goes to its observer: the menu's
+// run draws it in the status window and answers the Esc check there; the
+// data tool prints it as lines.
 #pragma once
 
 #include <cstdint>
@@ -22,14 +25,13 @@
 // What print_team_report gives back.
 inline constexpr int kTeamReportDone = 0;
 inline constexpr int kTeamReportStopped = -1; // Esc: nothing more was printed
-inline constexpr int kTeamReportNoLeague = 1; // the league could not be loaded; nothing printed
 
-// The team weekly report of the reporting team (already in entry 0 of lw)
-// for lw->week. Needs the store open and the week's results retrieved.
-int print_team_report(std::FILE* printer, LeagueWeek* lw, const WeekResults& results,
+// The team weekly report of the reporting team (entry 0 of lw) from a scored
+// week (score_league_week), with the progress of each page and the Esc check
+// after it. Needs the store open (a trade's golfer of last week is read from
+// the golfer file).
+int print_team_report(std::FILE* printer, const LeagueWeek& lw, const WeekResults& results,
                       WeekObserver& observer);
-// The same on the program-wide league_week, week_results and week_observer().
-int print_team_report(std::FILE* printer);
 
 // The separator between two category sections (4 lines of the page).
 void print_section_rule(std::FILE* printer);
@@ -37,11 +39,10 @@ void print_section_rule(std::FILE* printer);
 // The owner's mailing label: six lines, the week stamp first.
 void print_mailing_label(std::FILE* label, const league::OwnerRecord& owner);
 
-// Runs total_week and prints the summary page: the season standings with the
-// points behind the leader, the week's tournaments of the reporting team's
-// tours and the week's ranking. season_year gives the week's date.
-void print_league_summary(std::FILE* printer, LeagueWeek* lw, const WeekResults& results);
-void print_league_summary(std::FILE* printer);
+// The summary page of a totalled week (total_week): the season standings
+// with the points behind the leader, the week's tournaments of the reporting
+// team's tours and the week's ranking. season_year gives the week's date.
+void print_league_summary(std::FILE* printer, const LeagueWeek& lw, const WeekResults& results);
 
 // How a run ended.
 enum class WeeklyRun {

@@ -1,6 +1,6 @@
-// The run of Print Weekly Report: its streams, the reporting team, the
-// retrieval, the report and summary as one print job, the week's points
-// stored last.
+// The run of Print Weekly Report: its streams and the reporting team, then
+// one way through the week: the retrieval, the scoring of every category,
+// the report and summary as one print job, the week's points stored last.
 #include <cstdio>
 
 #include <fcntl.h>
@@ -17,6 +17,8 @@
 namespace {
 
 constexpr const char* kParFile = "golf.par";
+// What a run that fails before its job is written tells last.
+constexpr const char* kNothingPrinted = "Nothing printed, no points stored";
 
 // The reporting team's record stays in this buffer for the whole run: it is
 // the owner file's current record that the loading and the storing put back.
@@ -89,7 +91,7 @@ WeeklyRunResult run_weekly_report(WeekObserver& o, bool store) {
                   streams.label == nullptr ? "Can't open the label file alpt3"
                                            : "Can't open the printer",
                   true);
-        o.failure(2, "Nothing printed, no points stored", false);
+        o.failure(2, kNothingPrinted, false);
         o.acknowledge(3);
         store_close();
         result.outcome = WeeklyRun::kJobFailed;
@@ -98,25 +100,29 @@ WeeklyRunResult run_weekly_report(WeekObserver& o, bool store) {
     league::OwnerRecord reporting;
     league::decode(reporting_team_bytes.data(), &reporting);
 
-    // The store stays open for the whole run: the retrieval reads on it.
+    // The week: the store stays open for the whole run, the retrieval reads
+    // on it. The owner file's current record is the reporting team again
+    // afterwards, for the loading and the storing to put back.
     retrieve_week_results_open(CurrentWeek, &week_results, &o);
-    // The owner file's current record is the reporting team again, for the
-    // loading and the storing to put back.
     store_first(league::kKeyOwnerId, reporting_team_bytes.data());
 
     o.clear();
+    // The label needs the reporting team alone: it is written before the
+    // scoring, so that a league that cannot be loaded still leaves it.
     print_mailing_label(streams.label, reporting);
 
-    start_league_week(&league_week, reporting, CurrentWeek);
-    const int report = print_team_report(streams.printer.stream(), &league_week, week_results, o);
-    if (report == kTeamReportNoLeague) {
+    // Every category scored and totalled, then every page printed from the
+    // scored table, then (below) the points stored.
+    if (score_league_week(&league_week, week_results, reporting, CurrentWeek, false, &o,
+                          kNothingPrinted) == 0) {
         streams.printer.discard(); // nothing was printed
         store_close();
         result.outcome = WeeklyRun::kNoLeague;
         return result;
     }
+    const int report = print_team_report(streams.printer.stream(), league_week, week_results, o);
     if (report != kTeamReportStopped)
-        print_league_summary(streams.printer.stream(), &league_week, week_results);
+        print_league_summary(streams.printer.stream(), league_week, week_results);
 
     // Stopped before the first page: there is no job to keep.
     if (report == kTeamReportStopped && streams.printer.text().empty()) {
@@ -128,7 +134,7 @@ WeeklyRunResult run_weekly_report(WeekObserver& o, bool store) {
     // The week's points are stored only once the whole job is on disk.
     const PrintJobResult job = streams.printer.close();
     if (!job.ok) {
-        tell_print_job_failure(o, job, "Nothing printed, no points stored");
+        tell_print_job_failure(o, job, kNothingPrinted);
         store_close();
         result.outcome = WeeklyRun::kJobFailed;
         return result;

@@ -54,7 +54,8 @@ TEST(LeagueSummary, TwelveTeamsRanksLineUpAndNegativeFiguresKeepTheirSign) {
     std::strcpy(lw.teams[11].last_name, "\x8e\x99\x9a-Ballesteros");
     std::strcpy(lw.teams[11].first_name, "Severiano");
     const WeekResults results = make_week(1);
-    const std::string s = printed([&](std::FILE* f) { print_league_summary(f, &lw, results); });
+    total_week(&lw);
+    const std::string s = printed([&](std::FILE* f) { print_league_summary(f, lw, results); });
 
     // Standings: ranks 1 to 9 after 21 spaces, 10 to 12 after 20; name and
     // whole points take 25 characters ("T0, Pat" 7, "9" 1: 17 dots); behind
@@ -85,7 +86,8 @@ TEST(LeagueSummary, ALeagueOfOneTeam) {
     lw.teams[0].points_by_week[0] = 500; // week 0 never counts later
     lw.scores[0].money_points = 10;
     const WeekResults results = make_week(0);
-    const std::string s = printed([&](std::FILE* f) { print_league_summary(f, &lw, results); });
+    total_week(&lw);
+    const std::string s = printed([&](std::FILE* f) { print_league_summary(f, lw, results); });
     EXPECT_NE(s.find(sp(21) + "1. T0, Pat" + dots(17) + "1   pts BACK\n"), std::string::npos) << s;
     EXPECT_NE(s.find("TEAM SCORES THIS WEEK 01/07/91\n\n" + sp(21) + "1. T0, Pat" + dots(22) +
                      "1   pts\n\f"),

@@ -34,6 +34,7 @@
 #include "season/week.h"
 #include "season/week_observer.h"
 #include "tools/data_commands.h"
+#include "tools/data_text.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ constexpr const char* kParFile = "golf.par";
 
 // RFC 4180: a field with a comma, a quote or a line end is quoted, quotes doubled.
 std::string csv_text(const char* text, std::size_t max) {
-    std::string s(text, strnlen(text, max));
+    std::string s = data_text::cp437_to_utf8(std::string(text, strnlen(text, max)));
     if (s.find_first_of(",\"\r\n") == std::string::npos)
         return s;
     std::string q = "\"";
@@ -84,7 +85,7 @@ int score_week(bool store) {
     league::decode(reporting_team_bytes.data(), &reporting);
     store_close();
 
-    WeekMessageLines lines(stderr, "score");
+    WeekMessageLines lines(data_text::utf8_stderr(), "score");
     if (retrieve_week_results(CurrentWeek, &week_results, &lines) == 0)
         return 1;
     if (store_open(kParFile) != 0) {
@@ -150,7 +151,7 @@ int run_score(int argc, char** argv) {
 int list_week() {
     if (!week_usable("week"))
         return 1;
-    WeekMessageLines lines(stderr, "week");
+    WeekMessageLines lines(data_text::utf8_stderr(), "week");
     if (retrieve_week_results(CurrentWeek, &week_results, &lines) == 0)
         return 1;
     std::printf("tour,place,golfer_id,last_name,first_name,round1,round2,round3,round4,round5,"

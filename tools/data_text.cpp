@@ -119,6 +119,30 @@ bool utf8_to_cp437(const std::string& utf8, std::string* out, TextError* err) {
 
 std::string cp437_to_utf8(const std::string& cp437) { return ui::cp437_to_utf8(cp437); }
 
+std::FILE* utf8_stderr() {
+    static std::FILE* const stream = [] {
+        cookie_io_functions_t io{};
+        io.write = [](void*, const char* buf, std::size_t size) -> ssize_t {
+            std::string out;
+            out.reserve(size);
+            for (std::size_t i = 0; i < size; ++i) {
+                const auto b = static_cast<unsigned char>(buf[i]);
+                if (b < 0x80)
+                    out.push_back(static_cast<char>(b));
+                else
+                    ui::append_utf8(out, ui::cp437_to_unicode(b));
+            }
+            if (std::fwrite(out.data(), 1, out.size(), stderr) != out.size()) return -1;
+            return static_cast<ssize_t>(size);
+        };
+        std::FILE* f = fopencookie(nullptr, "w", io);
+        if (f == nullptr) return stderr; // the bytes as they are, rather than none
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        return f;
+    }();
+    return stream;
+}
+
 namespace {
 
 // Text with every character unsafe to show as \xNN, cut after max_shown

@@ -3,6 +3,7 @@
 // as the screens draw it and the printer prints it.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace data_text {
@@ -22,6 +23,13 @@ bool utf8_to_cp437(const std::string& utf8, std::string* out, TextError* err);
 
 // Stored code page 437 text as UTF-8.
 std::string cp437_to_utf8(const std::string& cp437);
+
+// The standard error for the program's own messages, whose text is code
+// page 437 (a tournament's or a golfer's name among them): what is written
+// to it reaches the standard error as UTF-8, line ends and ASCII as they
+// are. Unbuffered, as the standard error is, so that its lines and those
+// written to stderr itself keep their order.
+std::FILE* utf8_stderr();
 
 // A field as it may be shown in a message: in single quotes, cut to about
 // 40 characters ("..." marks a cut), every control byte, escape sequence,

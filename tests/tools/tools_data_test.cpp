@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "db/store.h"
 #include "league/dataset.h"
 #include "tests/tools/tool_run.h"
 
@@ -383,6 +384,21 @@ TEST(ToolsData, CheckReportsAStoreThatCannotOpen) {
     EXPECT_EQ(none.rc, 1);
     EXPECT_NE(none.out.find("isam_err=102 isam_fil=0 (golf.par cannot be read)\n"), std::string::npos)
         << none.out;
+}
+
+// A data set the store cannot open: the store's words first, what it means
+// for the command after them, the codes last.
+TEST(ToolsData, AStoreThatCannotOpenIsSaidInItsWords) {
+    TempDir d;
+    write_text(d.path() / "in.csv", kGolfers);
+    const std::string words = std::string(store_error_text(kStoreParUnreadable)) +
+                              ": the data set cannot be opened through golf.par (isam_err=102 isam_fil=0)\n";
+    const ToolRun imported = tool(d.path(), "import golfers in.csv");
+    EXPECT_EQ(imported.rc, 1);
+    EXPECT_EQ(imported.err, "import: " + words);
+    const ToolRun exported = tool(d.path(), "export golfers");
+    EXPECT_EQ(exported.rc, 1);
+    EXPECT_EQ(exported.err, "export: " + words);
 }
 
 TEST(ToolsData, DemoSeasonLoadsCleanly) {

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <chrono>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "db/io.h"
+#include "db/store.h"
 #include "tests/tools/tool_run.h"
 #include "tools/data_transfer.h"
 #include "tests/failing_io.h"
@@ -152,6 +155,55 @@ TEST(ToolsImportAtomic, KilledAtAnyMomentTheSetIsAsBeforeOrAsAfter) {
                 killed_early, repaired, finished);
 }
 
+// What the process writes to its standard error while the object lives.
+class CaughtStderr {
+public:
+    CaughtStderr() {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        std::FILE* f = std::tmpfile();
+        file_ = f;
+        dup2(fileno(f), 2);
+    }
+    ~CaughtStderr() { release(); }
+    std::string text() {
+        release();
+        std::string out;
+        std::rewind(file_);
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, file_)) > 0;) out.append(buf, n);
+        return out;
+    }
+
+private:
+    void release() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    int saved_ = -1;
+    std::FILE* file_ = nullptr;
+};
+
+// A failure of the store is said in its words first, then what it means
+// for the import, the codes last: "import: WORDS: ... (...isam_err=N
+// isam_fil=M)", WORDS being the store's text for N.
+void expect_store_words_first(const std::string& err) {
+    std::size_t lines = 0;
+    for (std::size_t at = 0, end; (end = err.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = err.substr(at, end - at);
+        const std::size_t code = line.find("isam_err=");
+        if (code == std::string::npos) continue;
+        ++lines;
+        const int n = std::atoi(line.c_str() + code + 9);
+        EXPECT_EQ(line.rfind(std::string("import: ") + store_error_text(n) + ": ", 0), 0u) << line;
+        EXPECT_TRUE(line.ends_with(")")) << line;
+    }
+    EXPECT_GT(lines, 0u) << err;
+}
+
 // Fails every write from the at-th one on with ENOSPC, as a full disk does.
 class FullDiskIO final : public fqtest::FailingWritesIO {
 public:
@@ -183,14 +235,22 @@ TEST(ToolsImportAtomic, AFullDiskAtAnyWriteLeavesTheSetAsItWas) {
         ASSERT_EQ(tool(whole.path(), "import " + kind + " in.csv").rc, 0);
         const std::string after = contents(whole.path());
         fqtest::ScratchDir trial("fq-full", true); // the current directory, for import_csv
-        int refused = 0, saved_then_full = 0;
+        int refused = 0, saved_then_full = 0, nothing_imported = 0;
         for (int at = 1;; ++at) {
             copy_files(pristine.path(), trial.path());
             FullDiskIO io;
             io.at = at;
             db::set_store_io(&io);
+            CaughtStderr caught;
             const int rc = import_csv(kind.c_str(), "in.csv", false, nullptr);
             db::set_store_io(nullptr);
+            const std::string err = caught.text();
+            if (rc != 0) {
+                expect_store_words_first(err);
+                if (err.find(std::string("import: ") + store_error_text(kStoreWriteFailed) + ": nothing was imported (") !=
+                    std::string::npos)
+                    ++nothing_imported;
+            }
             if (rc == 0) {
                 EXPECT_GT(io.writes, 0);
                 EXPECT_LT(io.writes, at); // every write had room
@@ -210,6 +270,7 @@ TEST(ToolsImportAtomic, AFullDiskAtAnyWriteLeavesTheSetAsItWas) {
             ASSERT_LT(at, 5000) << "the import never got through";
         }
         EXPECT_GT(refused - saved_then_full, 0);
+        EXPECT_GT(nothing_imported, 0); // a write of the batch itself failed, and it was rolled back
     }
 }
 

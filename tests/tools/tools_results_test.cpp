@@ -258,4 +258,85 @@ TEST(ToolsResults, ManyGolfersAreFoundByNameInAnyRowOrder) {
     expect_sound(d.path());
 }
 
+// Only the columns that name the golfer and round1 are needed: a round or
+// money left out is 0, a place left out stays as the golfer's week holds it.
+TEST(ToolsResults, ColumnsLeftOutAreZeroOrKept) {
+    TempDir d;
+    make_set(d.path());
+    add_week_7_tournaments(d.path());
+    const std::string exported = "golfer_id,week,round1,round2,round3,round4,round5,money,place\n";
+    ASSERT_EQ(import(d.path(), "results", kHead + "1,Smith,John,70,70,70,70,0,5000,3\n1,Smith,Jane,70,70,70,70,0,50,9\n").rc,
+              0);
+    struct Case {
+        std::string csv, results;
+    };
+    const std::vector<Case> cases = {
+        {"tour,last_name,first_name,round1\n1,Smith,John,-1\n",
+         "1,7,-1,0,0,0,0,0,3\n2,7,70,70,70,70,0,50,9\n"},
+        {"tour,last_name,first_name,round1,round2,money\n1,Smith,John,68,69,900\n",
+         "1,7,68,69,0,0,0,900,3\n2,7,70,70,70,70,0,50,9\n"},
+        {"golfer_id,round1,place\n2,71,1\n", "1,7,70,70,70,70,0,5000,3\n2,7,71,0,0,0,0,0,1\n"},
+    };
+    TempDir pristine;
+    for (const auto& e : fs::directory_iterator(d.path())) fs::copy_file(e.path(), pristine.path() / e.path().filename());
+    for (const Case& c : cases) {
+        for (const auto& e : fs::directory_iterator(pristine.path()))
+            fs::copy_file(e.path(), d.path() / e.path().filename(), fs::copy_options::overwrite_existing);
+        const ToolRun r = import(d.path(), "results", c.csv);
+        ASSERT_EQ(r.rc, 0) << c.csv << r.err;
+        EXPECT_EQ(tool(d.path(), "export results").out, exported + c.results) << c.csv;
+    }
+    const auto before = snapshot(d.path());
+    const ToolRun no_round1 = import(d.path(), "results", "tour,last_name,first_name,round2\n1,Smith,John,70\n");
+    EXPECT_EQ(no_round1.rc, 1);
+    EXPECT_NE(no_round1.err.find("line 1: column 'round1' is missing"), std::string::npos) << no_round1.err;
+    EXPECT_EQ(snapshot(d.path()), before);
+}
+
+// Rows that will count for nothing come in, with a warning on stderr (the
+// dry run's too) and a note on the dry run's line, the rows counted in
+// words that agree with their number.
+TEST(ToolsResults, RowsThatWillCountForNothingAreWarnedOf) {
+    TempDir d;
+    make_set(d.path());
+    add_week_7_tournaments(d.path());
+    const std::string wh = "tour,last_name,first_name,week,round1,round2,round3,round4,round5,money,place\n";
+    struct Case {
+        std::string rows, warnings, note; // note: what the dry run's line of the first row ends in, if any
+    };
+    const std::vector<Case> cases = {
+        {"1,Smith,John,7,70,71,72,73,0,500,1\n", "", ""},
+        {"1,Smith,John,7,0,0,0,0,0,500,0\n",
+         "import: warning: the money and later rounds of 1 row will count for nothing: round1 0 means the golfer "
+         "did not play (line 2)\n",
+         " (the money and later rounds count for nothing: round1 0, the golfer did not play)\n"},
+        {"1,Smith,John,7,-1,70,0,0,0,0,0\n2,Smith,Ann,7,-1,0,0,0,0,10,0\n",
+         "import: warning: the later rounds and money of 2 rows will count for nothing: round1 -1 is a missed cut "
+         "(lines 2, 3)\n",
+         " (the later rounds and money count for nothing after a missed cut)\n"},
+        {"1,Smith,John,8,70,0,0,0,0,0,0\n1,Smith,Jane,8,70,0,0,0,0,0,0\n3,Ortiz,Luis,8,0,0,0,0,0,0,0\n"
+         "3,Ortiz,Luis,7,0,0,0,0,0,9,0\n",
+         "import: warning: the money and later rounds of 1 row will count for nothing: round1 0 means the golfer "
+         "did not play (line 5)\n"
+         "import: warning: 2 rows will count for nothing: tour 1 has no tournament in week 8 (lines 2, 3)\n",
+         ": round1 0 -> 70 (counts for nothing: tour 1 has no tournament in week 8)\n"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun dry = import(d.path(), "results", wh + c.rows, "--dry-run");
+        ASSERT_EQ(dry.rc, 0) << dry.err;
+        EXPECT_EQ(dry.err, c.warnings);
+        const std::string first_line = dry.out.substr(0, dry.out.find('\n') + 1);
+        if (c.note.empty())
+            EXPECT_EQ(first_line.find("nothing"), std::string::npos) << first_line;
+        else
+            EXPECT_TRUE(first_line.ends_with(c.note)) << first_line;
+        const ToolRun r = import(d.path(), "results", wh + c.rows);
+        ASSERT_EQ(r.rc, 0) << r.err;
+        EXPECT_EQ(r.err, c.warnings);
+        const long rows = std::count(c.rows.begin(), c.rows.end(), '\n');
+        EXPECT_EQ(r.out, "import: " + std::to_string(rows) + (rows == 1 ? " row" : " rows") +
+                             " of results imported from in-results.csv\n");
+    }
+}
+
 } // namespace

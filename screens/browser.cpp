@@ -109,6 +109,8 @@ void Browser::display() {
 void Browser::clear_message(int from_col) {
     win_goto(record_win, message_row, from_col);
     win_clear_eol(record_win);
+    if (!unsaved_.empty())
+        win_puts(record_win, message_row, unsaved_col_, kAttrError, unsaved_.c_str());
 }
 
 void Browser::message(int col, int attr, const char* fmt, ...) {
@@ -117,6 +119,11 @@ void Browser::message(int col, int attr, const char* fmt, ...) {
     va_start(ap, fmt);
     std::vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
+    if (!unsaved_.empty()) {
+        // Nothing of the "not saved" words stays beside a shorter message.
+        win_goto(record_win, message_row, 0);
+        win_clear_eol(record_win);
+    }
     win_puts(record_win, message_row, col, attr, text);
 }
 
@@ -127,7 +134,7 @@ void Browser::error(int col, const char* fmt, ...) {
     std::vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
     beep();
-    win_puts(record_win, message_row, col, kAttrError, text);
+    message(col, kAttrError, "%s", text);
 }
 
 void Browser::clear_command_line() {
@@ -271,6 +278,35 @@ int Browser::run_form_until_accepted(const std::function<Accept(Browser&)>& chec
     }
 }
 
+int Browser::run_form_until_written(const std::function<Accept(Browser&)>& check,
+                                    const BrowserStep& complete,
+                                    const std::function<int()>& write, int message_col) {
+    for (;;) {
+        const int escaped = run_form_until_accepted(check);
+        if (escaped != 0) {
+            unsaved_.clear();
+            return escaped;
+        }
+        clear_message();
+        screen.records.keep_typed();
+        saved_note.clear();
+        if (complete)
+            complete(*this);
+        if (write() == 0) {
+            unsaved_.clear();
+            return 0;
+        }
+        // Nothing was written: the form stays as typed, for another
+        // Ctrl-Enter or Esc, and says so until then.
+        const int err = isam_err, fil = isam_fil;
+        screen.records.restore_typed();
+        unsaved_ = "not saved: " + failure_words(err, fil);
+        unsaved_col_ = message_col;
+        beep();
+        message(message_col, kAttrError, "%s", unsaved_.c_str());
+    }
+}
+
 void Browser::add() {
     clear_command_line();
     win_puts(commands_win, 1, 6, kAttrInfo, "<Ctrl-Enter> to ADD, <Esc> to abort");
@@ -298,26 +334,19 @@ void Browser::add() {
         return;
     }
 
-    const int escaped = run_form_until_accepted(screen.add_check);
+    const int escaped = run_form_until_written(screen.add_check, screen.add_complete,
+                                               screen.records.add_working, 6);
     rebuild_form();
     clear_message();
     if (escaped != 0) {
+        // Nothing was added: the record shown before comes back (a blank
+        // window while the file is empty), and the read buffer still holds
+        // the store's current record.
         show_again();
         message(6, kAttrInfo, "ADD Record ABORTED by User");
         return;
     }
-    if (screen.add_complete)
-        screen.add_complete(*this);
-    if (screen.records.add_working() != 0) {
-        // Nothing was added: the record shown before comes back (a blank
-        // window while the file is empty), and the read buffer still holds
-        // the store's current record.
-        const int err = isam_err, fil = isam_fil;
-        show_again();
-        message(6, kAttrInfo, "Error during ADDREC %d %d", err, fil);
-        return;
-    }
-    message(6, kAttrInfo, "Record has been ADDED");
+    message(6, kAttrInfo, "Record has been ADDED%s", saved_note.c_str());
     empty = false;
     if (screen.after_add)
         screen.after_add(*this);
@@ -344,39 +373,26 @@ void Browser::edit() {
     if (screen.edit_setup)
         screen.edit_setup(*this);
 
-    const int escaped = run_form_until_accepted(screen.edit_check);
+    const int escaped = run_form_until_written(screen.edit_check, screen.edit_complete,
+                                               screen.records.rewrite_working, col);
     rebuild_form();
     clear_message();
     if (escaped != 0) {
+        // The record as it is on file, whatever a failed save left typed.
         screen.records.read_to_working();
         display();
         message(col, kAttrInfo, "Edit Aborted by User");
         return;
     }
-    if (screen.edit_complete)
-        screen.edit_complete(*this);
-    // Without the read-back the read buffer takes the values entered first,
-    // so that a second Edit after a failed rewrite starts from them.
-    if (!screen.edit_reads_back)
-        screen.records.working_to_read();
-    if (screen.records.rewrite_working() != 0) {
-        const int err = isam_err, fil = isam_fil;
-        if (screen.edit_reads_back) {
-            // The file keeps the record as it was, and so does the screen.
-            screen.records.read_to_working();
-            display();
-        }
-        beep();
-        message(col, kAttrError, "RWTREC error %d  %d", err, fil);
-        return;
-    }
     if (!screen.edit_reads_back) {
-        // nothing shown: the form keeps the values entered
+        // Nothing shown: the form keeps the values entered, and the read
+        // buffer takes them as the record on file.
+        screen.records.working_to_read();
     } else if (screen.records.reread() != 0) {
         beep();
         message(col, kAttrError, screen.rrdrec_message, isam_err, isam_fil);
     } else {
-        message(col, kAttrInfo, "Record has been Updated");
+        message(col, kAttrInfo, "Record has been Updated%s", saved_note.c_str());
     }
     if (screen.after_edit)
         screen.after_edit(*this);
@@ -394,7 +410,7 @@ void Browser::remove() {
     win_select(record_win);
     clear_message();
     if (screen.records.erase() != 0) {
-        message(6, kAttrError, "Error DELREC %d  %d", isam_err, isam_fil);
+        error(6, "not deleted: %s", failure_words(isam_err, isam_fil).c_str());
         return;
     }
     if (screen.after_delete)
@@ -409,6 +425,62 @@ void Browser::remove() {
     message(6, kAttrInfo, "Record DELETED, New current record shown");
     screen.records.read_to_working();
     display();
+}
+
+std::string failure_words(int err, int fil) {
+    const char* words = "the league's files gave an error";
+    switch (err) {
+    case kStoreWriteFailed:
+        words = "the disk is full or cannot be written";
+        break;
+    case kStoreReadFailed:
+        words = "a data file cannot be read";
+        break;
+    case kStoreNeedsRebuild:
+        words = "a data file needs repair: run qvlmend";
+        break;
+    case kStoreDuplicateKey:
+        words = "a record with this key is on file already";
+        break;
+    case kStoreNoRecord:
+        words = "the record is not on file";
+        break;
+    case kStoreCurrentDeleted:
+        words = "the record has been deleted";
+        break;
+    case kStoreNotOpen:
+        words = "the league's files are not open";
+        break;
+    case kStoreNoMemory:
+        words = "out of memory";
+        break;
+    case 12:
+        words = "cannot open a data file (missing or read-only)";
+        break;
+    case 14:
+        words = "a data file is in use or was not closed";
+        break;
+    case 13:
+    case 15:
+    case 23:
+    case 40:
+    case 43:
+    case 45:
+    case 52:
+    case kStoreHeaderMismatch:
+    case kStoreHeaderDamaged:
+    case kStoreIndexDamaged:
+        words = "a data file is damaged: run qvlmend";
+        break;
+    case 102:
+        words = "no league in this folder: run fairquill-data init";
+        break;
+    default:
+        if (err > 102 && err <= 117)
+            words = "golf.par is damaged";
+        break;
+    }
+    return std::string(words) + " [" + std::to_string(err) + " " + std::to_string(fil) + "]";
 }
 
 void run_browser(const BrowserScreen& screen) {

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ struct RecordAccess {
     std::function<int()> erase;           // DELREC of the current record
     std::function<void()> read_to_working;
     std::function<void()> working_to_read;
+    // The working buffer as the user typed it, kept before a save's
+    // completion steps and put back when the write failed, so that the
+    // form can be saved again as typed.
+    std::function<void()> keep_typed;
+    std::function<void()> restore_typed;
 };
 
 // The access for one record type over the screen's two buffers.
@@ -113,6 +119,9 @@ struct BrowserScreen {
     // then the new ID into the working buffer (false refuses the Add, with
     // the screen's own message shown); the check when the user accepts; the
     // completion steps before the record is written; after a successful add.
+    // A write that fails keeps the form open as typed, its message line
+    // saying "not saved" and why, until a save succeeds or Esc ends the Add
+    // (or the Edit, which then shows the record as it is on file again).
     BrowserStep add_setup;
     std::function<bool(Browser&, long id)> add_new_id;
     std::function<Accept(Browser&)> add_check;
@@ -149,6 +158,9 @@ class Browser {
     Form* form = nullptr;
     bool empty = true;
     int last_key = 0;
+    // Words a screen's completion step adds to the Add's or Edit's success
+    // message ("; weeks 2-3 keep their own rosters"); cleared before it.
+    std::string saved_note;
 
     // The three windows of a browser (banner, record window, commands
     // window, made current) and the form; and their removal.
@@ -164,7 +176,9 @@ class Browser {
     void display();
 
     // The message line: cleared from a column, or a message put there (the
-    // bell first for an error).
+    // bell first for an error). While a failed save waits in its form, a
+    // cleared line shows the "not saved" words again, and a message takes
+    // the whole line.
     void clear_message(int from_col = 0);
     void message(int col, int attr, const char* fmt, ...) __attribute__((format(printf, 4, 5)));
     void error(int col, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
@@ -189,7 +203,21 @@ class Browser {
     bool step(bool forward);
     void show_again();
     int run_form_until_accepted(const std::function<Accept(Browser&)>& check);
+    // Runs the Add or Edit form until its record is written (0) or the user
+    // leaves it with Esc (non-zero): the completion steps, then the write; a
+    // failed write puts the typed values back, says why and runs the form
+    // again.
+    int run_form_until_written(const std::function<Accept(Browser&)>& check,
+                               const BrowserStep& complete, const std::function<int()>& write,
+                               int message_col);
+
+    std::string unsaved_; // the "not saved" words while a failed save waits
+    int unsaved_col_ = 6;
 };
+
+// A failure of the store in words, the store's numbers after them for those
+// who want them: "the disk is full or cannot be written [212 5]".
+std::string failure_words(int err, int fil);
 
 // Runs a whole screen: windows, store, first record, commands, and back.
 void run_browser(const BrowserScreen& screen);
@@ -230,6 +258,9 @@ template <class R> RecordAccess record_access(int datfile, R* working, R* read) 
     a.erase = [datfile] { return synced(DELREC(datfile)); };
     a.read_to_working = [working, read] { *working = *read; };
     a.working_to_read = [working, read] { *read = *working; };
+    auto typed = std::make_shared<R>();
+    a.keep_typed = [working, typed] { *typed = *working; };
+    a.restore_typed = [working, typed] { *working = *typed; };
     return a;
 }
 

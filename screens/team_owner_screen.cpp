@@ -43,7 +43,7 @@ class LineMessages final : public draft::Messages {
         b_.clear_message(6);
         if (bell)
             beep();
-        win_puts(b_.record_win, b_.message_row, 6, kAttrError, text.c_str());
+        b_.message(6, kAttrError, "%s", text.c_str());
     }
 
   private:
@@ -167,8 +167,10 @@ Accept add_check(Browser& b) {
     return roster_full(b, "Can't save until the Roster is full");
 }
 
+// A new team holds nothing in any week before its draft: every later week
+// takes the drafted roster.
 void add_complete(Browser&) {
-    team::copy_roster_forward(&working, CurrentWeek);
+    team::copy_roster_forward(&working, team::blank_team(), CurrentWeek);
 }
 
 // The team shown becomes the owner file's current record again, after a
@@ -182,8 +184,15 @@ void make_shown_current() {
     league::find_equal(league::kKeyOwnerId, kv.data(), &shown);
 }
 
-// The team and the league that now lists it are written together.
+// The team and the league that now lists it are written together. The
+// league is read again first: it must be its file's current record, and a
+// batch undone by an earlier try left none.
 int add_team() {
+    league::LeagueRecord on_file;
+    auto league_key = league::league_key_id(league_copy.league_id);
+    store_key_value(league::kKeyLeagueId, league_key.data());
+    if (league::find_equal(league::kKeyLeagueId, league_key.data(), &on_file) != 0)
+        return isam_err != 0 ? isam_err : -1;
     team::WriteFailure failure;
     if (team::add_team_and_league(working, league_copy, &failure) == 0) {
         read_buffer = working;
@@ -227,7 +236,11 @@ Accept edit_check(Browser& b) {
 void edit_complete(Browser& b) {
     if (the_draft.league.league_id != 0 && league::rewrite_record(league::kLeagueFile, league_copy) != 0)
         b.message(6, kAttrError, "RWTREC error %d %d", isam_err, isam_fil);
-    team::copy_roster_forward(&working, CurrentWeek);
+    // The read buffer holds the team as it is on file, before this edit.
+    const std::string kept =
+        team::kept_rosters_note(team::copy_roster_forward(&working, read_buffer, CurrentWeek));
+    if (!kept.empty())
+        b.saved_note = "; " + kept;
     team::count_trades(&working, read_buffer, CurrentWeek);
 }
 
@@ -260,10 +273,7 @@ void delete_team(Browser& b) {
     if (team::delete_team_and_league(changed, &failure) != 0) {
         make_shown_current();
         b.clear_message(6);
-        if (failure.league)
-            b.message(6, kAttrError, "Error updating League Rec Err %d", failure.err);
-        else
-            b.message(6, kAttrError, "Error DELREC %d  %d", failure.err, failure.fil);
+        b.error(6, "not deleted: %s", failure_words(failure.err, failure.fil).c_str());
         // The team stays as it is on file: the league's load emptied the
         // slots beyond the roster size in the working copy only.
         b.screen.records.read_to_working();

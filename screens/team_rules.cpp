@@ -65,10 +65,56 @@ int first_empty_slot(const league::OwnerRecord& t, int used_slots, int week) {
     return -1;
 }
 
-void copy_roster_forward(league::OwnerRecord* t, int week) {
+namespace {
+
+bool same_roster(const league::OwnerRecord& a, int week_a, const league::OwnerRecord& b,
+                 int week_b) {
     for (int s = 0; s < league::kRosterSlots; ++s)
-        for (int w = week + 1; w < league::kWeeks; ++w)
+        if (a.roster[s][week_a] != b.roster[s][week_b])
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::vector<int> copy_roster_forward(league::OwnerRecord* t, const league::OwnerRecord& before,
+                                     int week) {
+    std::vector<int> kept;
+    if (same_roster(*t, week, before, week))
+        return kept;
+    for (int w = week + 1; w < league::kWeeks; ++w) {
+        if (!same_roster(*t, w, before, week)) {
+            kept.push_back(w);
+            continue;
+        }
+        for (int s = 0; s < league::kRosterSlots; ++s)
             t->roster[s][w] = t->roster[s][week];
+    }
+    return kept;
+}
+
+std::string kept_rosters_note(const std::vector<int>& weeks) {
+    if (weeks.empty())
+        return "";
+    if (weeks.size() == 1)
+        return "week " + std::to_string(weeks[0]) + " keeps its own roster";
+    // Runs of consecutive weeks as "2-3", joined as "2-3, 7 and 9".
+    std::vector<std::string> runs;
+    for (std::size_t i = 0; i < weeks.size();) {
+        std::size_t j = i;
+        while (j + 1 < weeks.size() && weeks[j + 1] == weeks[j] + 1)
+            ++j;
+        runs.push_back(std::to_string(weeks[i]) +
+                       (j > i ? "-" + std::to_string(weeks[j]) : std::string()));
+        i = j + 1;
+    }
+    std::string list = runs[0];
+    for (std::size_t r = 1; r < runs.size(); ++r)
+        list += (r + 1 == runs.size() ? " and " : ", ") + runs[r];
+    // The message line has room for a few runs; past that, the count.
+    if (list.size() > 24)
+        return std::to_string(weeks.size()) + " later weeks keep their own rosters";
+    return "weeks " + list + " keep their own rosters";
 }
 
 int count_trades(league::OwnerRecord* t, const league::OwnerRecord& before, int week) {
@@ -88,22 +134,20 @@ int count_trades(league::OwnerRecord* t, const league::OwnerRecord& before, int 
 
 namespace {
 
-int failed(WriteFailure* f, const char* operation, bool league, int err, int fil) {
-    f->operation = operation;
-    f->league = league;
+int failed(WriteFailure* f, int err, int fil) {
     f->err = err;
     f->fil = fil;
     return err != 0 ? err : -1;
 }
 
 // Ends a batch that failed: undone, with the failure's numbers kept.
-int undo(WriteFailure* f, const char* operation, bool league) {
+int undo(WriteFailure* f) {
     const int err = isam_err, fil = isam_fil;
     if (store_in_batch())
         store_rollback();
     isam_err = err;
     isam_fil = fil;
-    return failed(f, operation, league, err, fil);
+    return failed(f, err, fil);
 }
 
 } // namespace
@@ -111,25 +155,25 @@ int undo(WriteFailure* f, const char* operation, bool league) {
 int add_team_and_league(const league::OwnerRecord& t, const league::LeagueRecord& league,
                         WriteFailure* failure) {
     if (store_begin() != 0)
-        return failed(failure, "ADDREC", false, isam_err, isam_fil);
+        return failed(failure, isam_err, isam_fil);
     if (league::add_record(league::kOwnerFile, t) != 0)
-        return undo(failure, "ADDREC", false);
+        return undo(failure);
     if (league::rewrite_record(league::kLeagueFile, league) != 0)
-        return undo(failure, "RWTREC", true);
+        return undo(failure);
     if (store_commit() != 0)
-        return failed(failure, "ADDREC", false, isam_err, isam_fil);
+        return failed(failure, isam_err, isam_fil);
     return 0;
 }
 
 int delete_team_and_league(const league::LeagueRecord* league, WriteFailure* failure) {
     if (store_begin() != 0)
-        return failed(failure, "DELREC", false, isam_err, isam_fil);
+        return failed(failure, isam_err, isam_fil);
     if (league != nullptr && league::rewrite_record(league::kLeagueFile, *league) != 0)
-        return undo(failure, "RWTREC", true);
+        return undo(failure);
     if (DELREC(league::kOwnerFile) != 0)
-        return undo(failure, "DELREC", false);
+        return undo(failure);
     if (store_commit() != 0)
-        return failed(failure, "DELREC", false, isam_err, isam_fil);
+        return failed(failure, isam_err, isam_fil);
     return 0;
 }
 

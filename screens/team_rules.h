@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "league/records.h"
 
@@ -27,8 +29,18 @@ bool leave_league(league::LeagueRecord* league, std::int32_t owner_id);
 // The first of the league's used slots that is empty in the week, or -1.
 int first_empty_slot(const league::OwnerRecord& t, int used_slots, int week);
 
-// The roster of the week goes into every later week; earlier weeks stay.
-void copy_roster_forward(league::OwnerRecord* t, int week);
+// Carries the week's roster forward over the later weeks that were copies of
+// it. A later week whose roster (all its slots) equalled the week's roster as
+// it stood before the edit (`before`) takes the new roster; a later week with
+// a roster of its own, a trade made there, keeps it. Earlier weeks stay.
+// Returns the later weeks that kept their own roster, in order; none when
+// the edit changed no slot of the week (then no other week changes).
+std::vector<int> copy_roster_forward(league::OwnerRecord* t, const league::OwnerRecord& before,
+                                     int week);
+
+// The status line's words for the weeks a save left alone: "week 5 keeps
+// its own roster", "weeks 2-3 and 7 keep their own rosters"; "" for none.
+std::string kept_rosters_note(const std::vector<int>& weeks);
 
 // Counts the trades of an edit in the week: a slot whose golfer differs from
 // the week before and from what the slot held before the edit (`before`)
@@ -38,9 +50,7 @@ int count_trades(league::OwnerRecord* t, const league::OwnerRecord& before, int 
 
 // What a failed write was, for the screen's message.
 struct WriteFailure {
-    const char* operation = nullptr; // "ADDREC", "RWTREC", "DELREC"; nullptr: none
-    bool league = false;             // the league's rewrite failed
-    int err = 0, fil = 0;            // isam_err and isam_fil of the failure
+    int err = 0, fil = 0; // isam_err and isam_fil of the failure
 };
 
 // Adds the team to the owner file and rewrites the league that now lists it,

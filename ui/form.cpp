@@ -1,5 +1,6 @@
 // Data-entry forms: fields bound to the program's data through pictures,
 // text lines, the field check, and the one-field prompt.
+#include "ui/cp437.h"
 #include "ui/kit.h"
 #include "ui/kit_internal.h"
 
@@ -390,16 +391,50 @@ void edit_key(Form* form, int key) {
         break;
     }
     default: {
-        if (key < 0x20 || key > 0xFF || key == 0x7F)
-            break;
-        std::string t = was_selected ? std::string() : f.text;
+        std::string letters;
         std::size_t c = was_selected ? 0 : cur;
-        if (overwrite_mode && c < t.size())
-            t[c] = static_cast<char>(key);
-        else if (t.size() < f.capacity())
-            t.insert(c, 1, static_cast<char>(key));
-        else
-            t = std::string(f.capacity() + 1, ' '); // full: refused below
+        std::string t = was_selected ? std::string() : f.text;
+        if (key >= kKeyUnicode && key <= kKeyUnicode + 0x10FFFF) {
+            // A character the code page lacks goes in as its closest
+            // letters, the letter shown as it will be stored; a mark goes
+            // onto the letter before it. One that has none sounds the bell.
+            const auto cp = static_cast<char32_t>(key - kKeyUnicode);
+            bool ok;
+            if (ui::is_combining_mark(cp) && c > 0) {
+                std::string pair;
+                ui::append_utf8(pair, ui::cp437_to_unicode(static_cast<std::uint8_t>(t[c - 1])));
+                ui::append_utf8(pair, cp);
+                ok = ui::cp437_closest_text(pair, &letters);
+                if (ok) {
+                    // The letter before the cursor is typed again with its
+                    // mark, in insert mode as in overwrite mode.
+                    t.erase(--c, 1);
+                    t.insert(c, letters);
+                    c += letters.size();
+                    letters.clear();
+                }
+            } else {
+                ok = ui::cp437_closest(cp, &letters);
+            }
+            if (!ok) {
+                beep();
+                form->selected = was_selected;
+                break;
+            }
+        } else if (key < 0x20 || key > 0xFF || key == 0x7F) {
+            break;
+        } else {
+            letters.assign(1, static_cast<char>(key));
+        }
+        for (const char l : letters) {
+            if (overwrite_mode && c < t.size())
+                t[c] = l;
+            else if (t.size() < f.capacity())
+                t.insert(c, 1, l);
+            else
+                t = std::string(f.capacity() + 1, ' '); // full: refused below
+            ++c;
+        }
         if (!fit_text(f, t)) {
             beep();
             form->selected = was_selected;
@@ -407,7 +442,7 @@ void edit_key(Form* form, int key) {
         }
         f.text = t;
         f.synced = false;
-        cur = c + 1;
+        cur = c;
         break;
     }
     }

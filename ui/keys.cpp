@@ -24,6 +24,19 @@ int function_key(int n) {
     return 0;
 }
 
+// A character other than ASCII: its CP437 byte, or the code point for the
+// form to find its closest letters. Surrogates are no characters, and the
+// private-use area is where the kitty keyboard protocol puts keys such as
+// Shift and Caps Lock, which type nothing.
+int character_key(char32_t cp) {
+    const int b = unicode_to_cp437(cp);
+    if (b >= 0x80)
+        return b;
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0xE000 && cp <= 0xF8FF))
+        return 0;
+    return kKeyUnicode + static_cast<int>(cp);
+}
+
 // A character key that came with modifiers, as CSI u and xterm's
 // modifyOtherKeys send it.
 int modified_char(long code, long mods) {
@@ -54,10 +67,8 @@ int modified_char(long code, long mods) {
             return kKeyCtrlEnter;
         return k;
     }
-    if (code >= 0x80) {
-        int b = unicode_to_cp437(static_cast<char32_t>(code));
-        return b >= 0x80 ? b : 0;
-    }
+    if (code >= 0x80 && code <= 0x10FFFF)
+        return character_key(static_cast<char32_t>(code));
     return 0;
 }
 
@@ -249,10 +260,12 @@ KeyDecode decode_utf8(std::string_view b, bool complete) {
             return {0, i};
         cp = (cp << 6) | (c & 0x3F);
     }
-    // Only characters that code page 437 has can be typed; its glyphs for
-    // control codes do not make control keys.
-    int byte = unicode_to_cp437(cp);
-    return {byte >= 0x80 ? byte : 0, len};
+    // An overlong form or a code point past Unicode's last makes no key;
+    // the glyphs of code page 437 for control codes make no control keys.
+    static const char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kShortest[len] || cp > 0x10FFFF)
+        return {0, len};
+    return {character_key(cp), len};
 }
 
 } // namespace

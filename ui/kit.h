@@ -32,7 +32,10 @@ inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenCols = 80;
 
 // Keys as key_read returns them: characters as themselves, other keys as the
-// PC scan code times 256.
+// PC scan code times 256, and a character code page 437 lacks (or has only as
+// the glyph of a control code) as kKeyUnicode plus its code point: a form's
+// text field stores it as its closest letters, any other place takes it as
+// no key of its own.
 enum Key : int {
     kKeyCtrlEnter = 0x0A, // also Ctrl-J and F10
     kKeyEnter = 0x0D,
@@ -52,6 +55,7 @@ enum Key : int {
     kKeyPgDn = 0x5100,
     kKeyIns = 0x5200,
     kKeyDel = 0x5300,
+    kKeyUnicode = 0x1000000, // + a code point up to 0x10FFFF
 };
 
 // ---- windows -------------------------------------------------------------

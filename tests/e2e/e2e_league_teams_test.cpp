@@ -247,6 +247,37 @@ TEST_F(E2eLeagueTeams, SeasonSetUpDraftTradeAndDelete) {
     EXPECT_NE(after.find("1,4,1,2,20,40,0,0,0,0,0,0"), std::string::npos) << after;
     EXPECT_NE(after.find("1,5,3,2,20,40,0,0,0,0,0,0"), std::string::npos) << after;
     EXPECT_NE(after.find("1,51,3,2,20,40,0,0,0,0,0,0"), std::string::npos) << after;
+
+    // Back in week 2: a new phone number changes no week's roster, and a
+    // trade there (Cortley for Dunton) goes over weeks 2 to 4 only, which
+    // were copies; week 5 on keeps its own.
+    set_week(pane, 2);
+    open_menu_item(pane, "t", "The Original FAIRQUILL Team Owners Data Base");
+    press(pane, "e");
+    press(pane, "Enter");
+    press(pane, "Enter");
+    pane.text("3055551234");
+    s = press_for(pane, "C-j", "Record has been Updated");
+    EXPECT_NE(s.find("Record has been Updated  "), std::string::npos) << s;
+    quit_program(pane);
+    EXPECT_EQ(sh(pane, "export rosters"), after);
+    open_menu_item(pane, "t", "The Original FAIRQUILL Team Owners Data Base");
+    press(pane, "e");
+    for (int i = 0; i < 8; ++i)
+        press(pane, "Enter");
+    pane.text("4");
+    s = press_for(pane, "C-j", "keep their own rosters");
+    EXPECT_NE(s.find("Record has been Updated; weeks 5-51 keep their own rosters"),
+              std::string::npos)
+        << s;
+    quit_program(pane);
+    expect_sound_and_agreeing(pane, "trade in an earlier week");
+    const std::string earlier = sh(pane, "export rosters");
+    EXPECT_NE(earlier.find("1,1,1,2,20,40,0,0,0,0,0,0"), std::string::npos) << earlier;
+    EXPECT_NE(earlier.find("1,2,1,4,20,40,0,0,0,0,0,0"), std::string::npos) << earlier;
+    EXPECT_NE(earlier.find("1,4,1,4,20,40,0,0,0,0,0,0"), std::string::npos) << earlier;
+    EXPECT_NE(earlier.find("1,5,3,2,20,40,0,0,0,0,0,0"), std::string::npos) << earlier;
+    EXPECT_NE(earlier.find("1,51,3,2,20,40,0,0,0,0,0,0"), std::string::npos) << earlier;
 }
 
 } // namespace

@@ -99,6 +99,33 @@ TEST_F(E2eScreens, RosterAddIsInTheGolferFile) {
     expect_sound_and_restored();
 }
 
+// A name typed (or pasted) with a letter code page 437 lacks: the closest
+// letter goes in and shows as it will be stored, and that is what is saved;
+// a letter the code page has stays as typed.
+TEST_F(E2eScreens, RosterTakesAndShowsTheClosestLetterOfANameTyped) {
+    pane.keys("r r Enter");
+    expect("< Roster Member >");
+    pane.keys("a");
+    expect("<Ctrl-Enter> to ADD, <Esc> to abort");
+    pane.text("1");
+    pane.keys("Enter");
+    pane.text("Højgaard");
+    expect("Last      Hojgaard");
+    pane.keys("Enter");
+    pane.text("Nicolaï");
+    expect("First     Nicolaï");
+    pane.keys("C-j");
+    expect("Record has been ADDED");
+    expect("Last      Hojgaard");
+    pane.keys("q");
+    expect("The Current Week is: 02");
+    quit_program();
+    std::string out;
+    ASSERT_EQ(data("export golfers", &out), 0);
+    EXPECT_NE(out.find("\n4,1,Hojgaard,Nicolaï,"), std::string::npos) << out;
+    expect_sound_and_restored();
+}
+
 TEST_F(E2eScreens, WeeklyScoresAreTheWeeksResults) {
     pane.keys("s Enter");
     pane.wait_quiet();

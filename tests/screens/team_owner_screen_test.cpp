@@ -355,6 +355,110 @@ TEST_F(TeamOwnerScreen, EditCopiesTheRosterOnAndCountsTrades) {
     expect_sound_and_agreeing();
 }
 
+// A save in week 10 carries its roster over the later weeks that were
+// copies of week 10; week 12's trade (slot 1: golfer 2 for 8) stands, and a
+// save that changed no slot (the phone only) changes no other week.
+TEST_F(TeamOwnerScreen, ASaveKeepsTheTradesOfLaterWeeks) {
+    struct Case {
+        const char* what;
+        std::vector<int> typed;
+        std::vector<int> week10, week11; // the rosters on file after the save
+        const char* message;
+        int trades;
+    };
+    const std::vector<Case> cases = {
+        {"the phone only", keys("E") + kEnter + kEnter + keys("3055550000") + kSave,
+         {1, 2, 20, 40}, {1, 2, 20, 40}, "Record has been Updated", 0},
+        {"a trade this week", keys("E") + enters(7) + keys("3") + kSave, {3, 2, 20, 40},
+         {3, 2, 20, 40}, "Record has been Updated; weeks 12-51 keep their own rosters", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataSet fresh;
+        add(league::kLeagueFile, the_league({1}));
+        league::OwnerRecord t = a_team(1, "Okafor", {1, 2, 20, 40});
+        for (int w = kWeek + 2; w < league::kWeeks; ++w)
+            t.roster[1][w] = 8;
+        add(league::kOwnerFile, t);
+        Session session;
+        session.run(team_owner_screen, c.typed + keys("Q"));
+        EXPECT_EQ(session.seen.back().message, c.message);
+        const auto after = all<league::OwnerRecord>(league::kKeyOwnerId).at(0);
+        for (int w = 0; w < league::kWeeks; ++w) {
+            const std::vector<int> want = w < kWeek        ? std::vector<int>{1, 2, 20, 40}
+                                          : w == kWeek     ? c.week10
+                                          : w == kWeek + 1 ? c.week11
+                                                           : std::vector<int>{1, 8, 20, 40};
+            for (int slot = 0; slot < league::kRosterSlots; ++slot)
+                EXPECT_EQ(after.roster[slot][w], slot < 4 ? want[static_cast<std::size_t>(slot)] : 0)
+                    << "slot " << slot << " week " << w;
+        }
+        EXPECT_EQ(after.trades_ytd, c.trades);
+        expect_sound_and_agreeing();
+    }
+}
+
+// The first writes of the store fail with the disk full.
+class DiskFullAtFirst final : public fqtest::FailingWritesIO {
+  public:
+    explicit DiskFullAtFirst(long failing) : failing_(failing) {}
+    long failed = 0;
+
+  private:
+    int fault(Write) override { return failed < failing_ ? (++failed, ENOSPC) : 0; }
+    long failing_;
+};
+
+// On a full disk the Add keeps its form as typed and says so; a second
+// Ctrl-Enter, once the disk takes writes, adds the team as typed.
+TEST_F(TeamOwnerScreen, AddOnAFullDiskKeepsTheFormAsTyped) {
+    add(league::kLeagueFile, the_league({1}));
+    add(league::kOwnerFile, a_team(1, "Okafor", {1, 2, 20, 40}));
+    DiskFullAtFirst io(1);
+    db::set_store_io(&io);
+    s.run(team_owner_screen, keys("A") + field("Lindqvist") + field("Ann") + enters(5) +
+                                 field("3") + field("4") + field("21") + keys("41") + kSave +
+                                 kSave + keys("Q"));
+    db::set_store_io(nullptr);
+    EXPECT_EQ(io.failed, 1);
+    const Seen& failed = s.seen[s.seen.size() - 2]; // after the first Ctrl-Enter
+    EXPECT_EQ(failed.message.substr(0, 50), "not saved: the disk is full or cannot be written [");
+    EXPECT_EQ(failed.message_attr, 13);
+    EXPECT_EQ(failed.command, "      <Ctrl-Enter> to ADD, <Esc> to abort");
+    EXPECT_EQ(failed.rows[1].substr(6, 16), "Last   Lindqvist");
+    EXPECT_EQ(failed.rows[2].substr(6, 10), "First  Ann");
+    EXPECT_EQ(failed.rows[1].substr(50, 19), "ID Number         2");
+    EXPECT_EQ(failed.rows[8].substr(6, 33), "ID#   3  Name (P) P3, First      ");
+    EXPECT_EQ(failed.rows[9].substr(6, 33), "ID#   4  Name (P) P4, First      ");
+    EXPECT_EQ(failed.rows[10].substr(6, 33), "ID#  21  Name (L) L21, First     ");
+    EXPECT_EQ(failed.rows[11].substr(6, 33), "ID#  41  Name (S) S41, First     ");
+    EXPECT_EQ(s.seen.back().message, "Record has been ADDED");
+    const auto owners = all<league::OwnerRecord>(league::kKeyOwnerId);
+    ASSERT_EQ(owners.size(), 2u);
+    EXPECT_STREQ(owners[1].last_name, "Lindqvist");
+    EXPECT_STREQ(owners[1].first_name, "Ann");
+    for (int w = kWeek; w < league::kWeeks; ++w)
+        EXPECT_EQ(owners[1].roster[3][w], 41) << w;
+    expect_sound_and_agreeing();
+}
+
+// A trade whose save failed and was saved again counts once.
+TEST_F(TeamOwnerScreen, AFailedSaveSavedAgainCountsTheTradeOnce) {
+    add(league::kLeagueFile, the_league({1}));
+    add(league::kOwnerFile, a_team(1, "Okafor", {1, 2, 20, 40}));
+    DiskFullAtFirst io(1);
+    db::set_store_io(&io);
+    s.run(team_owner_screen, keys("E") + enters(7) + keys("3") + kSave + kSave + keys("Q"));
+    db::set_store_io(nullptr);
+    EXPECT_EQ(io.failed, 1);
+    EXPECT_EQ(messages_seen(s.seen).back(), "Record has been Updated");
+    const auto t = all<league::OwnerRecord>(league::kKeyOwnerId).at(0);
+    EXPECT_EQ(t.trades_ytd, 1);
+    EXPECT_EQ(t.season_total_c, -200);
+    EXPECT_EQ(t.roster[0][51], 3);
+    expect_sound_and_agreeing();
+}
+
 TEST_F(TeamOwnerScreen, EscRestoresEveryFieldOfTheStoredTeam) {
     add(league::kLeagueFile, the_league({1}));
     add(league::kOwnerFile, a_team(1, "Okafor", {1, 2, 20, 40}));
@@ -482,8 +586,10 @@ TEST_F(TeamOwnerScreen, AddWithAFailingWriteLeavesBothFilesAgreeing) {
             add(league::kLeagueFile, the_league({1}));
             add(league::kOwnerFile, a_team(1, "Okafor", {1, 2, 20, 40}));
         },
+        // Esc leaves an Add whose write failed (at the command line it only
+        // sounds the bell).
         keys("A") + field("Lindqvist") + enters(6) + field("3") + field("4") + field("21") +
-            keys("41") + kSave + keys("Q"),
+            keys("41") + kSave + kEsc + keys("Q"),
         [&refused](const std::vector<std::string>& msgs) {
             const bool on_file = all<league::OwnerRecord>(league::kKeyOwnerId).size() == 2;
             EXPECT_EQ(on_file, said(msgs, "Record has been ADDED"));
@@ -529,7 +635,7 @@ TEST_F(TeamOwnerScreen, FailedDeleteShowsTheStoredTeam) {
         session.run(team_owner_screen, keys("DY") + keys("Q"));
         db::set_store_io(nullptr);
         const Seen& after = session.seen.back();
-        if (after.message.rfind("Error ", 0) == 0) {
+        if (after.message.rfind("not deleted: ", 0) == 0) {
             ++failed;
             EXPECT_EQ(after.rows[1].substr(6, 13), "Last   Okafor");
             EXPECT_EQ(after.rows[12].substr(6, 27), "ID#   3  Name (P) P3, First");

@@ -53,19 +53,101 @@ TEST(TeamRules, JoinAndLeaveTheLeague) {
     EXPECT_EQ(n.commissioner_id, 7);
 }
 
-TEST(TeamRules, RosterCopiedIntoLaterWeeksOnly) {
+// A roster history: the rosters of slots 0 to 3, each from its week until
+// the next one's week (the first from week 0).
+struct Held {
+    int from;
+    std::vector<int> golfers;
+};
+league::OwnerRecord team_holding(const std::vector<Held>& history) {
     league::OwnerRecord t = team::blank_team();
-    t.roster[0][9] = 4;
-    t.roster[2][10] = 8;
-    t.roster[9][10] = 2;
-    team::copy_roster_forward(&t, 10);
-    for (int w = 11; w < league::kWeeks; ++w) {
-        EXPECT_EQ(t.roster[2][w], 8) << w;
-        EXPECT_EQ(t.roster[9][w], 2) << w;
-        EXPECT_EQ(t.roster[0][w], 0) << w;
+    for (std::size_t h = 0; h < history.size(); ++h) {
+        const int to = h + 1 < history.size() ? history[h + 1].from : league::kWeeks;
+        for (int w = history[h].from; w < to; ++w)
+            for (std::size_t s = 0; s < history[h].golfers.size(); ++s)
+                t.roster[s][w] = static_cast<std::int16_t>(history[h].golfers[s]);
     }
-    EXPECT_EQ(t.roster[0][9], 4);
-    EXPECT_EQ(t.roster[2][9], 0);
+    return t;
+}
+
+// The weeks first to last.
+std::vector<int> weeks(int first, int last) {
+    std::vector<int> w;
+    for (int i = first; i <= last; ++i)
+        w.push_back(i);
+    return w;
+}
+
+TEST(TeamRules, ASaveCarriesTheRosterOverTheWeeksThatWereCopies) {
+    const std::vector<int> a = {1, 5, 2, 40}, b = {1, 5, 8, 40}; // b: slot 2 traded, 2 -> 8
+    struct Case {
+        const char* what;
+        std::vector<Held> history;
+        int week;
+        std::vector<int> typed; // the week's roster as saved
+        std::vector<Held> after;
+        std::vector<int> kept;
+    };
+    const std::vector<Case> cases = {
+        {"no later trade", {{0, a}}, 1, {1, 6, 2, 40}, {{0, a}, {1, {1, 6, 2, 40}}}, {}},
+        {"a trade in a later week",
+         {{0, a}, {2, b}},
+         1,
+         {1, 6, 2, 40},
+         {{0, a}, {1, {1, 6, 2, 40}}, {2, b}},
+         weeks(2, 51)},
+        {"a trade in a later week, undone two weeks on",
+         {{0, a}, {2, b}, {4, a}},
+         1,
+         {1, 6, 2, 40},
+         {{0, a}, {1, {1, 6, 2, 40}}, {2, b}, {4, {1, 6, 2, 40}}},
+         weeks(2, 3)},
+        {"a trade in the same week", {{0, a}, {3, b}}, 3, {1, 5, 9, 40}, {{0, a}, {3, {1, 5, 9, 40}}}, {}},
+        {"a trade before a later one",
+         {{0, a}, {5, b}},
+         3,
+         {1, 7, 2, 40},
+         {{0, a}, {3, {1, 7, 2, 40}}, {5, b}},
+         weeks(5, 51)},
+        {"a change of no slot", {{0, a}, {2, b}}, 1, a, {{0, a}, {2, b}}, {}},
+        {"the last week", {{0, a}}, 51, {1, 6, 2, 40}, {{0, a}, {51, {1, 6, 2, 40}}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const league::OwnerRecord before = team_holding(c.history);
+        league::OwnerRecord t = before;
+        for (std::size_t s = 0; s < c.typed.size(); ++s)
+            t.roster[s][c.week] = static_cast<std::int16_t>(c.typed[s]);
+        const std::vector<int> kept = team::copy_roster_forward(&t, before, c.week);
+        const league::OwnerRecord want = team_holding(c.after);
+        for (int w = 0; w < league::kWeeks; ++w)
+            for (int s = 0; s < league::kRosterSlots; ++s)
+                EXPECT_EQ(t.roster[s][w], want.roster[s][w]) << "slot " << s << " week " << w;
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
+TEST(TeamRules, TheWeeksKeptInWords) {
+    struct Case {
+        std::vector<int> weeks;
+        const char* words;
+    };
+    const std::vector<int> every_other = {2, 4, 6, 8, 10, 12, 14, 16, 18};
+    const std::vector<Case> cases = {
+        {{}, ""},
+        {{5}, "week 5 keeps its own roster"},
+        {{2, 3}, "weeks 2-3 keep their own rosters"},
+        {{2, 3, 7}, "weeks 2-3 and 7 keep their own rosters"},
+        {{2, 3, 7, 9, 10}, "weeks 2-3, 7 and 9-10 keep their own rosters"},
+        {every_other, "9 later weeks keep their own rosters"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(team::kept_rosters_note(c.weeks), c.words);
+}
+
+TEST(TeamRules, FirstEmptySlotOfTheLeaguesSlots) {
+    league::OwnerRecord t = team::blank_team();
+    t.roster[2][10] = 8;
     EXPECT_EQ(team::first_empty_slot(t, 3, 10), 0);
     t.roster[0][10] = 4;
     t.roster[1][10] = 5;

@@ -199,6 +199,58 @@ TEST_F(FormTest, PictureRefusesWhatDoesNotFit) {
     EXPECT_EQ(rec.tour, 0); // Esc stored nothing
 }
 
+// Characters code page 437 lacks, typed or pasted: their closest letters
+// go in, shown as they will be stored, and one with no letter (or no room
+// for its letters) sounds the bell and types nothing.
+TEST_F(FormTest, CharactersTheCodePageLacksGoInAsTheirClosestLetters) {
+    const auto u = [](char32_t cp) { return kKeyUnicode + static_cast<int>(cp); };
+    struct Case {
+        int field;
+        std::vector<int> typed;
+        std::string shown; // the field's row afterwards (UTF-8)
+        std::string stored;
+        int beeps;
+    };
+    const std::vector<Case> cases = {
+        {kName, {'H', u(0xF8), 'j', 'g', 'a', 'a', 'r', 'd'}, "  Name    Hojgaard", "Hojgaard", 0},
+        {kName, {'B', u(0x153), 'u', 'f'}, "  Name    Boeuf", "Boeuf", 0},
+        {kName, {'J', 'o', 's', 'e', u(0x301)}, "  Name    José", "Jos\x82", 0},
+        {kName, {'J', 'o', 's', 'e', 'X', kKeyLeft, u(0x301)}, "  Name    JoséX", "Jos\x82X", 0},
+        {kName, {'A', u(0x1F600), 'B', u(0x416)}, "  Name    AB", "AB", 2},
+        {kName, {u(0x301), 'x'}, "  Name    x", "x", 1}, // a mark with no letter before it
+        {kName, {'S', 'c', 'h', 'w', 'a', 'r', 'z', 'e', 'n', 'b', 'e', 'r', 'g', 'e', u(0x153)},
+         "  Name    Schwarzenberge", "Schwarzenberge", 1}, // œ needs two places, one is left
+        {kState, {u(0xF8), 'k'}, "  State   OK", "OK", 0},
+        {kCode, {u(0x142), '1', 'x'}, "  Code    l1x", "l1x", 0},
+        {kPhone, {u(0xF8)}, "  Phone   (   )   -", "", 1},
+    };
+    for (const bool overwrite : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.shown + (overwrite ? " overwriting" : " inserting"));
+            SetUp();
+            form_destroy(form);
+            rec = Record{};
+            build();
+            form_set_current_field(form, c.field);
+            // Ins switches to overwriting; at the end of the text it types the
+            // same as inserting. Ins again leaves the mode as it was.
+            if (overwrite)
+                ui::kit_push_keys({kKeyIns});
+            ui::kit_push_keys(c.typed);
+            if (overwrite)
+                ui::kit_push_keys({kKeyIns});
+            ui::kit_push_keys({kKeyCtrlEnter});
+            EXPECT_EQ(form_run(form, win, 1), 0);
+            EXPECT_EQ(row(c.field + 1), c.shown);
+            const char* stored = c.field == kName ? rec.name : c.field == kState ? rec.state
+                               : c.field == kCode ? rec.code : rec.phone;
+            EXPECT_EQ(std::string(stored), c.stored);
+            EXPECT_EQ(ui::beep_count(), c.beeps);
+            EXPECT_TRUE(rec.guards_intact());
+        }
+    }
+}
+
 // Places of 9 in a number take a minus sign as its first character, so that
 // a negative value (a missed cut's -1) can be typed; it shows just left of
 // the digits and nowhere else.
@@ -485,7 +537,8 @@ TEST_F(FormTest, RandomKeysNeverWritePastABuffer) {
     const int pool[] = {kKeyEnter, kKeyTab,  kKeyShiftTab, kKeyUp,  kKeyDown,      kKeyLeft,
                         kKeyRight, kKeyHome, kKeyEnd,      kKeyIns, kKeyBackspace, kKeyDel,
                         '0',       '9',      '-',          '+',     ' ',           'a',
-                        'Z',       '!',      '(',          0x82,    0xFF,          kKeyF1};
+                        'Z',       '!',      '(',          0x82,    0xFF,          kKeyF1,
+                        kKeyUnicode + 0x153, kKeyUnicode + 0x301, kKeyUnicode + 0x1F600};
     std::uint32_t seed = fqtest::test_seed(12345);
     SCOPED_TRACE(fqtest::seed_trace(seed));
     auto next = [&] {

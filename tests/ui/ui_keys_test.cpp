@@ -77,6 +77,15 @@ TEST(KeyDecode, TerminalSequencesToPcKeys) {
         {"\x1b[97;5u", 0x01},             // Ctrl-A
         {"\xc3\xa9", 0x82},               // é, as code page 437 has it
         {"\xe2\x95\x90", 0xCD},
+        // Characters the code page lacks, for a form to find their letters.
+        {"\xc3\xb8", kKeyUnicode + 0xF8},     // ø
+        {"\xcc\x81", kKeyUnicode + 0x301},    // a combining acute accent
+        {"\xe2\x82\xac", kKeyUnicode + 0x20AC}, // the euro sign
+        {"\xe2\x98\xba", kKeyUnicode + 0x263A}, // a smiley is no Ctrl-A
+        {"\xf0\x9f\x98\x80", kKeyUnicode + 0x1F600},
+        {"\x1b[248u", kKeyUnicode + 0xF8},     // ø under the kitty keyboard protocol
+        {"\x1b[233u", 0x82},                   // é there
+        {"\x1b[57441u", 0},                    // its Shift key types nothing
     };
     for (const Case& c : cases) {
         ui::KeyDecode d = ui::decode_key(c.bytes, false);
@@ -98,11 +107,15 @@ TEST(KeyDecode, EscAloneAndCutOffSequences) {
     // Several keys in one read.
     EXPECT_EQ(keys_of("ab\x1b[B\r\x1b[13;5u"),
               (std::vector<int>{'a', 'b', kKeyDown, kKeyEnter, kKeyCtrlEnter}));
-    // Unknown sequences and characters code page 437 lacks make no key.
+    // Unknown sequences and bytes that are no UTF-8 character make no key:
+    // an overlong 'A', a surrogate, a code point past Unicode's last.
     EXPECT_EQ(keys_of("\x1b[99~x"), std::vector<int>{'x'});
-    EXPECT_EQ(keys_of("\xe2\x82\xac"), std::vector<int>{}); // the euro sign
-    EXPECT_EQ(keys_of("\xe2\x98\xba"), std::vector<int>{}); // a smiley is no Ctrl-A
     EXPECT_EQ(keys_of("\xff"), std::vector<int>{});
+    EXPECT_EQ(keys_of("\xe0\x81\x81"), std::vector<int>{});
+    EXPECT_EQ(keys_of("\xed\xa0\x80"), std::vector<int>{});
+    EXPECT_EQ(keys_of("\xf4\x90\x80\x80"), std::vector<int>{});
+    // A name pasted: every letter a key.
+    EXPECT_EQ(keys_of("H\xc3\xb8j"), (std::vector<int>{'H', kKeyUnicode + 0xF8, 'j'}));
     // An endless parameter string ends without reading past its bytes.
     EXPECT_EQ(keys_of("\x1b[" + std::string(100, '1') + "~z").back(), 'z');
 }

@@ -78,42 +78,54 @@ bool unsafe_to_show(char32_t cp) {
 
 } // namespace
 
-bool utf8_to_cp437(const std::string& utf8, std::string* out, TextError* err) {
+bool utf8_to_cp437(const std::string& utf8, std::string* out, TextError* err, bool* changed) {
     std::string text;
     text.reserve(utf8.size());
+    bool closest = false;
     int character = 0;
+    const auto refuse = [&](int at, std::string reason) {
+        err->character = at;
+        err->reason = std::move(reason);
+        return false;
+    };
     for (std::size_t i = 0; i < utf8.size();) {
-        ++character;
+        const int at = ++character;
         const Decoded d = decode(utf8, i);
         if (d.len == 0) {
-            err->character = character;
             // The bad byte and the continuation bytes behind it.
             std::size_t n = 1;
             while (n < 4 && i + n < utf8.size() && (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80)
                 ++n;
-            err->reason = "bytes that are not UTF-8 (" + hex_bytes(utf8, i, n) + ")";
-            return false;
+            return refuse(at, "bytes that are not UTF-8 (" + hex_bytes(utf8, i, n) + ")");
         }
-        if (d.cp < 0x20 || d.cp == 0x7F || (d.cp >= 0x80 && d.cp <= 0x9F)) {
-            err->character = character;
-            err->reason = "a control character (" + code_point_name(d.cp) + ")";
-            return false;
+        if (d.cp < 0x20 || d.cp == 0x7F || (d.cp >= 0x80 && d.cp <= 0x9F))
+            return refuse(at, "a control character (" + code_point_name(d.cp) + ")");
+        // The marks written after the character belong to it.
+        std::size_t end = i + d.len;
+        for (;;) {
+            const Decoded m = end < utf8.size() ? decode(utf8, end) : Decoded{};
+            if (m.len == 0 || !ui::is_combining_mark(m.cp)) break;
+            end += m.len;
+            ++character;
         }
         const int byte = ui::unicode_to_cp437(d.cp);
-        if (byte < 0) {
-            err->character = character;
-            err->reason = "a character that code page 437 does not have (" + code_point_name(d.cp) + ")";
-            return false;
+        if (byte >= 0 && end == i + d.len) {
+            if (byte < 0x20 || byte == 0x7F)
+                return refuse(at, "a picture of a control code (" + code_point_name(d.cp) +
+                                      "), which the printer would obey");
+            text += static_cast<char>(byte);
+        } else {
+            std::string letters;
+            if (!ui::cp437_closest_text(std::string_view(utf8).substr(i, end - i), &letters))
+                return refuse(at, "a character that code page 437 has no letter for (" + code_point_name(d.cp) +
+                                      ")");
+            text += letters;
+            closest = true;
         }
-        if (byte < 0x20 || byte == 0x7F) {
-            err->character = character;
-            err->reason = "a picture of a control code (" + code_point_name(d.cp) + "), which the printer would obey";
-            return false;
-        }
-        text += static_cast<char>(byte);
-        i += d.len;
+        i = end;
     }
     *out = std::move(text);
+    if (changed) *changed = closest;
     return true;
 }
 

@@ -15,11 +15,15 @@ struct TextError {
     std::string reason;
 };
 
-// UTF-8 text turned into code page 437. Refuses bytes that are not UTF-8, a
-// character that code page 437 does not have, and control characters (also
-// the code page's pictures for control bytes, which the printer would take
-// for control codes). On success *out holds one byte per character.
-bool utf8_to_cp437(const std::string& utf8, std::string* out, TextError* err);
+// UTF-8 text turned into code page 437. A character the code page lacks is
+// stored as the closest letters it has (ø as o, Ł as L, œ as oe, a letter
+// and the marks written after it as the letter with those of its marks the
+// code page has; ui::cp437_closest), and *changed (when given) is set.
+// Refuses bytes that are not UTF-8, a character with no such letter (an
+// emoji, a mark with no letter before it), and control characters (also the
+// code page's pictures for control bytes, which the printer would take for
+// control codes). On success *out holds one byte per character stored.
+bool utf8_to_cp437(const std::string& utf8, std::string* out, TextError* err, bool* changed = nullptr);
 
 // Stored code page 437 text as UTF-8.
 std::string cp437_to_utf8(const std::string& cp437);

@@ -86,12 +86,30 @@ bool Table::init(const csv::File& f, std::span<const Heading> columns, Refusal* 
 bool RowReader::to_cp437(const Col& c, std::string_view s, std::size_t max_chars, std::size_t room,
                          std::string* out) {
     data_text::TextError bad;
-    if (!data_text::utf8_to_cp437(std::string(s), out, &bad))
+    bool changed = false;
+    if (!data_text::utf8_to_cp437(std::string(s), out, &bad, &changed))
         return fail(std::string(c.name) + " " + quoted(s) + ", character " + std::to_string(bad.character) + ": " + bad.reason);
     if (out->size() > max_chars || out->size() > room)
         return fail(std::string(c.name) + " " + quoted(s) + " is longer than " + std::to_string(max_chars) + " characters");
+    if (changed) note_stored_otherwise(s, data_text::cp437_to_utf8(*out));
     return true;
 }
+
+namespace {
+std::vector<std::pair<std::string, std::string>> g_stored_otherwise; // (given, stored) of the row being read
+} // namespace
+
+void note_stored_otherwise(std::string_view given, std::string_view stored) {
+    g_stored_otherwise.emplace_back(given, stored);
+}
+
+void notice_stored_otherwise(Plan* plan, const std::string& record) {
+    for (const auto& [given, stored] : g_stored_otherwise)
+        plan->notices += "import: " + record + ": " + data_text::file_name(given) + " stored as " + stored + "\n";
+    g_stored_otherwise.clear();
+}
+
+void forget_stored_otherwise() { g_stored_otherwise.clear(); }
 
 // ---- the store ------------------------------------------------------------
 
@@ -332,6 +350,7 @@ int run_import(const ImportSteps& steps, const char* path, bool dry_run, std::FI
     OpenStore store;
     if (!store.ok("import")) return 1;
     clear_read_failure();
+    forget_stored_otherwise();
     Plan plan;
     plan.describe = dry_run;
     const bool prepared = steps.prepare(&err, &plan);

@@ -304,6 +304,17 @@ int rewrite_all(int key, int datfile, const std::vector<Rec>& recs, std::int32_t
 
 // ---- the kinds ------------------------------------------------------------
 
+struct Plan;
+
+// A text field stored otherwise than the file gives it (a letter code page
+// 437 lacks stored as its closest letters), noted by the row's reader as it
+// reads the field. Once the kind knows the row's record, it turns the notes
+// of the row into notices ("golfer 412: Højgaard stored as Hojgaard", a
+// line each); a kind that stores no text of the row forgets them.
+void note_stored_otherwise(std::string_view given, std::string_view stored);
+void notice_stored_otherwise(Plan* plan, const std::string& record);
+void forget_stored_otherwise();
+
 // What an import will do: the writes, and one line for each record it adds
 // or changes (what --dry-run prints instead of writing).
 struct Plan {

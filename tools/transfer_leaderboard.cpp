@@ -287,15 +287,6 @@ void split_name(std::string_view player, std::string* last, std::string* first) 
     *first = joined(words, 0, from);
 }
 
-// At most max characters of UTF-8 text; *cut tells whether it was longer.
-std::string first_chars(const std::string& s, std::size_t max, bool* cut) {
-    std::size_t chars = 0, i = 0;
-    for (; i < s.size(); ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && chars++ == max) break;
-    *cut = i < s.size();
-    return s.substr(0, i);
-}
-
 // ---- the leaderboard ------------------------------------------------------
 
 class Leaderboard {
@@ -442,16 +433,19 @@ std::string golfer_line(const names::Golfer& g) {
            data_text::cp437_to_utf8(g.first_name);
 }
 
-// A stored name field (code page 437) from UTF-8 text, cut to its first 15
-// characters (*cut tells); false with *why for text code page 437 cannot hold.
-bool stored_name(const std::string& given, char (&out)[16], std::string* why, bool* cut) {
-    const std::string shown = first_chars(given, 15, cut);
+// A stored name field (code page 437) from UTF-8 text: the letters code
+// page 437 lacks as their closest ones, cut to the first 15 characters.
+// *otherwise tells whether it is stored otherwise than given; false with
+// *why for text code page 437 cannot hold.
+bool stored_name(const std::string& given, char (&out)[16], std::string* why, bool* otherwise) {
     std::string cp437;
     data_text::TextError bad;
-    if (!data_text::utf8_to_cp437(shown, &cp437, &bad)) {
+    bool changed = false;
+    if (!data_text::utf8_to_cp437(given, &cp437, &bad, &changed)) {
         *why = data_text::quoted(given) + ", character " + str(bad.character) + ": " + bad.reason;
         return false;
     }
+    *otherwise = changed || cp437.size() > sizeof out - 1;
     std::memset(out, 0, sizeof out);
     std::memcpy(out, cp437.data(), std::min(cp437.size(), sizeof out - 1));
     return true;
@@ -526,13 +520,15 @@ bool Leaderboard::prepare(Refusal* err, Plan* plan) {
             g.tour = static_cast<std::int16_t>(tour);
             std::string last, first, why;
             split_name(player, &last, &first);
-            bool last_cut = false, first_cut = false;
-            if (!stored_name(last, g.last_name, &why, &last_cut) || !stored_name(first, g.first_name, &why, &first_cut))
+            bool last_otherwise = false, first_otherwise = false;
+            if (!stored_name(last, g.last_name, &why, &last_otherwise) ||
+                !stored_name(first, g.first_name, &why, &first_otherwise))
                 return fail(err, r.line, "the new golfer " + who + " cannot be stored: " + why);
             // A name longer than the file holds is kept to its first 15
             // characters, which the matching takes for the whole name later.
-            if (last_cut) notices += "import: golfer " + str(g.golfer_id) + ": " + last + " stored as " + text_of(g.last_name) + "\n";
-            if (first_cut) notices += "import: golfer " + str(g.golfer_id) + ": " + first + " stored as " + text_of(g.first_name) + "\n";
+            const std::string id = "import: golfer " + str(g.golfer_id) + ": ";
+            if (last_otherwise) notices += id + last + " stored as " + text_of(g.last_name) + "\n";
+            if (first_otherwise) notices += id + first + " stored as " + text_of(g.first_name) + "\n";
             LineBuilder line;
             if (plan->describe)
                 line.put("would add golfer ").number(g.golfer_id).put(" of tour ").number(tour).put(": ")

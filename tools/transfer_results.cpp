@@ -219,6 +219,7 @@ bool prepare(const Table& t, Refusal* err, Plan* plan) {
         RowReader rd(t, row, err);
         ResultChange c;
         const GolferIdent* golfer = finder.find(t, row, rd);
+        forget_stored_otherwise(); // the names find the golfer: nothing of them is stored
         if (golfer == nullptr) return false;
         const int id = golfer->golfer_id;
         c.week = file_week;

@@ -210,7 +210,8 @@ TEST(ToolsLeaderboard, EveryUnmatchedPlayerIsListedAtOnceAndAddMissingAddsThem) 
                              "4\tErik van der Berg\t67\t67\t67\t66\t\n"
                              "5\tDavis Love III\t67\t67\t67\t67\t\n"
                              "6\tSMITH-JONES Anna\t68\t67\t67\t67\t\n"
-                             "7\tBezuidenhout-Smithson, Christiaan\t68\t68\t67\t67\t\n";
+                             "7\tBezuidenhout-Smithson, Christiaan\t68\t68\t67\t67\t\n"
+                             "8\tNiklas Nørgaard\t68\t68\t68\t67\t\n";
     const std::string ambiguous = "CUT\tHojgaard\t75\t75\t\t\t\n";
     const std::string typo = "CUT\tNicolai Hojgard\t75\t75\t\t\t\n";
     const auto before = snapshot(d.path());
@@ -222,13 +223,14 @@ TEST(ToolsLeaderboard, EveryUnmatchedPlayerIsListedAtOnceAndAddMissingAddsThem) 
     std::vector<std::string> lines;
     for (std::size_t at = 0, end; (end = r.err.find('\n', at)) != std::string::npos; at = end + 1)
         lines.push_back(r.err.substr(at, end - at));
-    ASSERT_EQ(lines.size(), 10u) << r.err;
-    EXPECT_EQ(lines[0], "import: board.txt: 8 players do not match one golfer of tour 1; nothing was imported:");
+    ASSERT_EQ(lines.size(), 11u) << r.err;
+    EXPECT_EQ(lines[0], "import: board.txt: 9 players do not match one golfer of tour 1; nothing was imported:");
     const std::vector<std::pair<int, std::string>> unknown = {
         {3, "Tom Kim"}, {4, "Nelly Korda"}, {5, "Erik van der Berg"}, {6, "Davis Love III"},
-        {7, "SMITH-JONES Anna"}, {8, "Bezuidenhout-Smithson, Christiaan"}, {10, "Nicolai Hojgard"}};
+        {7, "SMITH-JONES Anna"}, {8, "Bezuidenhout-Smithson, Christiaan"}, {9, "Niklas Nørgaard"},
+        {11, "Nicolai Hojgard"}};
     for (const auto& [line, name] : unknown) {
-        const std::string& l = lines[static_cast<std::size_t>(line == 10 ? 8 : line - 2)];
+        const std::string& l = lines[static_cast<std::size_t>(line == 11 ? 9 : line - 2)];
         EXPECT_EQ(l.rfind("  line " + std::to_string(line) + ": '" + name +
                               "' matches no golfer of tour 1; the closest: ", 0),
                   0u)
@@ -236,17 +238,17 @@ TEST(ToolsLeaderboard, EveryUnmatchedPlayerIsListedAtOnceAndAddMissingAddsThem) 
         EXPECT_EQ(std::count(l.begin(), l.end(), ';'), 3) << l; // three golfers named
     }
     EXPECT_NE(lines[3].find("the closest: 6 Van Rooyen, Erik; "), std::string::npos) << lines[3];
-    EXPECT_NE(lines[8].find("the closest: 3 Hojgaard, Nicolai; 4 Hojgaard, Rasmus; "), std::string::npos)
-        << lines[8];
-    EXPECT_EQ(lines[7], "  line 9: 'Hojgaard' matches 2 golfers of tour 1: 3 Hojgaard, Nicolai; 4 Hojgaard, Rasmus");
-    EXPECT_EQ(lines[9], "import: --add-missing adds the players who match no golfer as new golfers of tour 1");
+    EXPECT_NE(lines[9].find("the closest: 3 Hojgaard, Nicolai; 4 Hojgaard, Rasmus; "), std::string::npos)
+        << lines[9];
+    EXPECT_EQ(lines[8], "  line 10: 'Hojgaard' matches 2 golfers of tour 1: 3 Hojgaard, Nicolai; 4 Hojgaard, Rasmus");
+    EXPECT_EQ(lines[10], "import: --add-missing adds the players who match no golfer as new golfers of tour 1");
     EXPECT_EQ(snapshot(d.path()), before);
 
     // A player that names two golfers is not added: the file is still refused.
     const ToolRun still = import_board(d.path(), head + rows + ambiguous, "--tour 1 --add-missing");
     EXPECT_EQ(still.rc, 1);
     EXPECT_EQ(still.err, "import: board.txt: 1 player does not match one golfer of tour 1; nothing was imported:\n"
-                         "  line 9: 'Hojgaard' matches 2 golfers of tour 1: 3 Hojgaard, Nicolai; 4 Hojgaard, Rasmus\n");
+                         "  line 10: 'Hojgaard' matches 2 golfers of tour 1: 3 Hojgaard, Nicolai; 4 Hojgaard, Rasmus\n");
     EXPECT_EQ(snapshot(d.path()), before);
 
     const ToolRun dry = import_board(d.path(), head + rows, "--tour 1 --add-missing --dry-run");
@@ -258,8 +260,9 @@ TEST(ToolsLeaderboard, EveryUnmatchedPlayerIsListedAtOnceAndAddMissingAddsThem) 
         << dry.out;
     const ToolRun added = import_board(d.path(), head + rows, "--tour 1 --add-missing");
     ASSERT_EQ(added.rc, 0) << added.err;
-    EXPECT_EQ(added.out, "import: 7 rows of the leaderboard imported from board.txt; 6 new golfers added\n");
-    EXPECT_EQ(added.err, "import: golfer 16: Bezuidenhout-Smithson stored as Bezuidenhout-Sm\n");
+    EXPECT_EQ(added.out, "import: 8 rows of the leaderboard imported from board.txt; 7 new golfers added\n");
+    EXPECT_EQ(added.err, "import: golfer 16: Bezuidenhout-Smithson stored as Bezuidenhout-Sm\n"
+                         "import: golfer 17: Nørgaard stored as Norgaard\n");
     // New golfers: the next free IDs, the tour, the name parted as the page
     // prints it, every other figure 0.
     const std::string golfers = tool(d.path(), "export golfers").out;
@@ -269,18 +272,19 @@ TEST(ToolsLeaderboard, EveryUnmatchedPlayerIsListedAtOnceAndAddMissingAddsThem) 
                            "13,1,van der Berg,Erik,0,0,0,0,0,0,0,0\n"
                            "14,1,Love III,Davis,0,0,0,0,0,0,0,0\n"
                            "15,1,Smith-Jones,Anna,0,0,0,0,0,0,0,0\n"
-                           "16,1,Bezuidenhout-Sm,Christiaan,0,0,0,0,0,0,0,0\n"),
+                           "16,1,Bezuidenhout-Sm,Christiaan,0,0,0,0,0,0,0,0\n"
+                           "17,1,Norgaard,Niklas,0,0,0,0,0,0,0,0\n"),
               std::string::npos)
         << golfers;
     EXPECT_EQ(tool(d.path(), "export results").out,
               kResultsHead + "1,7,66,66,66,66,0,100,1\n11,7,67,66,66,66,0,90,2\n12,7,67,67,66,66,0,80,3\n"
                              "13,7,67,67,67,66,0,0,4\n14,7,67,67,67,67,0,0,5\n15,7,68,67,67,67,0,0,6\n"
-                             "16,7,68,68,67,67,0,0,7\n");
+                             "16,7,68,68,67,67,0,0,7\n17,7,68,68,68,67,0,0,8\n");
     // The same page again finds every one of them, the cut name too.
     const ToolRun again = import_board(d.path(), head + rows, "--tour 1 --dry-run");
     ASSERT_EQ(again.rc, 0) << again.err;
-    EXPECT_EQ(std::count_if(again.out.begin(), again.out.end(), [](char c) { return c == '\n'; }), 8);
-    for (const char* id : {"1 ", "11 ", "12 ", "13 ", "14 ", "15 ", "16 "})
+    EXPECT_EQ(std::count_if(again.out.begin(), again.out.end(), [](char c) { return c == '\n'; }), 9);
+    for (const char* id : {"1 ", "11 ", "12 ", "13 ", "14 ", "15 ", "16 ", "17 "})
         EXPECT_NE(again.out.find(std::string("would change golfer ") + id), std::string::npos) << again.out;
     EXPECT_EQ(again.out.find("->"), std::string::npos) << again.out; // all unchanged
     expect_sound(d.path());

@@ -47,6 +47,60 @@ TEST(ToolsText, NamesAreStoredInCodePage437AndExportedAsUtf8) {
     EXPECT_EQ(tool(again.path(), "export golfers").out, csv);
 }
 
+// A letter code page 437 lacks is stored as the closest letters it has,
+// with a notice for each field so stored, and the import goes on.
+TEST(ToolsText, LettersCodePage437LacksAreStoredAsTheClosestOnes) {
+    TempDir d;
+    ASSERT_EQ(tool(d.path(), "init").rc, 0);
+    struct Case {
+        std::string given, stored;
+    };
+    const std::vector<Case> cases = {
+        {"Højgaard", "Hojgaard"},   {"NØRGAARD", "NORGAARD"},   {"Łukasz", "Lukasz"},
+        {"Œuvre", "OEuvre"},        {"Dvořák", "Dvorák"},       {"Þórsson", "Thórsson"},
+        {"Jose\xCC\x81", "José"},   {"Nguyễn", "Nguyên"},       {"Ångström", "Ångström"},
+    };
+    std::string csv = kGolferHead, expected_notices, exported = kGolferHead;
+    int id = 0;
+    for (const Case& c : cases) {
+        csv += golfer(++id, c.given, c.given == "Højgaard" ? "Rasmus Ø" : "First");
+        exported += golfer(id, c.stored, c.given == "Højgaard" ? "Rasmus O" : "First");
+        if (c.given != c.stored) expected_notices += "import: golfer " + std::to_string(id) + ": " + c.given +
+                                                     " stored as " + c.stored + "\n";
+        if (c.given == "Højgaard") expected_notices += "import: golfer 1: Rasmus Ø stored as Rasmus O\n";
+    }
+    const ToolRun dry = import(d.path(), "golfers", csv, "--dry-run");
+    ASSERT_EQ(dry.rc, 0) << dry.err;
+    EXPECT_EQ(dry.err, expected_notices);
+    const ToolRun r = import(d.path(), "golfers", csv);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.err, expected_notices);
+    EXPECT_EQ(tool(d.path(), "export golfers").out, exported);
+
+    // A team's street, the same; results named with the letter find the
+    // golfer stored without it, and say nothing, as nothing of the name is
+    // stored.
+    ASSERT_EQ(import(d.path(), "league",
+                     "league_id,league_name,golfers_per_team,pga_golfers,lpga_golfers,senior_golfers,"
+                     "standard_draft,top_three_finishers,top_ten_finishers,weekly_money_won,weekly_scoring_avg,"
+                     "major_tour_double_pts,bonus_points,penalty_points_if_cut,penalty_pts_on_trades\n"
+                     "1,Liga,2,1,1,0,1,1,1,1,0,0,0,0,0\n")
+                  .rc,
+              0);
+    const ToolRun team = import(d.path(), "owners",
+                                "owner_id,last_name,first_name,phone,street,city,state,zip,league_id,owner_kind\n"
+                                "1,Berg,Åse,,Nørrebrogade 5,Købnhavn,,,1,1\n");
+    ASSERT_EQ(team.rc, 0) << team.err;
+    EXPECT_EQ(team.err, "import: team 1: Nørrebrogade 5 stored as Norrebrogade 5\n"
+                        "import: team 1: Købnhavn stored as Kobnhavn\n");
+    write_text(d.path() / "curwk.dat", std::string("\x07\x00\xC7\x07", 4));
+    const ToolRun results = import(d.path(), "results", "tour,last_name,first_name,round1\n1,Højgaard,Rasmus Ø,70\n");
+    ASSERT_EQ(results.rc, 0) << results.err;
+    EXPECT_EQ(results.err.find("stored as"), std::string::npos) << results.err;
+    EXPECT_EQ(tool(d.path(), "export results").out,
+              "golfer_id,week,round1,round2,round3,round4,round5,money,place\n1,7,70,0,0,0,0,0,0\n");
+}
+
 TEST(ToolsText, TextThatCodePage437CannotHoldRefusesTheFile) {
     TempDir d;
     ASSERT_EQ(tool(d.path(), "init").rc, 0);
@@ -56,8 +110,10 @@ TEST(ToolsText, TextThatCodePage437CannotHoldRefusesTheFile) {
         std::string reason;
     };
     const std::vector<Case> cases = {
-        {"Bjørn", "last_name 'Bjørn', character 3", "code page 437 does not have (U+00F8)"},
-        {"Par\xF0\x9F\x8F\x8C", "character 4", "code page 437 does not have (U+1F3CC)"},
+        {"Par\xF0\x9F\x8F\x8C", "last_name 'Par\xF0\x9F\x8F\x8C', character 4",
+         "a character that code page 437 has no letter for (U+1F3CC)"},
+        {"\xCC\x81" "Abe", "character 1", "a character that code page 437 has no letter for (U+0301)"},
+        {"Ab\xE2\x80\xAE" "c", "character 3", "has no letter for (U+202E)"},
         {"Ab\xC3", "last_name 'Ab\\xC3', character 3", "not UTF-8 (\\xC3)"},
         {"\xC0\xAF" "x", "character 1", "not UTF-8 (\\xC0\\xAF)"},      // overlong '/'
         {"x\xED\xA0\x80", "character 2", "not UTF-8 (\\xED\\xA0\\x80)"}, // a surrogate

@@ -192,7 +192,7 @@ int distance(std::string_view a8, std::string_view b8) {
     return row[b.size()];
 }
 
-TourNames::TourNames(const std::vector<Golfer>& golfers) : golfers_(golfers) {
+TourNames::TourNames(const std::vector<Golfer>& golfers) {
     constexpr std::size_t kStoredChars = 15; // a stored name's most
     folded_.reserve(golfers.size());
     for (const Golfer& g : golfers) {

@@ -43,7 +43,6 @@ struct Golfer {
 // The golfers of a tour by their folded names.
 class TourNames {
 public:
-    // golfers must outlive this.
     explicit TourNames(const std::vector<Golfer>& golfers);
 
     // The golfers a player's name names (indexes into golfers): none, one,
@@ -62,7 +61,6 @@ private:
     void add_matches(const std::string& last, const std::string& first, bool any_first,
                      std::vector<std::size_t>* found) const;
 
-    const std::vector<Golfer>& golfers_;
     std::vector<Folded> folded_;
     // (folded last name, golfer), sorted: a name's golfers in golfers' order.
     std::vector<std::pair<std::string_view, std::uint32_t>> by_last_;

@@ -257,11 +257,13 @@ std::vector<std::size_t> TourNames::find(std::string_view player) const {
             return s;
         };
         // Every place the words may part at, the first name before the last
-        // ("Sang Hyun Park") or after it ("PARK Sang Hyun").
-        for (std::size_t k = 1; k < words.size(); ++k) {
-            add_matches(joined(k, words.size()), joined(0, k), false, &found);
-            add_matches(joined(0, k), joined(k, words.size()), false, &found);
-        }
+        // ("Sang Hyun Park"); where that names no golfer, after it ("PARK
+        // Sang Hyun"), so that "John Paul" is John Paul even where the tour
+        // also has a Paul John.
+        for (std::size_t k = 1; k < words.size(); ++k) add_matches(joined(k, words.size()), joined(0, k), false, &found);
+        if (found.empty())
+            for (std::size_t k = 1; k < words.size(); ++k)
+                add_matches(joined(0, k), joined(k, words.size()), false, &found);
         // A last name alone, where the tour has one golfer of it.
         if (found.empty()) add_matches(joined(0, words.size()), "", true, &found);
     }

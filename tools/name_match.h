@@ -8,7 +8,8 @@
 // "Højgaard" and "Hojgaard", "J.B." and "JB", "Sang-hyun" and "Sang Hyun"
 // fold alike. A page's player is one text ("First Last", "Last, First",
 // "LAST First"): it is tried at each place its words may part into a first
-// and a last name, in either order.
+// and a last name, the first name first, then, where that finds no golfer,
+// the last name first.
 #pragma once
 
 #include <cstddef>

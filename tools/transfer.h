@@ -105,13 +105,14 @@ public:
         *out = v;
         return true;
     }
-    template <class C, class T> bool integer_into(const C& col, long lo, long hi, T* out) {
+    template <class C, class T> [[gnu::always_inline]] bool integer_into(const C& col, long lo, long hi, T* out) {
         long v = 0;
         if (!integer(col, lo, hi, &v)) return false;
         *out = static_cast<T>(v);
         return true;
     }
-    template <class C, class T> bool integer_into(const C& col, const league::FieldRange& r, T* out) {
+    template <class C, class T>
+    [[gnu::always_inline]] bool integer_into(const C& col, const league::FieldRange& r, T* out) {
         return integer_into(col, r.low, r.high, out);
     }
     bool is_empty(const Col& c) const { return t_.get(r_, c).empty(); }

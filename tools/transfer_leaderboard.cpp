@@ -114,7 +114,7 @@ long digits_value(std::string_view s) { // at most 9 digits: the callers see to 
 struct Position {
     enum Kind { kNone, kPlace, kCut } kind = kNone;
     int place = 0;
-    const char* note = ""; // for the dry run's line
+    std::string_view note; // for the dry run's line
 };
 
 bool read_position(std::string_view s, Position* p) {
@@ -124,7 +124,7 @@ bool read_position(std::string_view s, Position* p) {
     for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     struct Cut {
         std::string_view shown;
-        const char* note;
+        std::string_view note;
     };
     static constexpr Cut kCuts[] = {{"CUT", ""}, {"MC", ""},
                                     {"WD", " (WD: counted as a missed cut)"},
@@ -247,7 +247,10 @@ std::string title_case(std::string_view w) {
 
 std::string joined(const std::vector<std::string_view>& words, std::size_t from, std::size_t to) {
     std::string s;
-    for (std::size_t k = from; k < to; ++k) s += (k > from ? " " : "") + std::string(words[k]);
+    for (std::size_t k = from; k < to; ++k) {
+        if (k > from) s += ' ';
+        s.append(words[k]);
+    }
     return s;
 }
 
@@ -276,7 +279,10 @@ void split_name(std::string_view player, std::string* last, std::string* first) 
     while (caps < n && in_capitals(words[caps])) ++caps;
     if (caps > 0 && caps < n) {
         last->clear();
-        for (std::size_t k = 0; k < caps; ++k) *last += (k ? " " : "") + title_case(words[k]);
+        for (std::size_t k = 0; k < caps; ++k) {
+            if (k > 0) *last += ' ';
+            *last += title_case(words[k]);
+        }
         *first = joined(words, caps, n);
         return;
     }

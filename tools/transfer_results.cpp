@@ -171,7 +171,7 @@ int apply_results(const GolferRows& rows, std::uint32_t kept, std::string* said,
             }
             if (said) {
                 said->append(line.view());
-                said->append(c.note);
+                if (!c.note.empty()) said->append(c.note);
                 if (c.idle != Idle::kNone) said->append(idle_note(c));
                 said->push_back('\n');
             }

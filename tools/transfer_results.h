@@ -44,7 +44,7 @@ struct ResultChange {
     std::int16_t tour = 0;
     const WeekTournament* tournament = nullptr;
     Idle idle = Idle::kNone; // set once the row is read (idle_of)
-    const char* note = "";   // what a dry run's line of the row adds (a literal)
+    std::string_view note;   // what a dry run's line of the row adds (a literal)
 };
 
 // A score in a round beyond the number of rounds of the week's tournament

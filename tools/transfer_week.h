@@ -209,8 +209,8 @@ template <class Change> struct Grouped {
 
 // The walks of a row's values that run for every row of a file, over a
 // kind's table given as a constant (Columns: a constexpr WeekColumns): the
-// loop unrolled and each value's step a direct call, which the compiler
-// inlines, as it would code written out for each value.
+// loop unrolled and each value's step a direct call, inlined into the walk
+// and the walk into its caller, as code written out for each value would be.
 template <const auto& Columns> struct ValueWalk {
     static constexpr std::size_t kCount = Columns.values.size();
 
@@ -219,8 +219,9 @@ template <const auto& Columns> struct ValueWalk {
     // The values of a row, in the table's order (cols: from value_cols); a
     // value whose column the file leaves out stays as the change holds it
     // (0), and its check runs all the same.
-    template <class Change> static bool read(RowReader& rd, std::span<const Table::Col> cols, Change* c) {
-        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    template <class Change>
+    [[gnu::always_inline]] static bool read(RowReader& rd, std::span<const Table::Col> cols, Change* c) {
+        return [&]<std::size_t... I>(std::index_sequence<I...>) __attribute__((always_inline)) {
             return (read_one<I>(rd, cols[I], c) && ...);
         }(std::make_index_sequence<kCount>{});
     }
@@ -229,10 +230,10 @@ template <const auto& Columns> struct ValueWalk {
     // kept (WeekColumns::kept); with line, says what they change (": name
     // from -> to, ...", or ": unchanged"). Returns whether anything changed.
     template <class Change, class Record>
-    static bool merge(const Change& c, Record* r, std::uint32_t kept, LineBuilder* line) {
+    [[gnu::always_inline]] static bool merge(const Change& c, Record* r, std::uint32_t kept, LineBuilder* line) {
         if (line) line->put(':');
         bool first = true, any = false;
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
+        [&]<std::size_t... I>(std::index_sequence<I...>) __attribute__((always_inline)) {
             ((any = (((kept >> I) & 1u) == 0 && merge_one<I>(c, r, line, &first)) || any), ...);
         }(std::make_index_sequence<kCount>{});
         if (line && !any) line->put(" unchanged");

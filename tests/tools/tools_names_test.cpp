@@ -71,6 +71,8 @@ TEST(ToolsNames, APlayerFindsTheGolfersOfTheTourThatTheNameNames) {
         {11, "Smith", "John"},
         {12, "Bezuidenhout-Sm", "Christiaan"}, // cut to the file's 15 characters
         {13, "Ronaldo", ""},
+        {14, "Paul", "John"},
+        {15, "John", "Paul"},
     };
     const names::TourNames tour(golfers);
     const auto ids = [&](const std::string& player) {
@@ -104,6 +106,9 @@ TEST(ToolsNames, APlayerFindsTheGolfersOfTheTourThatTheNameNames) {
         {"Ronaldo Lima", {13}}, // a golfer with no first name on file
         {"Scheffler", {1}},     // a last name alone, where the tour has one golfer of it
         {"John Smith", {10, 11}},
+        {"John Paul", {14}}, // the first name first, where that finds one
+        {"JOHN Paul", {14}},
+        {"Paul, John", {14}},
         {"Hojgaard", {3, 4}},
         {"Nicolai Hojgard", {}},
         {"Tom Kim", {}},

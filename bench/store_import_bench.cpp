@@ -1,7 +1,12 @@
-// An import of 9,999 golfers: `fairquill-data import golfers` into an empty
-// data set, beside the sqlite3 program importing the same rows into a table
-// with the same keys (the ID unique, tour/last/first and last/first/tour),
-// each in a fresh folder, each timed as a whole process from start to exit.
+// Imports as whole processes, beside the sqlite3 program doing the same rows
+// (synchronous=FULL, its default), each in a fresh folder, each timed from
+// start to exit:
+//   - golfers: `fairquill-data import golfers` of 9,999 golfers into an
+//     empty data set, against INSERT into a table with the same keys (the ID
+//     unique, tour/last/first and last/first/tour);
+//   - results: `fairquill-data import results` of one week's results of
+//     3,000 golfers (the demo league's season, with 3,000 golfers on file),
+//     against an UPDATE of those golfers' week columns in one transaction.
 //
 //   store_import_bench [runs]     (default 5; the best run of each is shown)
 //
@@ -25,12 +30,13 @@ namespace {
 constexpr int kRows = 9999;
 const char* const kDataTool = FQ_BINARY_DIR "/tools/fairquill-data";
 
-// The rows in the import's CSV form; the same names as the store comparison.
-std::string golfers_csv() {
+// Golfers from..to in the import's CSV form; the same names as the store
+// comparison.
+std::string golfers_csv(int from = 1, int to = kRows) {
     std::string s =
         "golfer_id,tour,last_name,first_name,age,prev_events_entered,prev_events_finished,"
         "prev_first_places,prev_second_places,prev_third_places,prev_money_won,lifetime_money\n";
-    for (int id = 1; id <= kRows; ++id) {
+    for (int id = from; id <= to; ++id) {
         const bench::GolferNames n = bench::golfer_names(id, 0);
         s += std::to_string(id) + "," + std::to_string(n.tour) + "," + bench::kLastNames[n.last] + "," +
              bench::kFirstNames[n.first] + "," + std::to_string(20 + id % 45) + "," +
@@ -70,6 +76,85 @@ double timed(const std::string& dir, const std::vector<std::string>& argv, const
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
 }
 
+constexpr int kResultRows = 3000;
+constexpr int kResultWeek = 4; // the demo league's week, of tournaments on all three tours
+
+// One week's results of golfers 1 to 3,000: three rounds (every tour's
+// tournament of the week has at least three), money and place.
+std::string results_csv() {
+    std::string s = "golfer_id,week,round1,round2,round3,round4,round5,money,place\n";
+    for (int id = 1; id <= kResultRows; ++id)
+        s += std::to_string(id) + "," + std::to_string(kResultWeek) + "," + std::to_string(68 + id % 6) + "," +
+             std::to_string(69 + id % 5) + "," + std::to_string(70 + id % 4) + ",0,0," + std::to_string(1000 + id) +
+             "," + std::to_string(1 + id % 80) + "\n";
+    return s;
+}
+
+// The golfer table with its week columns for the week of the results (the
+// store keeps every week in the record; one week's columns are what the
+// import changes), filled with the same 3,000 golfers, untimed.
+std::string sqlite_golfers_script() {
+    std::string s =
+        "CREATE TABLE golfer(golfer_id INTEGER PRIMARY KEY, tour INTEGER NOT NULL,"
+        " last_name TEXT NOT NULL, first_name TEXT NOT NULL, r1 INTEGER, r2 INTEGER, r3 INTEGER,"
+        " r4 INTEGER, r5 INTEGER, money INTEGER, place INTEGER);\n"
+        "CREATE INDEX golfer_tour_name ON golfer(tour, last_name, first_name);\n"
+        "CREATE INDEX golfer_name_tour ON golfer(last_name, first_name, tour);\nBEGIN;\n";
+    for (int id = 1; id <= kResultRows; ++id) {
+        const bench::GolferNames n = bench::golfer_names(id, 0);
+        s += "INSERT INTO golfer VALUES(" + std::to_string(id) + "," + std::to_string(n.tour) + ",'" +
+             bench::kLastNames[n.last] + "','" + bench::kFirstNames[n.first] + "',0,0,0,0,0,0,0);\n";
+    }
+    return s + "COMMIT;\n";
+}
+
+std::string sqlite_results_script() {
+    std::string s = "BEGIN;\n";
+    for (int id = 1; id <= kResultRows; ++id)
+        s += "UPDATE golfer SET r1=" + std::to_string(68 + id % 6) + ",r2=" + std::to_string(69 + id % 5) +
+             ",r3=" + std::to_string(70 + id % 4) + ",r4=0,r5=0,money=" + std::to_string(1000 + id) +
+             ",place=" + std::to_string(1 + id % 80) + " WHERE golfer_id=" + std::to_string(id) + ";\n";
+    return s + "COMMIT;\n";
+}
+
+struct Best {
+    double store = 1e9, sqlite = 1e9;
+};
+
+void print(const char* what, int rows, int runs, const Best& b) {
+    std::printf("import of %s, best of %d runs (whole process, start to exit):\n", what, runs);
+    std::printf("  fairquill-data import: %8.1f ms  %9.0f rows/s\n", b.store * 1e3, rows / b.store);
+    std::printf("  sqlite3:               %8.1f ms  %9.0f rows/s\n", b.sqlite * 1e3, rows / b.sqlite);
+    std::printf("  store/sqlite3 rows/s:  %8.2f\n", b.sqlite / b.store);
+}
+
+// One run of the results import on each side; false on a failure.
+bool results_run(Best* best) {
+    char tmpl[] = "/tmp/fq-import-bench-XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) return false;
+    const std::string dir = tmpl;
+    std::filesystem::create_directory(dir + "/sqlite");
+    std::ofstream(dir + "/more.csv") << golfers_csv(361, kResultRows); // beside the demo's 360
+    std::ofstream(dir + "/results.csv") << results_csv();
+    std::ofstream(dir + "/sqlite/setup.sql") << sqlite_golfers_script();
+    std::ofstream(dir + "/sqlite/results.sql") << sqlite_results_script();
+    const std::string store = dir + "/store";
+    const bool ready =
+        timed(dir, {"bash", FQ_SOURCE_DIR "/data/demo/setup.sh", FQ_BINARY_DIR, store}) >= 0 &&
+        timed(store, {kDataTool, "import", "golfers", dir + "/more.csv"}) >= 0 &&
+        timed(dir + "/sqlite", {"sqlite3", "golf.db"}, (dir + "/sqlite/setup.sql").c_str()) >= 0;
+    const double st = ready ? timed(store, {kDataTool, "import", "results", dir + "/results.csv"}) : -1;
+    const double sq = ready ? timed(dir + "/sqlite", {"sqlite3", "golf.db"}, (dir + "/sqlite/results.sql").c_str()) : -1;
+    std::filesystem::remove_all(dir);
+    if (st < 0 || sq < 0) {
+        std::fprintf(stderr, "a results import failed (store %.3f, sqlite3 %.3f)\n", st, sq);
+        return false;
+    }
+    best->store = std::min(best->store, st);
+    best->sqlite = std::min(best->sqlite, sq);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -99,9 +184,11 @@ int main(int argc, char** argv) {
         best_store = std::min(best_store, st);
         best_sqlite = std::min(best_sqlite, sq);
     }
-    std::printf("import of %d golfers, best of %d runs (whole process, start to exit):\n", kRows, runs);
-    std::printf("  fairquill-data import: %8.1f ms  %9.0f rows/s\n", best_store * 1e3, kRows / best_store);
-    std::printf("  sqlite3 .import:       %8.1f ms  %9.0f rows/s\n", best_sqlite * 1e3, kRows / best_sqlite);
-    std::printf("  store/sqlite3 time:    %8.2f\n", best_store / best_sqlite);
+    print("9999 golfers", kRows, runs, Best{best_store, best_sqlite});
+    std::fflush(stdout); // before the forks of the next runs
+    Best results;
+    for (int r = 0; r < runs; ++r)
+        if (!results_run(&results)) return 1;
+    print("3000 golfers' week results", kResultRows, runs, results);
     return 0;
 }

@@ -174,6 +174,7 @@ int grow(IndexFile& f, std::int64_t need_le) {
     const std::int64_t ns = f.node_size;
     for (std::int64_t q = (from + ns - 1) / ns * ns; q <= new_pe; q += ns)
         space[static_cast<std::size_t>(q - from)] = L::kDeletedMark;
+    f.unsynced = true;
     if (int rc = write_full(*f.io, f.handle, space.data(), space.size(), from)) {
         f.io->truncate(f.handle, from); // give back what a short write added
         return rc;
@@ -771,6 +772,7 @@ int bt_write_back(IndexFile& f) {
             while (b < kChunk && ((bits >> b) & 1u) != 0) ++b;
             const std::int64_t off = static_cast<std::int64_t>(c * kChunk + static_cast<std::size_t>(a)) * f.node_size;
             const std::uint8_t* p = f.chunks[c].get() + static_cast<std::size_t>(a) * ns;
+            f.unsynced = true;
             if (int rc = write_full(*f.io, f.handle, p, static_cast<std::size_t>(b - a) * ns, off)) return rc;
             const std::uint32_t run = (b == kChunk ? ~0u : (1u << b) - 1) & ~((1u << a) - 1);
             bits &= ~run;
@@ -780,6 +782,7 @@ int bt_write_back(IndexFile& f) {
     }
     if (f.headers_dirty) {
         const std::uint8_t* h = bt_headers(f);
+        f.unsynced = true;
         if (int rc = write_full(*f.io, f.handle, h, f.headers.size(), 0)) return rc;
         f.headers_dirty = false;
     }

@@ -8,6 +8,7 @@
 #include "db/store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <map>
 
@@ -21,7 +22,9 @@ bool read_file(FileIO& io, const std::string& name, std::vector<std::uint8_t>* b
     bytes->clear();
     const int h = io.open(name.c_str(), false, false);
     if (h < 0) {
-        *error = "cannot be opened";
+        // A link or a FIFO where the file should be is refused as such.
+        *error = errno == ELOOP || errno == EINVAL || errno == EISDIR ? open_failure_text(errno)
+                                                                      : "cannot be opened";
         return false;
     }
     const std::int64_t size = io.size(h);
@@ -170,6 +173,8 @@ void scan_data_file(const std::vector<std::uint8_t>& bytes, std::int32_t record_
 } // namespace integrity
 
 namespace {
+
+int check_files(const char* par_path, std::vector<std::string>* problems, FileIO& io);
 
 namespace L = db::layout;
 using integrity::DataScan;
@@ -547,7 +552,10 @@ void check_data_file(std::vector<std::string>* problems, FileIO& io, const Param
         // A journal that would undo something is the mark of an interrupted
         // change. One that undoes nothing (empty, torn, or ended by the
         // store with its magic cleared) is harmless.
-        const bool have_jnl = io.exists(jname.c_str()) && integrity::read_file(io, jname, &jnl, &error);
+        const bool jnl_there = io.exists(jname.c_str());
+        const bool have_jnl = jnl_there && integrity::read_file(io, jname, &jnl, &error);
+        if (jnl_there && !have_jnl)
+            r.add("journal " + jname + " " + error);
         if (have_jnl && !integrity::is_redo_journal(jnl) && integrity::decode_journal(jnl).valid)
             r.add("undo journal " + jname + " would undo a change (" + num(jnl.size()) +
                   " bytes): a change was interrupted");
@@ -606,12 +614,30 @@ void check_data_file(std::vector<std::string>* problems, FileIO& io, const Param
                 data.live.insert(scan.live.begin(), scan.live.end());
             }
         }
-        if (have_jnl && integrity::is_redo_journal(jnl)) {
+        const integrity::RedoJournal rj =
+            have_jnl ? integrity::decode_redo_journal(jnl) : integrity::RedoJournal{};
+        const bool spent = file.size() >= static_cast<std::size_t>(L::kHeaderSize) &&
+                           integrity::journal_role(file.data(), rj) == integrity::JournalRole::kSpent;
+        if (file.size() >= static_cast<std::size_t>(L::kHeaderSize)) {
+            // A checkpoint cut short: its journal finishes it, or the
+            // records it was writing may be torn.
+            const std::uint8_t* h = file.data();
+            const std::string torn =
+                integrity::torn_checkpoint(h, have_jnl ? &rj : nullptr, rj.entries.size());
+            if (!torn.empty())
+                r.add("cannot be recovered whole: " + torn);
+            else if (h[L::kHdrCheckpoint] == L::kCheckpointRunning)
+                r.add("checkpoint mark set: the program stopped while it was bringing the file up to "
+                      "date from its journal " + jname + "; qvlmend finishes it");
+            else if (h[L::kHdrCheckpoint] != L::kCheckpointNone)
+                r.add("checkpoint mark is " + num(h[L::kHdrCheckpoint]) + ", should be 0 or 1");
+        }
+        if (have_jnl && integrity::is_redo_journal(jnl) && !spent) {
             // Entries the data file already holds are harmless; one that
             // would still change it is a batch the data file never took.
             // Played back in order onto a copy, the entries must leave it
-            // as it is.
-            const integrity::RedoJournal rj = integrity::decode_redo_journal(jnl);
+            // as it is. A spent journal is never played back: a later
+            // session may have written over part of it.
             std::vector<std::uint8_t> after = file;
             bool past_end = false; // bytes past the file's end would change it
             for (const integrity::RedoEntry& e : rj.entries)
@@ -645,6 +671,22 @@ void check_data_file(std::vector<std::string>* problems, FileIO& io, const Param
 } // namespace
 
 int check_data_set(const char* par_path, std::vector<std::string>* problems, FileIO& io) {
+    // The files are read under the data set's lock (shared): never while
+    // another program changes them.
+    const bool own_lock = !store_lock_held();
+    if (own_lock && store_lock(par_path, nullptr, true) == kStoreInUse) {
+        problems->push_back(std::string(par_path) + ": " + store_in_use_text() + "; nothing was checked");
+        return kStoreInUse;
+    }
+    const int rc = check_files(par_path, problems, io);
+    if (own_lock)
+        store_unlock();
+    return rc;
+}
+
+namespace {
+
+int check_files(const char* par_path, std::vector<std::string>* problems, FileIO& io) {
     std::vector<std::uint8_t> text;
     std::string error;
     if (!integrity::read_file(io, par_path, &text, &error)) {
@@ -663,5 +705,7 @@ int check_data_set(const char* par_path, std::vector<std::string>* problems, Fil
         check_data_file(problems, io, par, d);
     return 0;
 }
+
+} // namespace
 
 } // namespace db

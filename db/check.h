@@ -122,6 +122,7 @@ struct RedoEntry {
 };
 struct RedoJournal {
     bool valid = false;
+    std::uint32_t salt = 0; // the header's, when valid
     std::string reason; // why the header is not valid, or why the entries end
     std::vector<RedoEntry> entries;
 };
@@ -130,9 +131,26 @@ RedoJournal decode_redo_journal(const std::vector<std::uint8_t>& bytes);
 // How many entries of each journal of one data set are played back: a batch
 // over several data files only when each of its parts is, and a journal's
 // playback stops at a part that is not.
-std::vector<std::size_t> redo_playback(const std::vector<const RedoJournal*>& journals);
+// A journal that is spent (settled[i]) is never played back, but its
+// entries are parts of their batches all the same: its data file holds them.
+std::vector<std::size_t> redo_playback(const std::vector<const RedoJournal*>& journals,
+                                       const std::vector<bool>& settled = {});
 
 std::string journal_name(const std::string& data_file_name);
+
+// What the header of a data file (its first 64 bytes) says of the redo
+// journal beside it (db/layout.h): spent (the file holds its entries: it
+// is never played back), needed by a checkpoint that was cut short (the
+// mark is set and names it), or holding changes the file may not hold.
+enum class JournalRole { kPlayBack, kSpent, kFinishesCheckpoint };
+JournalRole journal_role(const std::uint8_t* data_header, const RedoJournal& journal);
+
+// A data file left in the middle of a checkpoint whose journal cannot
+// finish it: "" when it is not (no mark, a stale mark, or a journal that
+// holds every entry the checkpoint plays), else why the records the
+// checkpoint was writing may be torn. j is nullptr when there is no
+// journal at all.
+std::string torn_checkpoint(const std::uint8_t* data_header, const RedoJournal* j, std::size_t playable);
 
 } // namespace integrity
 } // namespace db

@@ -84,6 +84,7 @@ RedoJournal decode_redo_journal(const std::vector<std::uint8_t>& bytes) {
     }
     j.valid = true;
     const std::uint32_t salt = L::get_u32(bytes.data() + L::kRedoHdrSalt);
+    j.salt = salt;
     std::size_t at = hs;
     const std::size_t eh = L::kRedoEntryHeaderSize, crc = L::kEntryCrcSize;
     for (std::uint32_t seq = 1;; ++seq) {
@@ -135,7 +136,8 @@ RedoJournal decode_redo_journal(const std::vector<std::uint8_t>& bytes) {
     }
 }
 
-std::vector<std::size_t> redo_playback(const std::vector<const RedoJournal*>& journals) {
+std::vector<std::size_t> redo_playback(const std::vector<const RedoJournal*>& journals,
+                                       const std::vector<bool>& settled) {
     std::vector<std::size_t> count(journals.size(), 0);
     for (std::size_t i = 0; i < journals.size(); ++i)
         if (journals[i] != nullptr && journals[i]->valid) count[i] = journals[i]->entries.size();
@@ -146,7 +148,7 @@ std::vector<std::size_t> redo_playback(const std::vector<const RedoJournal*>& jo
             for (std::size_t k = 0; k < count[i]; ++k)
                 if (journals[i]->entries[k].parts > 1) ++present[journals[i]->entries[k].batch];
         for (std::size_t i = 0; i < journals.size(); ++i)
-            for (std::size_t k = 0; k < count[i]; ++k) {
+            for (std::size_t k = 0; k < count[i] && !(i < settled.size() && settled[i]); ++k) {
                 const RedoEntry& e = journals[i]->entries[k];
                 if (e.parts > 1 && present[e.batch] < e.parts) {
                     count[i] = k;
@@ -160,6 +162,31 @@ std::vector<std::size_t> redo_playback(const std::vector<const RedoJournal*>& jo
 
 std::string journal_name(const std::string& data_file_name) {
     return data_file_name + L::kJournalSuffix;
+}
+
+JournalRole journal_role(const std::uint8_t* h, const RedoJournal& j) {
+    if (!j.valid || j.salt != L::get_u32(h + L::kHdrJournalSalt)) return JournalRole::kPlayBack;
+    return h[L::kHdrCheckpoint] == L::kCheckpointNone ? JournalRole::kSpent : JournalRole::kFinishesCheckpoint;
+}
+
+std::string torn_checkpoint(const std::uint8_t* h, const RedoJournal* j, std::size_t playable) {
+    // Only a header the store wrote says so: the mark is written with the
+    // state flag 255, into a header of this version and file type.
+    if (h[L::kHdrCheckpoint] != L::kCheckpointRunning || h[L::kHdrStateFlag] != L::kStateChanged ||
+        L::get_i16(h + L::kHdrVersion) != L::kVersion || L::get_i16(h + L::kHdrFileType) != L::kFileTypeData)
+        return "";
+    const std::uint32_t salt = L::get_u32(h + L::kHdrJournalSalt);
+    const std::uint32_t needed = L::get_u32(h + L::kHdrJournalEntries);
+    const std::string what = "the program stopped while it was writing the records changed since the "
+                             "league was last closed into the file, and ";
+    if (j == nullptr) return what + "its journal, which alone holds them whole, is missing";
+    if (!j->valid) return what + "its journal cannot be read (" + j->reason + ")";
+    // A journal begun afresh is only begun once the checkpoint is done.
+    if (j->salt != salt) return "";
+    if (playable < needed)
+        return what + "its journal holds only " + std::to_string(playable) + " of the " +
+               std::to_string(needed) + " entries needed (" + j->reason + ")";
+    return "";
 }
 
 } // namespace db::integrity

@@ -160,7 +160,7 @@ int create_data_set(const ParamSpec& spec, const char* dir, int* fil) {
     for (; made < plan.size(); ++made) {
         const PlannedFile& f = plan[made];
         *fil = f.number;
-        const int h = io.open(f.path.c_str(), true, true);
+        const int h = io.create_new(f.path.c_str());
         if (h < 0) {
             rc = kStoreCannotOpen;
             break;

@@ -3,6 +3,7 @@
 #include "db/io.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -19,14 +20,14 @@ class PosixIO final : public FileIO {
 public:
     int open(const char* path, bool writable, bool create) override {
         int flags = writable ? O_RDWR : O_RDONLY;
-        if (create) flags |= O_CREAT;
-        flags |= O_CLOEXEC;
-        int fd;
-        do {
-            fd = ::open(path, flags, 0644);
-        } while (fd < 0 && errno == EINTR);
-        return fd;
+        if (create) {
+            // Made here when missing; an existing one is opened as it is.
+            const int fd = open_regular(path, flags | O_CREAT | O_EXCL);
+            if (fd >= 0 || errno != EEXIST) return fd;
+        }
+        return open_regular(path, flags);
     }
+    int create_new(const char* path) override { return open_regular(path, O_RDWR | O_CREAT | O_EXCL); }
     int close(int handle) override { return ::close(handle); }
     long pread(int handle, void* buf, std::size_t n, std::int64_t offset) override {
         ssize_t r;
@@ -57,7 +58,7 @@ public:
     int sync(int handle) override { return ::fsync(handle); }
     bool exists(const char* path) override {
         struct stat st;
-        return ::stat(path, &st) == 0;
+        return ::lstat(path, &st) == 0;
     }
     int remove(const char* path) override { return ::unlink(path); }
     const void* map(int handle, std::size_t n) override {
@@ -73,6 +74,56 @@ public:
 FileIO* g_store_io = nullptr;
 
 } // namespace
+
+// A regular file opened without following a link and without blocking
+// (O_NONBLOCK makes no difference to a regular file, and a FIFO opened so
+// returns at once, to be refused here; O_NOCTTY: a terminal at the name does
+// not become ours); -1 with errno ELOOP for a link, EISDIR for a folder,
+// EINVAL for anything else that is not a regular file. Every file of the
+// league folder that a program opens by name comes through here
+// (db/safe_files.h words the refusals for the other files).
+int open_regular(const char* path, int flags) {
+    int fd;
+    do {
+        fd = ::open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}
+
+void FileIO::errno_exists() { errno = EEXIST; }
+
+// The folder of path (the current directory for a bare name) synced.
+int FileIO::sync_folder(const char* path) {
+    std::string dir = path != nullptr ? path : "";
+    const std::size_t slash = dir.rfind('/');
+    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const int rc = ::fsync(fd);
+    ::close(fd);
+    return rc;
+}
+
+std::string open_failure_text(int err) {
+    switch (err) {
+    case ELOOP: return "is a symbolic link (refused: the programs never open a file of the league through a link)";
+    case EINVAL: return "is not a regular file (a FIFO, a device or a socket): refused";
+    case EISDIR: return "is a folder, not a file";
+    case ENOENT: return "does not exist";
+    case EEXIST: return "exists already";
+    default: return std::string("cannot be opened (") + std::strerror(err) + ")";
+    }
+}
 
 FileIO& posix_io() {
     static PosixIO io;

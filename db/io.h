@@ -1,10 +1,19 @@
 // All file I/O of the store, the integrity check and the rebuild goes through
 // this interface, so that tests can inject failures (short writes, ENOSPC,
-// EIO) and crashes at any write.
+// EIO) and crashes at any write, and count the syncs.
+//
+// Files of a league's folder are opened as regular files only, never
+// through a symbolic link: the real I/O opens with O_NOFOLLOW and without
+// blocking (a FIFO planted at a file's name neither hangs the program nor is
+// read), and refuses anything but a regular file (errno ELOOP for a link,
+// EINVAL for a FIFO, a device or a socket). A file the programs make is made
+// with O_EXCL (create_new), so that nothing already at its name, a link
+// least of all, is written through or replaced.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace db {
 
@@ -14,6 +23,15 @@ public:
     // Returns a handle >= 0, or -1 with errno set. create: make the file
     // when missing (never truncates).
     virtual int open(const char* path, bool writable, bool create) = 0;
+    // A file that must not exist yet, made and opened for writing; -1 with
+    // errno EEXIST when anything (a file, a link) is at the name.
+    virtual int create_new(const char* path) {
+        if (exists(path)) {
+            errno_exists();
+            return -1;
+        }
+        return open(path, true, true);
+    }
     virtual int close(int handle) = 0;
     // As POSIX pread/pwrite: bytes transferred, or -1 with errno set. A
     // short count is possible; callers loop or fail.
@@ -24,6 +42,10 @@ public:
     // Counts as a write for crash simulation.
     virtual int truncate(int handle, std::int64_t size) = 0;
     virtual int sync(int handle) = 0;
+    // Makes the names in the folder of path durable (a file created or
+    // removed there survives a power cut): the folder itself synced.
+    virtual int sync_folder(const char* path);
+    // Is anything at path (a link too, dangling or not)?
     virtual bool exists(const char* path) = 0;
     // A read-only view of the file's first n bytes, sharing the file's pages
     // (writes made through pwrite show in it at once); nullptr when this I/O
@@ -39,6 +61,9 @@ public:
         (void)n;
     }
     virtual int remove(const char* path) = 0; // counts as a write
+
+private:
+    static void errno_exists();
 };
 
 // The real thing: POSIX calls on the current directory.
@@ -46,5 +71,15 @@ FileIO& posix_io();
 // The I/O the store uses from its next store_open on; nullptr puts back posix_io().
 void set_store_io(FileIO* io);
 FileIO& store_io();
+
+// The real I/O's open of a regular file (open(2) flags; O_NOFOLLOW,
+// O_NONBLOCK and O_CLOEXEC added, O_NONBLOCK taken off again once open), for
+// the files the store keeps outside the I/O interface (its lock file).
+int open_regular(const char* path, int flags);
+
+// Why an open failed, in words for a message that names the file:
+// "is a symbolic link (refused: ...)", "is not a regular file", "does not
+// exist", or the system's text.
+std::string open_failure_text(int err);
 
 } // namespace db

@@ -16,11 +16,14 @@
 //   16  u8    state flag                     state flag
 //   17  u8    0                              key type
 //   18  u8    1                              duplicate flag
+//   19  u8    checkpoint mark (below)        -
 //   20  i32   active records                 number of key values
 //   24  i32   first deleted record (0 none)  -
 //   28  i32   logical end (last byte used)   the same (-1 in members)
 //   32  i32   physical end (last byte)       the same (-1 in members)
+//   36  u32   journal salt (below)           -
 //   40  i32   -                              root node position (0 empty)
+//   44  u32   journal entries (below)        -
 //   50  i16   -                              leaf limit
 //   52  i16   -                              node size - 14
 //   54  i16   -                              entries per leaf node
@@ -28,7 +31,24 @@
 //   58  i16   0                              key length (at most 64)
 //   60  i16   0                              additional indexes (-1 in members)
 //   62  i16   0                              member number
-//   12-15, 19, 36-39, 44-49: reserved, written as zero, never trusted.
+//   12-15, 48-49 (and 19, 36-39, 44-47 of an index file): reserved,
+//   written as zero, never trusted.
+//
+// The checkpoint mark of a data file (bytes 19, 36-39, 44-47), which
+// earlier versions wrote as zero, so that a file without it reads as "not
+// in a checkpoint, no journal taken":
+//   - byte 19 = 1 (kCheckpointRunning) while a checkpoint writes records in
+//     place: set and synced before its first write, with bytes 36-39 the
+//     salt of the journal that the checkpoint plays and 44-47 the number of
+//     its entries, and cleared after the checkpoint's last sync. A file
+//     found with the mark may hold some of those records torn; only that
+//     journal (those entries of it) can finish them. A journal of another
+//     salt beside it was begun afresh after the checkpoint, which the store
+//     only does once the checkpoint is done: the mark is then stale.
+//   - byte 19 = 0: bytes 36-39 are the salt of the journal whose entries
+//     the file holds since its clean close (0: none); a journal beside it
+//     with that salt is spent, one with another salt holds changes the
+//     file does not.
 //
 // Node header, 14 bytes at the start of every index node:
 //   0 i32 next node on the level, 4 i32 previous node, 8 i16 entries,
@@ -43,7 +63,9 @@
 // batch commit returns; the data file itself takes them at a checkpoint
 // (the close, or when the journals have grown large), after the journals
 // are synced, so the data file with its journal holds every committed
-// change after a crash. An index file gets its state flag 255 (every header
+// change after a crash. A journal with entries the file does not hold (its
+// salt is not the file's journal salt) marks the file as not closed, as
+// the state flag 255 does. An index file gets its state flag 255 (every header
 // of the file) at its first change after an open; its nodes and headers may
 // then lag behind, kept by the store until the close, which writes and
 // syncs the nodes and headers, then writes the state flags 0, the host
@@ -69,11 +91,14 @@ inline constexpr int kHdrFileType = 10;
 inline constexpr int kHdrStateFlag = 16;
 inline constexpr int kHdrKeyType = 17;
 inline constexpr int kHdrDuplicates = 18;
+inline constexpr int kHdrCheckpoint = 19;
 inline constexpr int kHdrActive = 20;
 inline constexpr int kHdrFirstDeleted = 24;
 inline constexpr int kHdrLogicalEnd = 28;
 inline constexpr int kHdrPhysicalEnd = 32;
+inline constexpr int kHdrJournalSalt = 36;
 inline constexpr int kHdrRoot = 40;
+inline constexpr int kHdrJournalEntries = 44;
 inline constexpr int kHdrLeafLimit = 50;
 inline constexpr int kHdrNodeBytes = 52;
 inline constexpr int kHdrLeafEntries = 54;
@@ -90,6 +115,9 @@ inline constexpr std::uint8_t kStateChanged = 255;
 inline constexpr std::uint8_t kStateCompacted = 99;
 
 inline constexpr std::uint8_t kDeletedMark = 0xFF;
+
+inline constexpr std::uint8_t kCheckpointNone = 0;
+inline constexpr std::uint8_t kCheckpointRunning = 1;
 
 inline constexpr int kNodeHeaderSize = 14;
 inline constexpr int kNodeNext = 0;
@@ -169,6 +197,10 @@ namespace db::layout {
 // is appended as one entry holding the bytes the batch changed, and the data
 // file is brought up to date from memory only at a checkpoint, after the
 // journal is synced; the journal then starts again with a new salt. The
+// journal stays beside its data file after the close, spent (the data
+// file's header names its salt as the one it holds): its name was made
+// durable once, when the store made it and synced the folder, and a session
+// then pays no sync of the folder for it. The
 // rebuild plays the entries back in order, which is harmless for entries
 // the data file already holds (they write the same bytes again).
 //

@@ -4,8 +4,10 @@
 
 #include "db/check.h"
 #include "db/layout.h"
+#include "db/store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <set>
 #include <utility>
@@ -174,6 +176,9 @@ void put_data_header(std::uint8_t* h, int record_length, int extension_size, int
 
 namespace {
 
+int rebuild_files(const char* par_path, std::vector<std::string>* log,
+                  std::vector<std::string>* errors, FileIO& io);
+
 namespace L = db::layout;
 using integrity::IndexEntry;
 
@@ -220,6 +225,7 @@ struct Rebuilder {
     void read_redo_journals() {
         std::vector<std::string> names;
         std::vector<integrity::RedoJournal> js;
+        std::vector<bool> settled;
         for (const DataFileSpec& d : par.data_files) {
             const std::string jname = integrity::journal_name(d.file_name);
             std::vector<std::uint8_t> bytes;
@@ -227,13 +233,38 @@ struct Rebuilder {
             if (!io.exists(jname.c_str()) || !integrity::read_file(io, jname, &bytes, &error) ||
                 !integrity::is_redo_journal(bytes))
                 continue;
+            integrity::RedoJournal j = integrity::decode_redo_journal(bytes);
+            std::uint8_t h[L::kHeaderSize];
+            const bool is_spent =
+                read_header(d.file_name, h) && integrity::journal_role(h, j) == integrity::JournalRole::kSpent;
+            if (is_spent)
+                spent.insert(d.file_name);
+            settled.push_back(is_spent);
             names.push_back(d.file_name);
-            js.push_back(integrity::decode_redo_journal(bytes));
+            js.push_back(std::move(j));
         }
         std::vector<const integrity::RedoJournal*> ptrs;
         for (const auto& j : js) ptrs.push_back(&j);
-        const std::vector<std::size_t> counts = integrity::redo_playback(ptrs);
+        const std::vector<std::size_t> counts = integrity::redo_playback(ptrs, settled);
         for (std::size_t i = 0; i < names.size(); ++i) redo[names[i]] = {std::move(js[i]), counts[i]};
+    }
+
+    // The data files whose journal is spent: never played back.
+    std::set<std::string> spent;
+
+    bool read_header(const std::string& name, std::uint8_t* h) {
+        const int fd = io.open(name.c_str(), false, false);
+        if (fd < 0)
+            return false;
+        std::int64_t done = 0;
+        while (done < L::kHeaderSize) {
+            const long n = io.pread(fd, h + done, static_cast<std::size_t>(L::kHeaderSize - done), done);
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        io.close(fd);
+        return done == L::kHeaderSize;
     }
 
     bool fail(const std::string& file, const std::string& why) {
@@ -241,15 +272,49 @@ struct Rebuilder {
         return false;
     }
 
-    // Plays back the undo journal of a data file and removes it.
+    // A data file found in the middle of a checkpoint that its journal
+    // cannot finish: repaired as far as its slots allow, and said plainly.
+    void torn(const std::string& name, const std::string& why) {
+        errors->push_back(name + ": cannot be recovered whole: " + why +
+                          ". Its slots and indexes are put right, but any record changed since the "
+                          "league was last closed may hold a mix of old and new bytes: restore the "
+                          "league's files from a backup, or look at those records");
+        incomplete = true;
+    }
+
+    // Plays back the journal of a data file (the store's redo journal, or
+    // the undo journal of the earlier form) and removes it. A spent journal
+    // is only removed.
     bool replay_journal(const std::string& name, int h) {
         const std::string jname = integrity::journal_name(name);
-        if (!io.exists(jname.c_str()))
+        std::uint8_t header[L::kHeaderSize] = {};
+        const bool have_header = read_header(name, header);
+        if (!io.exists(jname.c_str())) {
+            if (have_header) {
+                const std::string why = integrity::torn_checkpoint(header, nullptr, 0);
+                if (!why.empty())
+                    torn(name, why);
+            }
             return true;
+        }
         std::vector<std::uint8_t> bytes;
         std::string error;
         if (!integrity::read_file(io, jname, &bytes, &error))
             return fail(jname, error + "; the data file was not repaired");
+        if (spent.count(name) != 0) {
+            log->push_back(name + ": journal " + jname + " spent (the file holds its entries), removed");
+            if (io.remove(jname.c_str()) != 0)
+                return fail(jname, "cannot be removed");
+            return true;
+        }
+        if (have_header) {
+            const integrity::RedoJournal rj = integrity::decode_redo_journal(bytes);
+            const auto it = redo.find(name);
+            const std::string why =
+                integrity::torn_checkpoint(header, &rj, it != redo.end() ? it->second.second : 0);
+            if (!why.empty())
+                torn(name, why);
+        }
         if (integrity::is_redo_journal(bytes)) {
             const auto it = redo.find(name);
             if (it != redo.end() && it->second.second > 0) {
@@ -335,7 +400,63 @@ struct Rebuilder {
                            num(scan.header_logical_end) + " leaves " + num(scan.live.size()) +
                            " and records lie behind it";
         }
+        if (!zeroed_slots(file, rl).empty())
+            return "blocks of the file read back as zeros";
         return "";
+    }
+
+    // A logical end past the file's end is clamped to the file's last slot
+    // (scan_data_file); the free space at the end of the file that it then
+    // takes in (slots of 0xFF and zeros, which the file grew by and no
+    // record was ever written to) is left out again, so that it is never
+    // taken for records.
+    static void trim_free_space(const std::vector<std::uint8_t>& file, integrity::DataScan* scan) {
+        if (static_cast<std::int64_t>(scan->header_logical_end) <= scan->file_size - 1)
+            return;
+        const int rl = scan->record_length;
+        while (!scan->live.empty() && scan->live.back() + rl - 1 == scan->logical_end) {
+            const std::uint8_t* p = file.data() + scan->live.back();
+            if (p[0] != L::kDeletedMark || std::any_of(p + 1, p + rl, [](std::uint8_t c) { return c != 0; }))
+                break;
+            scan->live.pop_back();
+            scan->logical_end -= rl;
+        }
+    }
+
+    // The slots of a data file that lie in a zeroed block: a 4 KiB block of
+    // the file that holds the start of a slot and nothing but zeros (a
+    // record, a deleted slot and free space all start with a byte that is
+    // not zero at a slot start: an ID, or 0xFF), as a damaged disk gives
+    // back a block it lost. Every slot that overlaps such a block is one.
+    // Only the slots in use count (those up to the header's logical end):
+    // past it lie free space and the records a batch sent ahead and never
+    // committed, where a power cut may leave holes of zeros.
+    // (A header that is not trusted gives no logical end: every slot of
+    // the file counts.)
+    static std::vector<std::int32_t> zeroed_slots(const std::vector<std::uint8_t>& file, int rl,
+                                                  bool whole_file = false) {
+        constexpr std::int64_t kBlock = 4096;
+        const std::int64_t first = L::first_slot(rl);
+        const std::int64_t le = L::get_i32(file.data() + L::kHdrLogicalEnd);
+        const auto size = static_cast<std::int64_t>(file.size());
+        const std::int64_t limit = whole_file ? size : std::min(size, std::max(le + 1, first));
+        std::vector<std::int32_t> out;
+        for (std::int64_t b = 0; b + kBlock <= size && b < limit; b += kBlock) {
+            const std::uint8_t* p = file.data() + b;
+            if (b + kBlock <= first || std::any_of(p, p + kBlock, [](std::uint8_t c) { return c != 0; }))
+                continue;
+            const std::int64_t lo = std::max(first, b);
+            const std::int64_t s0 = (lo - first) / rl, s1 = (b + kBlock - 1 - first) / rl;
+            bool holds_start = false;
+            for (std::int64_t sl = s0; sl <= s1; ++sl)
+                holds_start = holds_start || (first + sl * rl >= b && first + sl * rl < b + kBlock);
+            if (!holds_start)
+                continue;
+            for (std::int64_t sl = s0; sl <= s1; ++sl)
+                if (first + (sl + 1) * rl <= limit && (out.empty() || out.back() < first + sl * rl))
+                    out.push_back(static_cast<std::int32_t>(first + sl * rl));
+        }
+        return out;
     }
 
     // A name beside the data file for its damaged copy, one not yet in use.
@@ -365,7 +486,7 @@ struct Rebuilder {
         std::vector<std::uint8_t>& file = *image;
         const std::string copy = damaged_copy_name(name);
         {
-            FileHandle ch(io, io.open(copy.c_str(), true, true));
+            FileHandle ch(io, io.create_new(copy.c_str()));
             if (ch.get() < 0 || !write_all(io, ch.get(), file.data(), file.size(), 0) ||
                 io.truncate(ch.get(), static_cast<std::int64_t>(file.size())) != 0 ||
                 io.sync(ch.get()) != 0)
@@ -385,6 +506,12 @@ struct Rebuilder {
         std::int64_t used = whole;
         while (used > 0 && free_space(used - 1))
             --used;
+        // Slots in zeroed blocks held records that are lost: they become
+        // deleted slots of their own, and are counted.
+        const std::vector<std::int32_t> zeroed = zeroed_slots(file, rl, true);
+        const std::set<std::int32_t> lost(zeroed.begin(), zeroed.end());
+        while (used > 0 && lost.count(static_cast<std::int32_t>(at(used - 1))) != 0)
+            --used;
         const std::int64_t end = at(used); // one past the last slot in use
         auto link_of = [&](std::int64_t pos) { return L::get_i32(file.data() + pos + 1); };
         auto dead_link = [&](std::int32_t link) {
@@ -395,6 +522,8 @@ struct Rebuilder {
         int live = 0;
         for (std::int64_t i = 0; i < used; ++i) {
             const auto pos = static_cast<std::int32_t>(at(i));
+            if (lost.count(pos) != 0)
+                continue;
             if (file[static_cast<std::size_t>(pos)] == L::kDeletedMark && dead_link(link_of(pos)))
                 candidates.insert(pos);
             else
@@ -436,9 +565,26 @@ struct Rebuilder {
             if (!on_chain.count(p))
                 unjudged.push_back(p);
         live += static_cast<int>(unjudged.size());
+        // The lost slots inside the slots in use join the deleted chain at
+        // its head; those behind the last record are free space again.
+        std::int32_t head = chain.empty() ? 0 : chain.front();
+        int lost_inside = 0;
+        for (const std::int32_t z : zeroed) {
+            std::uint8_t* p = file.data() + z;
+            std::fill(p, p + rl, 0);
+            p[0] = L::kDeletedMark;
+            if (z < end) {
+                L::put_i32(p + 1, head);
+                head = z;
+                chain.insert(chain.begin(), z);
+                ++lost_inside;
+            }
+            if (!write_all(io, h, p, static_cast<std::size_t>(rl), z))
+                return fail(name, "cannot be written");
+        }
 
         integrity::put_data_header(file.data(), rl, d.extension_size, d.file_mode, L::kStateChanged,
-                                   live, chain.empty() ? 0 : chain.front(),
+                                   live, head,
                                    static_cast<std::int32_t>(end - 1),
                                    static_cast<std::int32_t>(size - 1));
         if (!write_all(io, h, file.data(), L::kHeaderSize, 0) || io.sync(h) != 0)
@@ -450,6 +596,10 @@ struct Rebuilder {
         if (!chain.empty())
             line += header_chain ? " (deleted chain of the old header)" : " (deleted chain from the slots' links)";
         log->push_back(line);
+        if (!zeroed.empty())
+            log->push_back(name + ": " + num(zeroed.size()) + " slots lay in blocks that read back as zeros: " +
+                           "the records they held are lost (" + num(lost_inside) +
+                           " of those slots among the records are deleted slots now, the rest free space)");
         if (!unjudged.empty()) {
             std::string which;
             for (std::size_t i = 0; i < unjudged.size() && i < 20; ++i)
@@ -470,7 +620,9 @@ struct Rebuilder {
             return fail(name, "is missing; it cannot be rebuilt (its records live only there)");
         FileHandle fh(io, io.open(name.c_str(), true, false));
         if (fh.get() < 0)
-            return fail(name, "cannot be opened for writing");
+            return fail(name, errno == ELOOP || errno == EINVAL || errno == EISDIR
+                                  ? open_failure_text(errno)
+                                  : "cannot be opened for writing");
         if (!replay_journal(name, fh.get()))
             return false;
         std::vector<std::uint8_t> file;
@@ -501,6 +653,7 @@ struct Rebuilder {
 
         integrity::DataScan scan;
         integrity::scan_data_file(file, rl, &scan);
+        trim_free_space(file, &scan);
         std::vector<std::string> did;
         std::int64_t size = static_cast<std::int64_t>(file.size());
         if (size < scan.first_slot) {
@@ -643,7 +796,9 @@ struct Rebuilder {
                                   num(node_size) + " bytes");
         FileHandle fh(io, io.open(name.c_str(), true, true));
         if (fh.get() < 0)
-            return fail(name, "cannot be opened or created");
+            return fail(name, errno == ELOOP || errno == EINVAL || errno == EISDIR
+                                  ? open_failure_text(errno)
+                                  : "cannot be opened or created");
         if (!write_all(io, fh.get(), image.data(), image.size(), 0) ||
             io.truncate(fh.get(), static_cast<std::int64_t>(image.size())) != 0 ||
             io.sync(fh.get()) != 0)
@@ -657,6 +812,22 @@ struct Rebuilder {
 
 int rebuild_data_set(const char* par_path, std::vector<std::string>* log,
                      std::vector<std::string>* errors, FileIO& io) {
+    // Never while another program works on the files.
+    const bool own_lock = !store_lock_held();
+    if (own_lock && store_lock(par_path, nullptr, false) == kStoreInUse) {
+        errors->push_back(std::string(store_in_use_text()) + ": nothing was repaired; end that program first");
+        return 2;
+    }
+    const int rc = rebuild_files(par_path, log, errors, io);
+    if (own_lock)
+        store_unlock();
+    return rc;
+}
+
+namespace {
+
+int rebuild_files(const char* par_path, std::vector<std::string>* log,
+                  std::vector<std::string>* errors, FileIO& io) {
     std::vector<std::uint8_t> text;
     std::string error;
     if (!integrity::read_file(io, par_path, &text, &error)) {
@@ -671,12 +842,14 @@ int rebuild_data_set(const char* par_path, std::vector<std::string>* log,
                           " at file or key " + num(fil));
         return 2;
     }
-    Rebuilder r{io, par, log, errors, false, {}};
+    Rebuilder r{io, par, log, errors, false, {}, {}};
     r.read_redo_journals();
     bool all = true;
     for (const DataFileSpec& d : par.data_files)
         all = r.rebuild_data_file(d) && all;
     return all && !r.incomplete ? 0 : 1;
 }
+
+} // namespace
 
 } // namespace db

@@ -96,6 +96,36 @@ std::int32_t store_current_position(int datfile);
 // had died here (crash tests). The files keep whatever was written so far.
 void store_abandon();
 
+// One program at a time on a data set. A program that changes the files
+// (fairquill, an import, score --store, qvlmend) holds the lock of the data
+// set exclusively while it works on them; one that only reads them (check)
+// holds it shared. A second program is refused at once with kStoreInUse,
+// and store_error_text(kStoreInUse) then names the holder: "the league is
+// in use by fairquill (pid 1234)".
+//
+// The lock is an open-file-description lock (F_OFD_SETLK) on golf.lck
+// beside golf.par, a small file that holds the holder's program name and
+// pid. The kernel drops the lock when the holder ends in any way, so a
+// golf.lck left behind by a crash holds no lock and is simply taken over;
+// the last holder removes the file when it lets go, so that a clean end
+// leaves the folder as it found it.
+//
+// fairquill opens and closes the store once per screen, and no store is
+// open while its menu waits for a key: so it takes the lock at start-up
+// (store_lock) for as long as it runs, and every store_open of the process
+// works under it. A tool that takes none gets one from each store_open (up
+// to the matching store_close), and the check and qvlmend take theirs for
+// their whole run. A folder no one can write to needs no lock and gets none.
+//
+// store_lock: 0, kStoreInUse, kStoreNotRegular (golf.lck is a link or not a
+// regular file) or kStoreCannotOpen; program is the name other programs are
+// told (nullptr: this program's own). A process holds at most one lock: a
+// second call keeps the first (and store_open's lock becomes the program's).
+// The lock is let go at store_unlock or at exit.
+int store_lock(const char* par_file, const char* program, bool shared);
+void store_unlock();
+bool store_lock_held();
+
 // The store's codes. Every operation gives 0 or one of these (and leaves
 // it in isam_err); store_error_text gives a short text for each.
 //
@@ -122,6 +152,8 @@ inline constexpr int kStoreMemberCount = 23;
 
 // The files and their headers (store_open):
 inline constexpr int kStoreCannotOpen = 12;     // a file cannot be opened (create_data_set: created)
+inline constexpr int kStoreNotRegular = 220;    // a file of the data set is a link or not a regular file
+inline constexpr int kStoreInUse = 221;         // another program holds the data set's lock (store_lock)
 inline constexpr int kStoreBadFileType = 13;    // a header's file type is not 0, 1 or 2
 inline constexpr int kStoreFileMarked = 14;     // state flag 255: changed and not closed; qvlmend repairs it
 inline constexpr int kStoreFileCompacted = 15;  // state flag 99: compacted, its indexes not rebuilt yet
@@ -162,5 +194,11 @@ inline constexpr int kStoreBatchOpen = 218;       // store_begin while a batch i
 inline constexpr int kStoreNoBatch = 219;         // store_commit / store_rollback with no batch open
 
 // A short text for a code of this store ("" for 0), to print beside the
-// number: "a write failed (full disk or I/O error)".
+// number: "a write failed (full disk or I/O error)". For kStoreInUse, who
+// holds the lock, as the last refusal found it.
 const char* store_error_text(int code);
+const char* store_in_use_text();
+
+// The name of the file that the last failed store_open could not use (""
+// when it failed on none in particular), for a message that names it.
+const char* store_failed_file();

@@ -260,7 +260,7 @@ int batch_commit(bool durable) {
         }
         o.junsynced = false;
     }
-    const std::uint64_t batch = ++the_store.batch.number;
+    const std::uint64_t batch = batch_number(parts);
     const auto n = static_cast<std::uint32_t>(parts.size());
     struct Saved {
         bool fresh;
@@ -304,7 +304,7 @@ int batch_commit(bool durable) {
     batch_forget();
     int rc = 0;
     if (durable) rc = sync_all();
-    if (rc == 0 && the_store.journal_bytes > kCheckpointBytes) rc = checkpoint();
+    if (rc == 0 && the_store.journal_bytes > kCheckpointBytes) rc = checkpoint(false);
     if (rc != 0) {
         damage_all_changed();
         return fail(rc, parts.empty() ? 0 : parts.back()->number);

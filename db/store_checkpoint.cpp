@@ -77,26 +77,22 @@ int settle_indexes(DataFile& d) {
     return 0;
 }
 
-// Every committed change so far durable: the journals and state flags not
-// yet synced are synced.
+// Every committed change so far durable: the journals not yet synced are
+// synced. A journal of this session marks its data file as not closed by
+// itself (db/layout.h), so the state flags 255 need no sync of their own
+// here: each is synced before the first write that it must cover (records
+// past the end, growth, index nodes, the checkpoint's mark).
 int sync_all() {
     for (auto& d : the_store.data_files) {
-        if (d->damaged) continue;
-        if (d->flag_unsynced) {
-            if (d->io->sync(d->handle) != 0) return kStoreWriteFailed;
-            d->flag_unsynced = false;
-        }
-        for (IndexFile* f : d->index_files)
-            if (f->flag_unsynced) {
-                if (f->io->sync(f->handle) != 0) return kStoreWriteFailed;
-                f->flag_unsynced = false;
-            }
-        if (d->junsynced) {
-            if (d->io->sync(d->journal) != 0) return kStoreWriteFailed;
-            d->junsynced = false;
-        }
+        if (d->damaged || !d->junsynced) continue;
+        if (d->io->sync(d->journal) != 0) return kStoreWriteFailed;
+        d->junsynced = false;
     }
     return 0;
+}
+
+bool journal_marks(const DataFile& d) {
+    return d.journal >= 0 && d.jdisk_salt != d.spent_salt && !d.junsynced;
 }
 
 void damage_all_changed() {
@@ -112,38 +108,102 @@ int settle_files(int rc) {
     return ok();
 }
 
+namespace {
+
+// d's header as it is in memory, with the checkpoint mark (db/layout.h):
+// running (naming the journal on disk and its entries) or not (naming that
+// journal as the one whose entries the file holds).
+void marked_header(const DataFile& d, bool running, std::uint8_t* h) {
+    std::memcpy(h, d.header, L::kHeaderSize);
+    h[L::kHdrCheckpoint] = running ? L::kCheckpointRunning : L::kCheckpointNone;
+    L::put_u32(h + L::kHdrJournalSalt, d.jdisk_salt);
+    L::put_u32(h + L::kHdrJournalEntries, running ? d.jseq : 0);
+}
+
+// The changed slots of d written into the data file, adjacent ones in one
+// write.
+int write_pending(DataFile& d) {
+    std::sort(d.pending.begin(), d.pending.end());
+    const auto rl = static_cast<std::size_t>(d.reclen);
+    constexpr std::size_t kRun = std::size_t{1} << 20;
+    for (std::size_t i = 0; i < d.pending.size();) {
+        std::size_t j = i + 1;
+        while (j < d.pending.size() && d.pending[j] == d.pending[j - 1] + d.reclen && (j - i) * rl < kRun) ++j;
+        d.grow.resize((j - i) * rl);
+        for (std::size_t k = i; k < j; ++k) {
+            const std::uint8_t* r;
+            if (int rc = rec_get(d, d.pending[k], &r)) return rc;
+            std::memcpy(d.grow.data() + (k - i) * rl, r, rl);
+        }
+        if (int rc = write_full(*d.io, d.handle, d.grow.data(), d.grow.size(), d.pending[i])) return rc;
+        i = j;
+    }
+    return 0;
+}
+
+} // namespace
+
 // The data files take every committed change (the order of writes in
-// db/store_internal.h).
-int checkpoint() {
+// db/store_internal.h). Records rewritten in place may tear, so before the
+// first of them the file is marked as in a checkpoint and synced, and the
+// mark is cleared after their sync: a file found marked with its journal
+// gone can be told from a sound one. A change of the header alone is one
+// write inside the first sector, which does not tear. At the close
+// (closing), the header's last write is the close's own (state flag 0,
+// the mark cleared), and the journal stays unspent until then; in mid
+// session the journal starts again afterwards, so the header is synced
+// first.
+int checkpoint(bool closing) {
     if (int rc = sync_all()) return rc;
     for (auto& dp : the_store.data_files) {
         DataFile& d = *dp;
         if (d.damaged || (d.pending.empty() && !d.header_pending)) continue;
-        std::sort(d.pending.begin(), d.pending.end());
-        const auto rl = static_cast<std::size_t>(d.reclen);
-        constexpr std::size_t kRun = std::size_t{1} << 20;
-        for (std::size_t i = 0; i < d.pending.size();) {
-            // A run of slots side by side, in one write.
-            std::size_t j = i + 1;
-            while (j < d.pending.size() && d.pending[j] == d.pending[j - 1] + d.reclen && (j - i) * rl < kRun) ++j;
-            d.grow.resize((j - i) * rl);
-            for (std::size_t k = i; k < j; ++k) {
-                const std::uint8_t* r;
-                if (int rc = rec_get(d, d.pending[k], &r)) return rc;
-                std::memcpy(d.grow.data() + (k - i) * rl, r, rl);
-            }
-            if (int rc = write_full(*d.io, d.handle, d.grow.data(), d.grow.size(), d.pending[i])) return rc;
-            i = j;
+        std::uint8_t h[L::kHeaderSize];
+        if (!d.pending.empty()) {
+            // The mark goes with the header of the changes (the counts and
+            // ends the records are written for), state flag 255.
+            marked_header(d, true, h);
+            if (int rc = write_full(*d.io, d.handle, h, sizeof h, 0)) return rc;
+            if (d.io->sync(d.handle) != 0) return kStoreWriteFailed;
+            d.flag_unsynced = false;
+            d.mark_on_disk = true;
+            if (int rc = write_pending(d)) return rc;
+            if (d.io->sync(d.handle) != 0) return kStoreWriteFailed;
+        } else if (!closing) {
+            marked_header(d, false, h);
+            if (int rc = write_full(*d.io, d.handle, h, sizeof h, 0)) return rc;
+            if (d.io->sync(d.handle) != 0) return kStoreWriteFailed;
+            d.flag_unsynced = false;
         }
-        if (int rc = write_full(*d.io, d.handle, d.header, L::kHeaderSize, 0)) return rc;
-        if (d.io->sync(d.handle) != 0) return kStoreWriteFailed;
+        if (!closing && d.mark_on_disk) {
+            // Cleared without a sync: a mark found with a journal of another
+            // salt beside it is known to be stale.
+            marked_header(d, false, h);
+            if (int rc = write_full(*d.io, d.handle, h, sizeof h, 0)) return rc;
+            d.mark_on_disk = false;
+        }
         for (std::int32_t pos : d.pending) d.pending_mark[static_cast<std::size_t>(slot_number(d, pos))] = 0;
         d.pending.clear();
-        d.header_pending = false;
+        d.header_pending = closing; // the close's header write carries it
     }
-    for (auto& d : the_store.data_files)
-        if (d->journal >= 0) d->jfresh = true;
+    if (!closing)
+        for (auto& d : the_store.data_files)
+            if (d->journal >= 0) d->jfresh = true;
     the_store.journal_bytes = 0;
+    return 0;
+}
+
+// The close's last write of a data file: its header as in memory, state
+// flag 0, the checkpoint mark cleared, naming the journal on disk as spent.
+// Not synced: until it is on the disk the journal beside the file is not
+// spent, and the file is refused (or repaired) as not closed.
+int write_closed_header(DataFile& d) {
+    d.header[L::kHdrStateFlag] = L::kStateClosed;
+    std::uint8_t h[L::kHeaderSize];
+    marked_header(d, false, h);
+    if (int rc = write_full(*d.io, d.handle, h, sizeof h, 0)) return rc;
+    d.mark_on_disk = false;
+    d.header_pending = false;
     return 0;
 }
 
@@ -324,7 +384,7 @@ using namespace db::engine;
 
 int db::store_testing::store_checkpoint() {
     if (!the_store.open) return fail(kStoreNotOpen, 0);
-    return settle_files(checkpoint());
+    return settle_files(checkpoint(false));
 }
 
 int store_sync() {

@@ -21,6 +21,8 @@ const char* store_error_text(int code) {
     case kStoreBadNumber: return "no such data file or key";
     case kStoreMemberCount: return "an index file's number of additional indexes is wrong";
     case kStoreCannotOpen: return "a file of the data set cannot be opened";
+    case kStoreInUse: return store_in_use_text();
+    case kStoreNotRegular: return "a file of the data set is a symbolic link or not a regular file: refused";
     case kStoreBadFileType: return "a file header of an unknown file type";
     case kStoreFileMarked: return "a file was changed and not closed cleanly";
     case kStoreFileCompacted: return "a data file was compacted and its indexes not rebuilt";

@@ -32,14 +32,29 @@
 //     batch changed, holding only the bytes that changed (db/layout.h);
 //     a batch over several data files has a part in each journal, and is
 //     played back only when every part is found. store_commit and
-//     store_sync then sync every journal with entries not yet synced (and the state flags
-//     255 not yet synced): that is the point where a save survives a power
-//     cut. A single operation outside a batch is not synced;
+//     store_sync then sync every journal with entries not yet synced: that
+//     is the point where a save survives a power cut, and its only sync (a
+//     journal made in the session has its folder synced too, once). A
+//     journal with entries of another salt than the one its data file's
+//     header names as spent marks the file as not closed by itself, so the
+//     state flags 255 are synced only before the writes they must cover
+//     (records past the end, growth, index nodes while no such journal
+//     marks the set, the checkpoint). A single operation outside a batch is
+//     not synced;
 //   - the data files take the committed changes at a checkpoint (the close,
-//     or when the journals pass kCheckpointBytes): journals synced, then
-//     the changed slots and headers written, adjacent slots in one write,
-//     then the data files synced; the journals then start again (a new salt
-//     and sequence, written with their next entry);
+//     or when the journals pass kCheckpointBytes): journals synced; a data
+//     file with records to rewrite in place is marked as in a checkpoint
+//     (its header, naming the journal and its entries) and synced, its
+//     changed slots written, adjacent ones in one write, and synced again;
+//     a header change alone (one write in the first sector) waits for the
+//     close's header. In mid session the mark is then cleared and the
+//     journals start again (a new salt and sequence, written with their
+//     next entry);
+//   - the close writes back and syncs the index files' nodes, then writes
+//     the state flags 0 and each data file's header (the mark cleared, its
+//     journal named spent) without a sync: until those reach the disk the
+//     journal is not spent and the set is refused or repaired as not
+//     closed. The journals stay beside the data files;
 //   - space a data file grows by is written at once, before the change
 //     that needs it (0xFF at each slot start), so that a full disk fails
 //     the operation that needs the space with nothing changed;
@@ -219,6 +234,7 @@ struct IndexFile {
     bool changed = false;       // state flag 255 written
     bool flag_unsynced = false; // ... and not yet synced
     bool headers_dirty = false; // the header block in memory differs from the file's
+    bool unsynced = false;      // nodes, headers or growth written since the file was last synced
     std::uint64_t generation = 1; // bumped by every change of any tree
     std::vector<std::unique_ptr<std::uint8_t[]>> chunks;
     std::vector<std::uint32_t> valid; // per chunk: the nodes that hold the file's (or newer) bytes
@@ -318,7 +334,13 @@ struct DataFile {
     // redo journal
     std::string journal_name;
     int journal = -1;
-    bool journal_created = false;
+    // The salt of the journal whose entries the data file holds (its
+    // header's journal salt at the open; the journal found beside it with
+    // this salt is spent).
+    std::uint32_t spent_salt = 0;
+    bool jsuspect = false;   // an entry write failed: what the journal holds past its last good entry is unknown
+    bool mark_on_disk = false; // the checkpoint mark was written and not cleared since
+    std::uint32_t jdisk_salt = 0; // the salt of the journal header on disk (spent_salt until one is written)
     bool jfresh = true;      // the journal header goes with the next entry, at 0
     bool junsynced = false;  // entries written since the last sync
     std::int64_t jend = 0;   // where the next entry goes
@@ -341,7 +363,6 @@ struct Batch {
     bool open = false;             // an explicit batch was begun
     std::vector<DataFile*> files;  // the data files it changed, in order
     std::vector<BatchStep> steps;  // its index changes, in order
-    std::uint64_t number = 0;      // the batch number given last (journal entries)
 };
 
 // The data set open now, with every file, index and the batch in progress.
@@ -353,7 +374,6 @@ struct OpenStore {
     DataFile* by_file[kMaxNumbers] = {}; // by data file number
     Index* by_key[kMaxNumbers] = {};     // by key number
     Batch batch;
-    std::uint64_t random = 0;       // splitmix64 state: journal salts, batch numbers
     std::int64_t journal_bytes = 0; // written to the journals since the last checkpoint
 };
 extern OpenStore the_store;
@@ -471,6 +491,11 @@ int data_of(int datfile, DataFile** out);
 int index_of(int key, Index** out);
 // A failure after the files began to change: they stay marked for rebuild.
 int damage(DataFile& d, int rc, int fil);
+
+// The lock of store_open (db/store_lock.cpp): taken when the program holds
+// none, given back at the close (crashed: as a program that died would).
+int open_lock(const char* par_file);
+void close_lock(bool crashed);
 
 // ---- data records (db/store_records.cpp) ------------------------------------
 
@@ -622,8 +647,13 @@ inline bool in_direct(const DataFile& d, const DataFile::Touched& t) {
 // The journal entry of d's part in the batch, built in d.jbuf; returns the
 // payload length (0: the batch changed nothing of d).
 std::size_t entry_build(DataFile& d);
-// The next number of the store's random sequence (journal salts).
-std::uint32_t next_random();
+// The salt and sequence number that d's next journal entry is written with.
+std::uint32_t next_salt(const DataFile& d);
+std::uint32_t next_sequence(const DataFile& d);
+// The number of a batch whose parts go to the journals of these data files:
+// the same in every part, and (as every start of a journal takes a salt of
+// its own) the number of no batch of any journal written before.
+std::uint64_t batch_number(const std::vector<DataFile*>& parts);
 // Writes d's entry (with the journal header when the journal starts again).
 int entry_write(DataFile& d, std::uint32_t parts, std::uint64_t batch);
 
@@ -636,14 +666,19 @@ int mark_all_changed(DataFile& d);
 // Ends the index changes of an operation (emptied nodes freed, dirty nodes
 // written back past the bound).
 int settle_indexes(DataFile& d);
-// Every committed change so far durable.
+// Every committed change so far durable: the journals synced.
 int sync_all();
+// Does a synced journal of this session mark d as not closed (db/layout.h),
+// so that its state flags need not be on the disk before a write?
+bool journal_marks(const DataFile& d);
 void damage_all_changed();
 // The end of a sync or a checkpoint an operation asked for: ok(), or its
 // failure, which leaves every data file changed in the session marked.
 int settle_files(int rc);
-// The data files take every committed change.
-int checkpoint();
+// The data files take every committed change; closing: for the close,
+// whose header write (write_closed_header) ends it.
+int checkpoint(bool closing);
+int write_closed_header(DataFile& d);
 // The space from `from` to the physical end pe written as free space, the
 // state flag synced first; a failure cuts the growth off again.
 int grow_data(DataFile& d, std::int64_t from, std::int64_t pe);

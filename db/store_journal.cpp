@@ -3,6 +3,7 @@
 // changed, and written with the journal header when the journal starts
 // again.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "db/store.h"
@@ -70,25 +71,51 @@ std::size_t entry_build(DataFile& d) {
     return d.jbuf.size() - hs - eh;
 }
 
-std::uint32_t next_random() {
-    // splitmix64
-    std::uint64_t z = (the_store.random += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return static_cast<std::uint32_t>(z ^ (z >> 31));
+std::uint32_t next_salt(const DataFile& d) {
+    if (!d.jfresh) return d.jsalt;
+    // The next salt after the journal's last (0 is none): every start of the
+    // journal has a salt of its own, and the same sessions over the same
+    // files write the same bytes.
+    return d.jdisk_salt + 1 == 0 ? 1 : d.jdisk_salt + 1;
+}
+
+std::uint32_t next_sequence(const DataFile& d) { return d.jfresh ? 1 : d.jseq + 1; }
+
+std::uint64_t batch_number(const std::vector<DataFile*>& parts) {
+    // splitmix64 over each part's file, salt and sequence number: those
+    // never come back together.
+    std::uint64_t h = 0;
+    for (const DataFile* d : parts) {
+        const std::uint64_t v = (static_cast<std::uint64_t>(d->number) << 56) ^
+                                (static_cast<std::uint64_t>(next_salt(*d)) << 24) ^ next_sequence(*d);
+        std::uint64_t z = (h ^ v) + 0x9E3779B97F4A7C15ull;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        h = z ^ (z >> 31);
+    }
+    return h;
 }
 
 int entry_write(DataFile& d, std::uint32_t parts, std::uint64_t batch) {
     const std::size_t hs = L::kRedoHeaderSize, eh = L::kRedoEntryHeaderSize;
     if (d.journal < 0) {
-        const bool existed = d.io->exists(d.journal_name.c_str());
-        d.journal = d.io->open(d.journal_name.c_str(), true, true);
+        // The journal of an earlier session is spent (store_open checked
+        // it) and is written over. One made now has its name synced into
+        // the folder before anything relies on it: a power cut must not
+        // lose the entry that a commit's sync made durable.
+        d.journal = d.io->open(d.journal_name.c_str(), true, false);
+        if (d.journal < 0 && errno == ENOENT) {
+            d.journal = d.io->create_new(d.journal_name.c_str());
+            if (d.journal >= 0 && d.io->sync_folder(d.journal_name.c_str()) != 0) {
+                d.io->close(d.journal);
+                d.journal = -1;
+            }
+        }
         if (d.journal < 0) return kStoreWriteFailed;
-        d.journal_created = !existed;
         d.jfresh = true;
     }
     if (d.jfresh) {
-        d.jsalt = next_random();
+        d.jsalt = next_salt(d);
         d.jseq = 0;
         d.jend = hs;
         std::uint8_t* h = d.jbuf.data();
@@ -112,6 +139,7 @@ int entry_write(DataFile& d, std::uint32_t parts, std::uint64_t batch) {
     const std::int64_t at = d.jfresh ? 0 : d.jend;
     const std::size_t n = d.jbuf.size() - (d.jfresh ? 0 : hs);
     if (int rc = write_full(*d.io, d.journal, from, n, at)) return rc;
+    if (d.jfresh) d.jdisk_salt = d.jsalt;
     d.jfresh = false;
     d.jend = at + static_cast<std::int64_t>(n);
     d.jseq += 1;

@@ -5,6 +5,7 @@
 #include "db/store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -52,25 +53,79 @@ int damage(DataFile& d, int rc, int fil) {
 
 namespace {
 
-void close_handles(bool remove_journals) {
+// The name of the file the last failed store_open could not use.
+std::string failed_file;
+
+// The journals stay beside their data files, spent (db/layout.h).
+void close_handles() {
     for (auto& x : the_store.index_files)
         if (x->handle >= 0) the_store.io->close(x->handle);
     for (auto& d : the_store.data_files) {
         if (d->map != nullptr) the_store.io->unmap(d->map, static_cast<std::size_t>(d->map_len));
         if (d->handle >= 0) the_store.io->close(d->handle);
-        if (d->journal >= 0) {
-            the_store.io->close(d->journal);
-            if (remove_journals && !d->damaged) the_store.io->remove(d->journal_name.c_str());
-        }
+        if (d->journal >= 0) the_store.io->close(d->journal);
     }
     the_store = OpenStore{};
 }
 
-// Reserved header bytes are never trusted and are written back as zero.
-void zero_reserved(std::uint8_t* h) {
+// The code of a file that cannot be opened: a link or a FIFO planted at its
+// name is refused as such.
+int open_refusal() { return errno == ELOOP || errno == EINVAL ? kStoreNotRegular : kStoreCannotOpen; }
+
+// Does the journal open as h begin with a sound first entry of a salt other
+// than spent (a committed batch that the data file may not hold)? Anything
+// else (a spent or empty journal, a header or an entry that is torn) holds
+// no change that could be played back.
+bool first_entry_unspent(FileIO& io, int h, std::uint32_t spent) {
+    const std::int64_t size = io.size(h);
+    const std::int64_t hs = L::kRedoHeaderSize, eh = L::kRedoEntryHeaderSize, crc = L::kEntryCrcSize;
+    std::uint8_t head[L::kRedoHeaderSize + L::kRedoEntryHeaderSize];
+    if (size < hs + eh + crc || read_full(io, h, head, sizeof head, 0) != 0) return false;
+    const std::uint32_t salt = L::get_u32(head + L::kRedoHdrSalt);
+    const std::uint8_t* e = head + hs;
+    if (std::memcmp(head + L::kRedoHdrMagic, L::kRedoMagic, L::kMagicSize) != 0 ||
+        L::crc32c(head, L::kRedoHdrCrc) != L::get_u32(head + L::kRedoHdrCrc) || salt == spent ||
+        std::memcmp(e + L::kEntryMagic, L::kRedoEntryMagic, L::kMagicSize) != 0 ||
+        L::get_u32(e + L::kEntrySalt) != salt || L::get_u32(e + L::kEntrySequence) != 1)
+        return false;
+    const std::uint32_t payload = L::get_u32(e + L::kEntryPayloadLength);
+    if (payload > size - hs - eh - crc) return false;
+    std::vector<std::uint8_t> entry(static_cast<std::size_t>(eh + payload + crc));
+    if (read_full(io, h, entry.data(), entry.size(), hs) != 0) return false;
+    return L::crc32c(entry.data(), static_cast<std::size_t>(eh + payload)) ==
+           L::get_u32(entry.data() + eh + payload);
+}
+
+// The journal beside d, when there is one, must be spent: one whose salt
+// is not the data file's holds committed changes the file never took (the
+// program stopped before its close, and the state flag 255 it wrote had not
+// reached the disk), and the file is refused as not closed until qvlmend
+// has played them back. A journal of nothing but a header (or less) holds
+// no change.
+int check_journal(DataFile& d) {
+    FileIO& io = *the_store.io;
+    if (!io.exists(d.journal_name.c_str())) return 0;
+    const int h = io.open(d.journal_name.c_str(), false, false);
+    if (h < 0) {
+        failed_file = d.journal_name;
+        return open_refusal();
+    }
+    const bool unspent = first_entry_unspent(io, h, d.spent_salt);
+    io.close(h);
+    if (!unspent) return 0;
+    failed_file = d.name;
+    return kStoreFileMarked;
+}
+
+// Reserved header bytes are never trusted and are written back as zero. A
+// data file's journal salt (bytes 36-39) is kept: every header the store
+// writes names the journal that the file holds as spent, so that a spent
+// journal found beside it is never played back, however much of it a later
+// session wrote over before the machine stopped.
+void zero_reserved(std::uint8_t* h, bool data) {
     std::memset(h + 12, 0, 4);
     h[19] = 0;
-    std::memset(h + 36, 0, 4);
+    if (!data) std::memset(h + 36, 0, 4);
     std::memset(h + 44, 0, 6);
 }
 
@@ -115,7 +170,10 @@ int open_index_file(DataFile& d, const IndexFileSpec& xs, int node_limit, int* f
     f.io = the_store.io;
     f.data = &d;
     f.handle = the_store.io->open(f.name.c_str(), true, false);
-    if (f.handle < 0) return kStoreCannotOpen;
+    if (f.handle < 0) {
+        failed_file = f.name;
+        return open_refusal();
+    }
     the_store.index_files.push_back(std::move(owned));
     d.index_files.push_back(&f);
 
@@ -134,7 +192,7 @@ int open_index_file(DataFile& d, const IndexFileSpec& xs, int node_limit, int* f
     if (size < static_cast<std::int64_t>(f.headers.size()) ||
         read_full(*the_store.io, f.handle, f.headers.data(), f.headers.size(), 0) != 0)
         return kStoreHeaderDamaged;
-    for (int m = 0; m <= members; ++m) zero_reserved(f.headers.data() + L::kHeaderSize * m);
+    for (int m = 0; m <= members; ++m) zero_reserved(f.headers.data() + L::kHeaderSize * m, false);
     f.first_node = L::first_node(f.node_size, members);
     f.le = L::get_i32(host + L::kHdrLogicalEnd);
     f.pe = L::get_i32(host + L::kHdrPhysicalEnd);
@@ -211,7 +269,10 @@ int open_data_file(const DataFileSpec& ds, int node_limit, int* fil) {
     d.name = ds.file_name;
     d.io = the_store.io;
     d.handle = the_store.io->open(d.name.c_str(), true, false);
-    if (d.handle < 0) return kStoreCannotOpen;
+    if (d.handle < 0) {
+        failed_file = d.name;
+        return open_refusal();
+    }
     the_store.data_files.push_back(std::move(owned));
 
     const std::int64_t size = the_store.io->size(d.handle);
@@ -219,7 +280,11 @@ int open_data_file(const DataFileSpec& ds, int node_limit, int* fil) {
         return kStoreHeaderDamaged;
     if (int rc = check_common(d.header, node_limit, true)) return rc;
     if (L::get_i16(d.header + L::kHdrFileType) != L::kFileTypeData) return kStoreHeaderMismatch;
-    zero_reserved(d.header);
+    // A checkpoint mark left set: the file may hold torn records.
+    if (d.header[L::kHdrCheckpoint] != L::kCheckpointNone) return kStoreFileMarked;
+    d.spent_salt = L::get_u32(d.header + L::kHdrJournalSalt);
+    d.jdisk_salt = d.spent_salt;
+    zero_reserved(d.header, true);
     d.reclen = L::get_i16(d.header + L::kHdrRecordLength);
     if (d.reclen <= 0) return kStoreHeaderDamaged;
     // Callers size their record buffers by golf.par: a header that says
@@ -251,6 +316,7 @@ int open_data_file(const DataFileSpec& ds, int node_limit, int* fil) {
     d.old.assign(static_cast<std::size_t>(d.reclen), 0);
     d.image.assign(static_cast<std::size_t>(d.reclen), 0);
     d.journal_name = d.name + L::kJournalSuffix;
+    if (int rc = check_journal(d)) return rc;
     the_store.by_file[d.number] = &d;
 
     for (const IndexFileSpec& xs : ds.index_files) {
@@ -267,15 +333,26 @@ int open_data_file(const DataFileSpec& ds, int node_limit, int* fil) {
 
 // The index files of d written back at the close, and their state flags
 // set to 0: the members' first, the host header's last (open checks the
-// host first, so a file is refused until that last byte is written).
+// host first, so a file is refused until that last byte is written). The
+// nodes are synced before any flag says a file is whole; the flags are not:
+// one that does not reach the disk leaves the file refused until rebuilt.
 int close_index_files(DataFile& d, int* fil) {
     for (IndexFile* f : d.index_files) {
         if (!f->changed) continue;
         *fil = f->members[0]->key_number;
         if (int rc = bt_compact(*f)) return rc;
+        // The mark is on the disk before the nodes it covers, unless a
+        // journal of this session marks the data set already.
+        if (f->flag_unsynced && !journal_marks(d) && (f->dirty_nodes > 0 || f->headers_dirty)) {
+            if (f->io->sync(f->handle) != 0) return kStoreWriteFailed;
+            f->flag_unsynced = false;
+        }
         if (int rc = bt_write_back(*f)) return rc;
-        // The nodes are on disk before any flag says the file is whole.
-        if (f->io->sync(f->handle) != 0) return kStoreWriteFailed;
+        if (f->unsynced) {
+            if (f->io->sync(f->handle) != 0) return kStoreWriteFailed;
+            f->unsynced = false;
+            f->flag_unsynced = false;
+        }
     }
     for (IndexFile* f : d.index_files) {
         if (!f->changed) continue;
@@ -301,31 +378,32 @@ int store_open(const char* par_file) {
     if (the_store.open) return fail(kStoreNotOpen, 0);
     the_store = OpenStore{};
     the_store.io = &db::store_io();
+    failed_file.clear();
     db::ParamSpec spec;
     int fil = 0;
     if (int rc = db::read_params(par_file, &spec, &fil)) {
         the_store = OpenStore{};
         return fail(rc, fil);
     }
+    if (int rc = open_lock(par_file)) {
+        failed_file = "golf.lck";
+        return fail(rc, 0);
+    }
     const long long limit = static_cast<long long>(spec.node_sectors) * 128;
     const int node_limit = static_cast<int>(std::clamp<long long>(limit, 0, 0x7FFF));
     try {
         for (const db::DataFileSpec& ds : spec.data_files) {
             if (int rc = open_data_file(ds, node_limit, &fil)) {
-                close_handles(false);
+                close_handles();
+                close_lock(false);
                 return fail(rc, fil);
             }
         }
     } catch (const std::bad_alloc&) {
-        close_handles(false);
+        close_handles();
+        close_lock(false);
         return fail(kStoreNoMemory, fil);
     }
-    // The journal salts of this session differ from those of any before it.
-    the_store.random =
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-        (static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) << 17) ^
-        reinterpret_cast<std::uintptr_t>(&spec);
-    the_store.batch.number = static_cast<std::uint64_t>(next_random()) << 32;
     the_store.open = true;
     return ok();
 }
@@ -341,7 +419,7 @@ int store_close() {
             fil = 0;
         }
     }
-    if (int e = checkpoint()) {
+    if (int e = checkpoint(true)) {
         damage_all_changed();
         rc = e;
     }
@@ -356,23 +434,22 @@ int store_close() {
             fil = at;
             continue;
         }
-        d->header[L::kHdrStateFlag] = L::kStateClosed;
-        bool synced = write_full(*the_store.io, d->handle, d->header, L::kHeaderSize, 0) == 0 &&
-                      the_store.io->sync(d->handle) == 0;
-        for (IndexFile* f : d->index_files)
-            if (f->changed && the_store.io->sync(f->handle) != 0) synced = false;
-        if (!synced) {
+        if (write_closed_header(*d) != 0) {
             rc = kStoreWriteFailed;
             fil = d->number;
         }
     }
-    close_handles(true);
+    close_handles();
+    close_lock(false);
     return rc ? fail(rc, fil) : ok();
 }
 
 bool store_is_open() { return the_store.open; }
 
+const char* store_failed_file() { return failed_file.c_str(); }
+
 void store_abandon() {
-    if (the_store.io != nullptr) close_handles(false);
+    if (the_store.io != nullptr) close_handles();
     the_store = OpenStore{};
+    close_lock(true);
 }

@@ -137,7 +137,10 @@ bool draft_check(Records& records, Messages& messages, Draft& d, int slot, std::
     if (slot_display_name(records, golfer_id, d.names[slot]) == -1) {
         int err = 0, fil = 0;
         records.error_numbers(&err, &fil);
-        messages.show(format("Can't find Golfer Num %d  [%d] [%d]", golfer_id, err, fil), false);
+        // In words first, the store's two numbers after them.
+        const char* why = err == kStoreNoRecord ? "no golfer of that number" : store_error_text(err);
+        messages.show(format("Can't find Golfer Num %d: %s  [%d] [%d]", golfer_id, why, err, fil),
+                      false);
         return false;
     }
 

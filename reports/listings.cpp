@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "reports/text_format.h"
+#include "ui/cp437.h"
 #include "ui/kit.h"
 
 using reports::Digits;
@@ -75,13 +76,30 @@ const ListingKind kRosterListing = {
     "Tour Name                ID-Num Age  LifeMoney   Evt Fin   MoneyWon 1ST 2ND 3RD",
     "\nListing continues on next page .... \n"};
 
+void console_character(std::string& out, std::uint8_t c) {
+    if (c == '\n' || (c >= 0x20 && c < 0x7F))
+        out.push_back(static_cast<char>(c));
+    else // a letter of the code page, or the picture of a control byte
+        ui::append_utf8(out, ui::cp437_to_unicode(c));
+}
+
 int print_listing_pages(const ListingIo& io, const ListingKind& kind,
                         const std::function<void(ListingPage* page)>& put_line,
                         const std::function<bool()>& read_next) {
     const int length = listing_page_length(io.output);
     ListingPage page;
+    std::string utf8;
     const auto write_page = [&] {
-        std::fwrite(page.data(), 1, page.size(), io.stream);
+        if (io.output == kOutputConsole) {
+            // The terminal reads UTF-8: every character of the page as the
+            // screens draw it, one character a byte so that the columns stay.
+            utf8.clear();
+            for (const char c : std::string_view(page.data(), page.size()))
+                console_character(utf8, static_cast<std::uint8_t>(c));
+            std::fwrite(utf8.data(), 1, utf8.size(), io.stream);
+        } else {
+            std::fwrite(page.data(), 1, page.size(), io.stream);
+        }
         page.clear();
     };
     int counter = length;

@@ -7,8 +7,10 @@
 // Esc stops); a full printed page ends with a note that the listing goes on.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -52,6 +54,12 @@ struct ListingIo {
     std::function<void()> clear_screen;   // console: before the next page
     std::function<bool()> stop_requested; // printer: Esc waiting between lines
 };
+
+// One byte of a console page as the terminal gets it, in UTF-8: a line feed
+// and printable ASCII as they are, a letter of code page 437 as its Unicode
+// letter, any other control byte as the picture the screens draw for it
+// (nothing a name holds reaches the terminal as a control code).
+void console_character(std::string& out, std::uint8_t c);
 
 // Puts the current record's line on the page with put_line, then reads the
 // next with read_next (false at the end), page by page; each page goes to

@@ -165,6 +165,7 @@ void run_listing(const ListingSource& source) {
         job = std::make_unique<PrintJob>();
         if (!job->is_open()) {
             store_close();
+            set_report_outcome("Nothing printed: out of memory");
             return;
         }
         stream = job->stream();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "db/safe_files.h"
 #include "ui/cp437.h"
 
 namespace reports {
@@ -408,38 +409,24 @@ class PdfPainter {
     std::string utf8_;
 };
 
+// The job is read only when it is a regular file (a FIFO at its name would
+// hang the program, a link could show another's file).
 bool read_file(const std::string& path, std::string* bytes, std::string* error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        *error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        bytes->append(buf, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok)
-        *error = path + ": read error";
-    return ok;
+    std::string refused;
+    if (db::read_regular(path.c_str(), bytes, &refused))
+        return true;
+    *error = refused.empty() ? path + ": " + std::strerror(errno) : refused;
+    return false;
 }
 
+// The PDF is made unnamed beside its name and linked in whole: a run killed
+// on the way leaves no part of it, and a link planted at the name is
+// refused, never written through.
 bool write_file(const std::string& path, const std::string& bytes, std::string* error) {
-    const std::string part = path + ".part";
-    std::FILE* f = std::fopen(part.c_str(), "wb");
-    if (f == nullptr) {
-        *error = part + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    const int saved = errno;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && std::rename(part.c_str(), path.c_str()) == 0)
+    std::string refused;
+    if (db::write_whole_file(path.c_str(), bytes, &refused))
         return true;
-    *error = path + ": " + std::strerror(ok ? errno : saved);
-    std::remove(part.c_str());
+    *error = refused.empty() ? path + ": " + std::strerror(errno) : refused;
     return false;
 }
 

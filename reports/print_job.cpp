@@ -15,6 +15,8 @@
 
 #include <fmt/format.h>
 
+#include "db/safe_files.h"
+
 namespace {
 
 PrintJobHook& job_hook() {
@@ -23,6 +25,11 @@ PrintJobHook& job_hook() {
 }
 
 PrintJobWrite job_write = nullptr;
+
+std::string& report_outcome() {
+    static std::string text;
+    return text;
+}
 
 ssize_t do_write(int fd, const void* data, std::size_t size) {
     return job_write != nullptr ? job_write(fd, data, size) : ::write(fd, data, size);
@@ -100,13 +107,6 @@ std::string job_text(const std::string& bytes) {
     return text;
 }
 
-// An unnamed file is named through its /proc/self/fd link; without /proc
-// the job is made under a hidden name instead.
-bool proc_fd_links() {
-    static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
-    return usable;
-}
-
 // Job bytes go to the file in blocks of this size, each written whole at a
 // multiple of its size in the file but the last: the file system takes such
 // writes in whole large pieces of its cache, far faster than writes that
@@ -120,11 +120,10 @@ constexpr std::size_t kBlockBytes = 128 * 1024;
 // close; the job bytes from then on stay in memory, so that text() still
 // has them all.
 struct PrintJob::Sink {
-    int fd = -1;
-    bool unnamed = false; // made with O_TMPFILE, named by linking it in
-    std::string temp;     // else the hidden name it was made under
-    std::string what;     // what could not be done ...
-    int err = 0;          // ... and why, once something failed
+    int folder = -1;  // print/, opened once for the job
+    db::NewFile file; // the job's file, unnamed or hidden until it is named
+    std::string what; // what could not be done ...
+    std::string why;  // ... and why, once something failed
     bool discarding = false;
     std::size_t on_disk = 0;    // job bytes in the file
     std::string kept;           // job bytes that did not go to the file
@@ -133,47 +132,43 @@ struct PrintJob::Sink {
     // byte puts its line feed past it.
     char block[kBlockBytes + 1];
 
-    void fail(const char* failed, int e) {
-        if (err == 0) {
+    bool failed() const { return !why.empty(); }
+    void fail(const char* failed, const std::string& reason) {
+        if (why.empty()) {
             what = failed;
-            err = e;
+            why = reason;
         }
     }
+    void fail(const char* failed, int e) { fail(failed, std::string(std::strerror(e))); }
 
     // The folder and the job's file. The file is written under no name a
     // reader takes for a job: unnamed where the file system allows it (a
     // job cut short by a crash then leaves nothing behind), else hidden.
+    // print/ is the league folder's own: a link at its name is refused, and
+    // the job is made in the folder it opened, whatever is renamed meanwhile.
     void open_file() {
         if (::mkdir(kPrintFolder, 0777) != 0 && errno != EEXIST) {
             fail("Can't create the folder print", errno);
             return;
         }
-        if (proc_fd_links()) {
-            fd = ::open(kPrintFolder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
-            if (fd >= 0) {
-                unnamed = true;
-            } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        std::string refused;
+        folder = db::open_folder(kPrintFolder, false, &refused);
+        if (folder < 0) {
+            if (!refused.empty())
+                fail("Can't write in the folder print", refused);
+            else
                 fail("Can't write in the folder print", errno);
-                return;
-            }
+            return;
         }
-        if (fd < 0) {
-            temp = std::string(kPrintFolder) + "/.job-XXXXXX";
-            fd = ::mkostemp(temp.data(), O_CLOEXEC);
-            if (fd < 0) {
-                temp.clear();
-                fail("Can't write in the folder print", errno);
-                return;
-            }
-        }
-        ::fchmod(fd, 0644);
+        if (!db::start_new_file(folder, ".job-", &file))
+            fail("Can't write in the folder print", errno);
     }
 
     // Job bytes to the file (or, after a failure, to memory).
     void write_out(const char* data, std::size_t size) {
         std::size_t done = 0;
-        if (fd >= 0 && err == 0) {
-            const int e = write_all(fd, data, size, &done);
+        if (file.fd >= 0 && !failed()) {
+            const int e = write_all(file.fd, data, size, &done);
             on_disk += done;
             if (e != 0)
                 fail("The print job was not written whole", e);
@@ -233,7 +228,8 @@ struct PrintJob::Sink {
         std::string out(on_disk, '\0');
         std::size_t got = 0;
         while (got < on_disk) {
-            const ssize_t n = ::pread(fd, out.data() + got, on_disk - got, static_cast<off_t>(got));
+            const ssize_t n =
+                ::pread(file.fd, out.data() + got, on_disk - got, static_cast<off_t>(got));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -248,12 +244,10 @@ struct PrintJob::Sink {
 
     // The file goes again, unless it was given its name.
     void release() {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-        if (!temp.empty())
-            ::unlink(temp.c_str());
-        temp.clear();
+        db::end_new_file(folder, &file);
+        if (folder >= 0)
+            ::close(folder);
+        folder = -1;
     }
 };
 
@@ -272,6 +266,14 @@ std::string print_job_bytes(const std::string& text) {
 
 void set_print_job_hook(PrintJobHook hook) {
     job_hook() = std::move(hook);
+}
+
+void set_report_outcome(std::string text) {
+    report_outcome() = std::move(text);
+}
+
+std::string take_report_outcome() {
+    return std::exchange(report_outcome(), std::string());
 }
 
 void set_print_job_write(PrintJobWrite write_fn) {
@@ -325,36 +327,35 @@ PrintJobResult PrintJob::close() {
     PrintJobResult result = [&] {
         if (!stream_ok)
             return failure("The print job was not written", "out of memory");
-        if (s.err != 0)
-            return failure(s.what, s.err);
+        if (s.failed())
+            return failure(s.what, s.why);
         // Every write and the close are checked, so a full disk or a failing
         // device is seen here. The job is not synced: it is no save of league
         // data, and a job lost in a power cut is printed again, byte for
         // byte, by running its report again. A sync would cost more than all
         // the rest of writing the job.
-        if (!s.unnamed) {
-            const int fd = s.fd;
-            s.fd = -1;
+        const bool unnamed = s.file.hidden.empty();
+        if (!unnamed) {
+            const int fd = s.file.fd;
+            s.file.fd = -1;
             if (::close(fd) != 0)
                 return failure("The print job was not written whole", errno);
         }
         // The sequence number keeps jobs of one second in order; a link never
         // replaces a file, so no job overwrites another.
-        const std::string from = s.unnamed ? fmt::format("/proc/self/fd/{}", s.fd) : "";
-        const std::string prefix = std::string(kPrintFolder) + "/" + stamp_of(opened_at_) + "-";
+        const std::string stamp = stamp_of(opened_at_);
         int err = EEXIST;
         for (int seq = 1; seq <= 9999; ++seq) {
-            const std::string path = fmt::format("{}{:04}.prn", prefix, seq);
-            const int linked = s.unnamed ? ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str(),
-                                                    AT_SYMLINK_FOLLOW)
-                                         : ::link(s.temp.c_str(), path.c_str());
+            const std::string name = fmt::format("{}-{:04}.prn", stamp, seq);
+            const int linked = db::link_new_file(s.folder, s.file, name.c_str());
             if (linked == 0) {
-                if (s.unnamed) {
-                    const int fd = s.fd;
-                    s.fd = -1;
+                const std::string path = std::string(kPrintFolder) + "/" + name;
+                if (unnamed) {
+                    const int fd = s.file.fd;
+                    s.file.fd = -1;
                     if (::close(fd) != 0) {
                         const int close_err = errno;
-                        ::unlink(path.c_str());
+                        ::unlinkat(s.folder, name.c_str(), 0);
                         return failure("The print job was not written whole", close_err);
                     }
                 }
@@ -363,8 +364,8 @@ PrintJobResult PrintJob::close() {
                 r.path = path;
                 return r;
             }
-            if (errno != EEXIST) {
-                err = errno;
+            if (linked != EEXIST) {
+                err = linked;
                 break;
             }
         }
@@ -373,6 +374,7 @@ PrintJobResult PrintJob::close() {
     s.release();
     delete sink_;
     sink_ = nullptr;
+    set_report_outcome(result.ok ? "Printed: " + result.path : "Nothing printed: " + result.reason);
     if (result.ok && job_hook())
         job_hook()(result.path);
     return result;

@@ -7,7 +7,8 @@
 // changed (a form feed stays a form feed, control codes stay as they are).
 // Closing the job gives it its name, print/DATE-TIME-SEQ.prn: only then
 // does it show in the folder, whole. The names sort in the order the jobs
-// were opened, and no job overwrites another.
+// were opened, and no job overwrites another. A link at print is refused:
+// the jobs go into the league folder's own print/, never through a link.
 //
 // A job that cannot be written whole leaves no .prn file behind: the result
 // says why, and the caller tells the user that nothing was printed. A
@@ -21,6 +22,10 @@
 //
 // A hook set with set_print_job_hook is called with the path of every job
 // written whole (to render it or send it on to a printer).
+//
+// Every close leaves what the report did for the status line (the report
+// outcome): "Printed: print/NAME.prn", or "Nothing printed: <cause>"; the
+// hook and the reports themselves may word it more closely.
 #pragma once
 
 #include <cstddef>
@@ -81,6 +86,13 @@ void set_print_job_hook(PrintJobHook hook);
 // see a full disk. nullptr puts ::write back.
 using PrintJobWrite = ssize_t (*)(int fd, const void* data, std::size_t size);
 void set_print_job_write(PrintJobWrite write_fn);
+
+// What the last report did, in one line for the status line: "Printed:
+// print/20270102-081500-0001.prn (and .pdf)", "No tournament this week:
+// nothing printed", "Stopped: nothing printed". The program takes it after
+// each menu item; taking it empties it.
+void set_report_outcome(std::string text);
+std::string take_report_outcome();
 
 // The other devices the weekly report opens.
 // "lpt2" is opened and never written: a stream that keeps nothing and creates

@@ -13,12 +13,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include <fmt/format.h>
 
+#include "db/safe_files.h"
 #include "reports/pdf_render.h"
 #include "reports/print_job.h"
+#include "ui/cp437.h"
 #include "ui/kit.h"
 
 namespace {
@@ -66,6 +67,19 @@ bool split_words(const std::string& text, std::vector<std::string>* words) {
     return quote == 0;
 }
 
+// The process group of the printer command while it runs, 0 when none does.
+pid_t running_command = 0;
+
+// Stops the command and everything it started, and waits for it.
+void kill_command(pid_t pid) {
+    ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    running_command = 0;
+}
+
 std::string joined(const std::vector<std::string>& words) {
     std::string s;
     for (const std::string& w : words)
@@ -77,19 +91,19 @@ std::string joined(const std::vector<std::string>& words) {
 
 PrintConfStatus read_print_conf(const std::string& path, PrintConf* conf, std::string* error) {
     *conf = PrintConf{};
-    struct stat st {};
-    const bool found = ::stat(path.c_str(), &st) == 0;
-    if (!found && errno == ENOENT)
-        return PrintConfStatus::kAbsent;
-    std::ifstream in(path);
-    if (!found || !in || !S_ISREG(st.st_mode)) {
-        *error = path + ": can't be read";
+    std::string text, refused;
+    if (!db::read_regular(path.c_str(), &text, &refused)) {
+        if (refused.empty() && errno == ENOENT)
+            return PrintConfStatus::kAbsent;
+        *error = refused.empty() ? path + ": can't be read" : refused;
         return PrintConfStatus::kInvalid;
     }
     bool have_command = false;
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        line = trim(line);
+    std::size_t at = 0;
+    for (int number = 1; at < text.size(); ++number) {
+        const std::size_t nl = std::min(text.find('\n', at), text.size());
+        const std::string line = trim(text.substr(at, nl - at));
+        at = nl + 1;
         if (line.empty() || line[0] == '#')
             continue;
         const std::string where = path + " line " + std::to_string(number) + ": ";
@@ -125,8 +139,13 @@ PrintConfStatus read_print_conf(const std::string& path, PrintConf* conf, std::s
     return PrintConfStatus::kRead;
 }
 
+void stop_print_command() {
+    if (running_command > 0)
+        kill_command(running_command);
+}
+
 std::string run_print_command(const std::vector<std::string>& command, const std::string& file,
-                              int timeout_ms) {
+                              int timeout_ms, const PrintCommandWatch& watch) {
     if (command.empty())
         return "No printer command";
     const std::string name = joined(command);
@@ -161,6 +180,11 @@ std::string run_print_command(const std::vector<std::string>& command, const std
         ::_exit(127);
     }
     const int fork_errno = errno;
+    if (pid > 0) {
+        // Its own group from here on, whichever of the two gets there first.
+        ::setpgid(pid, pid);
+        running_command = pid;
+    }
     if (devnull >= 0)
         ::close(devnull);
     ::close(output[1]);
@@ -191,6 +215,14 @@ std::string run_print_command(const std::vector<std::string>& command, const std
         }
         if (std::chrono::steady_clock::now() >= deadline)
             break;
+        // A signal that ends the program ends it here, at once: the exit
+        // hook stops the command.
+        if (watch.waiting)
+            watch.waiting();
+        if (running_command != pid) { // stopped meanwhile (stop_print_command)
+            ::close(output[0]);
+            return name + " was stopped";
+        }
         pollfd p{output[0], POLLIN, 0};
         if (::poll(&p, 1, 50) > 0) {
             char buf[512];
@@ -200,10 +232,7 @@ std::string run_print_command(const std::vector<std::string>& command, const std
         }
     }
     if (!exited) {
-        ::kill(-pid, SIGKILL);
-        ::kill(pid, SIGKILL);
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        kill_command(pid);
         ::close(output[0]);
         return fmt::format("{} did not finish within {:g} seconds and was stopped", name,
                            timeout_ms / 1000.0);
@@ -218,6 +247,7 @@ std::string run_print_command(const std::vector<std::string>& command, const std
         said.append(buf, static_cast<std::size_t>(n));
     }
     ::close(output[0]);
+    running_command = 0;
 
     if (got == static_cast<ssize_t>(sizeof child_errno))
         return "Can't run " + command[0] + ": " + std::strerror(child_errno);
@@ -237,45 +267,73 @@ std::string pdf_path_of_job(const std::string& prn_path) {
     return prn_path + ".pdf";
 }
 
-std::vector<std::string> finish_print_job(const std::string& prn_path, int timeout_ms) {
-    std::vector<std::string> messages;
+PrintJobOutputs finish_print_job_outputs(const std::string& prn_path, int timeout_ms,
+                                         const PrintCommandWatch& watch) {
+    PrintJobOutputs out;
+    std::vector<std::string>& messages = out.messages;
     const std::string pdf = pdf_path_of_job(prn_path);
     std::string error;
-    const bool pdf_written = reports::render_job_file(prn_path, pdf, &error);
-    if (!pdf_written)
+    out.pdf_written = reports::render_job_file(prn_path, pdf, &error);
+    if (!out.pdf_written)
         messages.push_back("No PDF of " + prn_path + " (the job is kept): " + error);
 
     PrintConf conf;
     switch (read_print_conf(kPrintConfFile, &conf, &error)) {
     case PrintConfStatus::kAbsent:
-        return messages;
+        return out;
     case PrintConfStatus::kInvalid:
         messages.push_back(error + "; the job was not sent to a printer");
-        return messages;
+        out.not_sent = true;
+        return out;
     case PrintConfStatus::kRead:
         break;
     }
-    if (conf.send_pdf && !pdf_written) {
+    if (conf.send_pdf && !out.pdf_written) {
         messages.push_back("The job was not sent to " + conf.command[0] + ": it has no PDF");
-        return messages;
+        out.not_sent = true;
+        return out;
     }
+    if (watch.sending)
+        watch.sending(true);
     const std::string failure =
-        run_print_command(conf.command, conf.send_pdf ? pdf : prn_path, timeout_ms);
+        run_print_command(conf.command, conf.send_pdf ? pdf : prn_path, timeout_ms, watch);
+    if (watch.sending)
+        watch.sending(false);
+    out.sent = failure.empty();
+    out.not_sent = !out.sent;
     if (!failure.empty())
         messages.push_back(failure + "; the job is in " + prn_path);
-    return messages;
+    return out;
 }
 
-void attach_print_job_outputs(std::function<void(const std::string&)> notify) {
-    set_print_job_hook([notify = std::move(notify)](const std::string& path) {
-        for (const std::string& m : finish_print_job(path))
-            if (notify)
-                notify(m);
-    });
+std::vector<std::string> finish_print_job(const std::string& prn_path, int timeout_ms) {
+    return finish_print_job_outputs(prn_path, timeout_ms).messages;
 }
 
-void show_print_notice(const std::string& text) {
+std::string printed_outcome(const std::string& prn_path, const PrintJobOutputs& outputs) {
+    return fmt::format("Printed: {}{}{}", prn_path, outputs.pdf_written ? " (and .pdf)" : "",
+                       outputs.sent       ? ", sent to the printer"
+                       : outputs.not_sent ? ", not sent to the printer"
+                                          : "");
+}
+
+void attach_print_job_outputs(std::function<void(const std::string&)> notify,
+                              PrintCommandWatch watch) {
+    set_print_job_hook(
+        [notify = std::move(notify), watch = std::move(watch)](const std::string& path) {
+            const PrintJobOutputs outputs =
+                finish_print_job_outputs(path, kPrintCommandTimeoutMs, watch);
+            for (const std::string& m : outputs.messages)
+                if (notify)
+                    notify(m);
+            set_report_outcome(printed_outcome(path, outputs));
+        });
+}
+
+void show_print_notice(const std::string& utf8_text) {
     constexpr std::size_t kWidth = 74;
+    // Broken into lines by the screen's cells, one a CP437 character.
+    const std::string text = cp437_of_utf8(utf8_text);
     // Up to four lines, broken at a blank where there is one.
     std::vector<std::string> lines;
     std::size_t at = 0;
@@ -294,15 +352,77 @@ void show_print_notice(const std::string& text) {
     const int previous = win_current();
     const int rows = static_cast<int>(lines.size()) + 1;
     const int cols = static_cast<int>(kWidth) + 2;
-    const int win = win_create(rows, cols, 9, true);
+    const int win = win_create(rows, cols, kAttrNotice, true);
     win_move(win, 9, 1);
-    win_set_border(win, 9, kWindowBox);
+    win_set_border(win, kAttrNotice, kWindowBox);
     win_show(win, true, true);
     win_set_view(win, rows, cols);
     for (std::size_t i = 0; i < lines.size(); ++i)
         win_puts(win, static_cast<int>(i), 1, kAttrError, lines[i].c_str());
-    win_puts(win, rows - 1, 1, 9, "Press any key to continue .... ");
+    win_puts(win, rows - 1, 1, kAttrNotice, "Press any key to continue .... ");
     beep();
     key_read();
     win_destroy(win, previous);
+}
+
+namespace {
+
+// The code point of the UTF-8 sequence at text[at], and its length; length
+// 0 when no well-formed sequence starts there.
+char32_t decode_utf8(std::string_view text, std::size_t at, std::size_t* length) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char b = byte(at);
+    std::size_t n = 0;
+    char32_t cp = 0;
+    char32_t least = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+        n = 2, cp = b & 0x1F, least = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3, cp = b & 0x0F, least = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4, cp = b & 0x07, least = 0x10000;
+    }
+    *length = 0;
+    if (n == 0 || at + n > text.size())
+        return 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (byte(at + i) & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    *length = n;
+    return cp;
+}
+
+} // namespace
+
+std::string cp437_of_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        std::string part;
+        std::size_t refused = 0;
+        if (ui::cp437_closest_text(text, &part, &refused)) {
+            out += part;
+            break;
+        }
+        // What comes before the character refused reads whole.
+        if (refused > 0 && ui::cp437_closest_text(text.substr(0, refused), &part))
+            out += part;
+        // The character itself: a byte that is no UTF-8 (a control code or
+        // a CP437 byte) stays as it is, a mark without its letter goes, and
+        // a character with no letters shows as ?.
+        std::size_t n = 0;
+        const char32_t cp = decode_utf8(text, refused, &n);
+        if (n == 0) {
+            out += text[refused];
+            n = 1;
+        } else if (!ui::is_combining_mark(cp)) {
+            out += '?';
+        }
+        text.remove_prefix(refused + n);
+    }
+    return out;
 }

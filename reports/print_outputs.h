@@ -8,13 +8,18 @@
 //     send = pdf            (or prn: the printer's own bytes; pdf when left out)
 // The command is split into words at blanks ('...' or "..." keep blanks in
 // one word) and run directly, not through a shell, with the job's file as
-// its last argument. It gets no input; what it writes is kept for the
-// failure message. One that runs too long is stopped, so a print never
-// hangs the program.
+// its last argument. It gets no input; what it writes (UTF-8, as the
+// system's programs write) is kept for the failure message. One that runs
+// too long is stopped, so a print never hangs the program; so is one that
+// runs when the program is told to end (stop_print_command).
+//
+// print.conf is read only when it is a regular file: a link, a FIFO or a
+// folder at its name is refused, naming it, and no job is sent.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr const char kPrintConfFile[] = "print.conf";
@@ -33,25 +38,68 @@ PrintConfStatus read_print_conf(const std::string& path, PrintConf* conf, std::s
 // How long a printer command may run before it is stopped.
 inline constexpr int kPrintCommandTimeoutMs = 15000;
 
+// What the program does while a printer command runs: sending(true) before
+// it starts and sending(false) once it has ended (the screen says "Sending to
+// the printer..." in between); waiting about every 50 ms while it runs (the
+// program looks at its keys there, and so notices a signal that ends it).
+struct PrintCommandWatch {
+    std::function<void(bool running)> sending;
+    std::function<void()> waiting;
+};
+
 // Runs the command with file as its last argument and waits for it, at most
 // timeout_ms. Returns "" when it ran and exited with 0, otherwise what went
 // wrong (it could not be started, its exit code and first line of output,
 // or that it was stopped).
 std::string run_print_command(const std::vector<std::string>& command, const std::string& file,
-                              int timeout_ms = kPrintCommandTimeoutMs);
+                              int timeout_ms = kPrintCommandTimeoutMs,
+                              const PrintCommandWatch& watch = {});
+
+// Stops the printer command that is running, with all it started (its
+// process group), and waits for it; nothing when none runs. The program's
+// exit hook calls it, so that a signal that ends the program while a job is
+// being sent ends the command too.
+void stop_print_command();
 
 // The PDF of a job: print/NAME.prn -> print/NAME.pdf.
 std::string pdf_path_of_job(const std::string& prn_path);
 
+// What became of a job after it was written.
+struct PrintJobOutputs {
+    std::vector<std::string> messages; // for the user, none when all went well
+    bool pdf_written = false;
+    bool sent = false;     // print.conf's command took it
+    bool not_sent = false; // print.conf asks for a printer, and the job did not reach it
+};
+
 // Everything after a job is written: its PDF, then print.conf of the current
-// directory. Returns the messages for the user, none when all went well.
+// directory.
+PrintJobOutputs finish_print_job_outputs(const std::string& prn_path,
+                                         int timeout_ms = kPrintCommandTimeoutMs,
+                                         const PrintCommandWatch& watch = {});
+// The same, giving only the messages.
 std::vector<std::string> finish_print_job(const std::string& prn_path,
                                           int timeout_ms = kPrintCommandTimeoutMs);
 
+// The report outcome of a job: "Printed: print/NAME.prn (and .pdf)", with
+// ", sent to the printer" or ", not sent to the printer" when print.conf
+// names one.
+std::string printed_outcome(const std::string& prn_path, const PrintJobOutputs& outputs);
+
 // Makes finish_print_job run for every print job written whole (the print
-// job hook), each message handed to notify.
-void attach_print_job_outputs(std::function<void(const std::string&)> notify);
+// job hook), each message handed to notify and the outcome left for the
+// status line (set_report_outcome).
+void attach_print_job_outputs(std::function<void(const std::string&)> notify,
+                              PrintCommandWatch watch = {});
 
 // Shows a message about a print job in a window over the screen, with the
-// bell, until a key is pressed; the window that was current is again.
+// bell, until a key is pressed; the window that was current is again. The
+// text is UTF-8 (a printer command's own words, a file name), drawn in the
+// screen's code page 437.
 void show_print_notice(const std::string& text);
+
+// UTF-8 text in code page 437, the screen's characters: each character as
+// its CP437 byte or its closest letters (ui::cp437_closest: ’ as ', – as -,
+// ã as a), or ? when it has none. A byte that is no UTF-8 (a control code,
+// a CP437 byte) is kept as it is.
+std::string cp437_of_utf8(std::string_view text);

@@ -3,6 +3,8 @@
 
 #include <initializer_list>
 
+#include "db/safe_files.h"
+
 PrinterProfile printer_profile = default_printer_profile();
 
 namespace {
@@ -100,11 +102,12 @@ int read_profile_line(std::FILE* f, char* line) {
     return any ? kept : -1;
 }
 
-void load_printer_profile() {
+std::string load_printer_profile() {
     printer_profile = default_printer_profile();
-    std::FILE* f = std::fopen(kProfileFile, "r");
+    std::string refused;
+    std::FILE* f = db::fopen_regular(kProfileFile, "r", &refused);
     if (f == nullptr) {
-        return;
+        return refused;
     }
     char line[kProfileLineChars + 1];
     if (read_profile_line(f, line) >= 0) { // the printer's name
@@ -117,6 +120,7 @@ void load_printer_profile() {
         }
     }
     std::fclose(f);
+    return std::string();
 }
 
 void send_code(std::FILE* stream, const PrinterCode& code) {

@@ -50,7 +50,10 @@ PrinterProfile default_printer_profile();
 // Sets the defaults, then reads qvlprint.dat of the current directory over
 // them: the name line is skipped, then up to twelve code lines. A missing
 // file keeps the defaults; a short one keeps them for the codes not read.
-void load_printer_profile();
+// Something other than a regular file at the name (a link, a FIFO) is not
+// read either: the defaults stay, and the text returned says why ("" when
+// there is nothing to tell).
+std::string load_printer_profile();
 
 // Parses one code line of length characters (a NUL ends it early) into code.
 void parse_code_line(const char* line, std::size_t length, PrinterCode* code);
@@ -63,7 +66,3 @@ int read_profile_line(std::FILE* f, char* line);
 
 // Writes the code's bytes to the stream in one write when it has any.
 void send_code(std::FILE* stream, const PrinterCode& code);
-// Appends the code's bytes to a page put together in memory.
-inline void put_code(std::string* text, const PrinterCode& code) {
-    text->append(reinterpret_cast<const char*>(code.bytes), code.length);
-}

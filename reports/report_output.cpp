@@ -19,23 +19,22 @@ char money_buffer[24];
 
 } // namespace
 
-void put_page_header(std::string* text, std::int32_t stamp) {
+void put_page_header(reports::Page& page, std::int32_t stamp) {
     const PrinterProfile& p = printer_profile;
-    const auto out = std::back_inserter(*text);
     // The week stamp in small print at the right end of the first line.
-    fmt::format_to(out, "{}{:73}{}{}{:02}-{:05}\n\n", p.normal_pitch, "", p.pitch_17,
-                   p.subscript_on, CurrentWeek, stamp);
+    reports::put(page, FMT_COMPILE("{}{:73}{}{}{:02}-{:05}\n\n"), p.normal_pitch, "", p.pitch_17,
+                 p.subscript_on, CurrentWeek, stamp);
     // The title in bold in the middle of the third.
-    fmt::format_to(out, "{}{}{:36}{}FAIRQUILL\n{}", p.subscript_off, p.normal_pitch, "", p.bold_on,
-                   p.bold_off);
-    fmt::format_to(out, "{}{:20}THE ORIGINAL FAIRQUILL ASSOCIATION\n\n{}", p.subscript_on, "",
-                   p.subscript_off);
+    reports::put(page, FMT_COMPILE("{}{}{:36}{}FAIRQUILL\n{}"), p.subscript_off, p.normal_pitch, "",
+                 p.bold_on, p.bold_off);
+    reports::put(page, FMT_COMPILE("{}{:20}THE ORIGINAL FAIRQUILL ASSOCIATION\n\n{}"), p.subscript_on,
+                 "", p.subscript_off);
 }
 
 void print_page_header(std::FILE* stream, std::int32_t stamp) {
-    std::string text;
-    put_page_header(&text, stamp);
-    std::fwrite(text.data(), 1, text.size(), stream);
+    reports::Page page;
+    put_page_header(page, stamp);
+    reports::write_page(stream, page);
 }
 
 int choose_output(int row, int col) {

@@ -9,6 +9,8 @@
 
 #include "reports/printer_profile.h"
 
+#include "reports/text_format.h"
+
 // Lines still free on the weekly report's current page; 56 is a fresh page
 // whose header is still to come. The weekly report sets it before use.
 inline constexpr std::int16_t kFreshPageLines = 56;
@@ -21,7 +23,7 @@ extern std::int16_t page_lines_left;
 // owner_id for the weekly report.
 void print_page_header(std::FILE* stream, std::int32_t stamp);
 // The same header appended to a page put together in memory.
-void put_page_header(std::string* text, std::int32_t stamp);
+void put_page_header(reports::Page& page, std::int32_t stamp);
 
 // Where a listing goes.
 enum OutputChoice : int {

@@ -25,6 +25,12 @@ constexpr std::size_t kLeftColumnWidth = 43;
 constexpr int kCutRows = 52;
 
 using reports::field_text;
+using reports::Page;
+using reports::put;
+using reports::put_code;
+using reports::put_repeated;
+using reports::put_text;
+using reports::write_page;
 
 // "Last, First" of a results entry (15 characters of each name at most).
 template <class Entry> reports::RecordText entry_name(const Entry& e) {
@@ -34,8 +40,8 @@ template <class Entry> reports::RecordText entry_name(const Entry& e) {
 // A finisher's golfer line: "Last, First" filled out with dots to 22
 // places, the 22nd always a dot, then "NN-" for each round played and the
 // three-digit total: "Couples, Fred.........68-70-71-69-278".
-void put_golfer_text(std::string* page, const GolferWeekResult& e, int rounds) {
-    fmt::format_to(std::back_inserter(*page), "{:.<21.21}.{:02}{}{:03}", entry_name(e),
+void put_golfer_text(Page& page, const GolferWeekResult& e, int rounds) {
+    put(page, FMT_COMPILE("{:.<21.21}.{:02}{}{:03}"), entry_name(e),
                    fmt::join(e.round_strokes, e.round_strokes + rounds, "-"), rounds > 0 ? "-" : "",
                    e.total_strokes);
 }
@@ -62,20 +68,20 @@ struct Column {
 // in bold) or its next golfer's line, filled out with blanks to width
 // places (0: as it is), then line_end. A money line's bold ends after all
 // of them.
-void put_column_line(std::string* page, Column* c, int rounds, std::size_t width,
+void put_column_line(Page& page, Column* c, int rounds, std::size_t width,
                      const char* line_end) {
     const PrinterProfile& pp = printer_profile;
     const bool money = c->money_line();
     if (money)
         put_code(page, pp.bold_on);
-    const std::size_t cell = page->size();
+    const std::size_t cell = page.size();
     if (money)
-        fmt::format_to(std::back_inserter(*page), "  ${}", reports::Money{c->list[c->next].money});
+        put(page, FMT_COMPILE("  ${}"), reports::Money{c->list[c->next].money});
     else
         put_golfer_text(page, c->list[c->next], rounds);
-    if (page->size() < cell + width)
-        page->resize(cell + width, ' ');
-    *page += line_end;
+    if (page.size() < cell + width)
+        put_repeated(page, cell + width - page.size());
+    put_text(page, line_end);
     if (money)
         put_code(page, pp.bold_off);
     c->first_line = false;
@@ -86,7 +92,7 @@ void put_column_line(std::string* page, Column* c, int rounds, std::size_t width
 
 // One page from entry `start` on, appended to the text of the pages;
 // returns the entry after the last printed.
-std::size_t put_one_finishers_page(std::string* page, const WeekResults& results, int p,
+std::size_t put_one_finishers_page(Page& page, const WeekResults& results, int p,
                                    std::int32_t stamp, std::size_t start) {
     const PrinterProfile& pp = printer_profile;
     const league::TournamentRecord& t = results.tournaments[p];
@@ -95,8 +101,7 @@ std::size_t put_one_finishers_page(std::string* page, const WeekResults& results
     const int rounds = std::clamp(static_cast<int>(t.rounds), 0, league::kRounds);
 
     put_page_header(page, stamp);
-    fmt::format_to(std::back_inserter(*page),
-                   "{}\n       {}  TOURNAMENT RESULTS  {:02}/{:02}/{:02}-{:02}/{:02}\n{}\n{}",
+    put(page, FMT_COMPILE("{}\n       {}  TOURNAMENT RESULTS  {:02}/{:02}/{:02}-{:02}/{:02}\n{}\n{}"),
                    pp.bold_on, field_text(t.name, 31), t.start_year, t.start_month, t.start_day,
                    t.end_month, t.end_day, pp.bold_off, pp.pitch_12);
 
@@ -114,15 +119,15 @@ std::size_t put_one_finishers_page(std::string* page, const WeekResults& results
     Column left{list, start, k};
     Column right{list, k, n};
     for (int line = 0; line < lines; ++line) {
-        page->append(9, ' ');
+        put_repeated(page, 9);
         if (!left.done())
             put_column_line(page, &left, rounds, kLeftColumnWidth, "");
         if (right.done())
-            page->push_back('\n');
+            page.push_back('\n');
         else
             put_column_line(page, &right, rounds, 0, "\n");
     }
-    page->push_back('\f');
+    page.push_back('\f');
     put_code(page, pp.normal_pitch);
     return right.next;
 }
@@ -134,14 +139,14 @@ void print_finishers_page(std::FILE* printer, const WeekResults& results, int to
     if (tour_index < 0 || tour_index >= kTourCount)
         return;
     const std::size_t n = results.finishers[tour_index].size();
-    std::string pages;
+    Page pages;
     // Two lines of some 60 characters for each finisher at most.
     pages.reserve(1024 + 128 * n);
     std::size_t next = 0;
     do {
-        next = put_one_finishers_page(&pages, results, tour_index, stamp, next);
+        next = put_one_finishers_page(pages, results, tour_index, stamp, next);
     } while (next < n);
-    std::fwrite(pages.data(), 1, pages.size(), printer);
+    write_page(printer, pages);
 }
 
 void print_finishers_page(std::FILE* printer, int tour_index, std::int32_t stamp) {
@@ -158,23 +163,22 @@ void print_cut_page(std::FILE* printer, const WeekResults& results, int tour_ind
     const std::size_t c = cuts.size();
     const std::size_t rows = std::min<std::size_t>(c, kCutRows);
 
-    std::string page;
+    Page page;
     page.reserve(1024 + rows * (12 + 3 * 26 + 1));
-    put_page_header(&page, stamp);
-    const auto out = std::back_inserter(page);
-    fmt::format_to(out, "{}\n{:10}{}  (CUTS)\n\n{}{}", pp.bold_on, "", field_text(t.name, 31),
-                   pp.bold_off, pp.pitch_12);
+    put_page_header(page, stamp);
+    put(page, FMT_COMPILE("{}\n{:10}{}  (CUTS)\n\n{}{}"), pp.bold_on, "", field_text(t.name, 31),
+        pp.bold_off, pp.pitch_12);
     // Down the first column, then the second and the third: each name cut to
     // 25 places and filled out to 26.
     for (std::size_t i = 0; i < rows; ++i) {
-        page.append(12, ' ');
+        put_repeated(page, 12);
         for (std::size_t at = i; at < c && at < i + 3 * kCutRows; at += kCutRows)
-            fmt::format_to(out, "{:<25.25} ", entry_name(cuts[at]));
+            put(page, FMT_COMPILE("{:<25.25} "), entry_name(cuts[at]));
         page.push_back('\n');
     }
     page.push_back('\f');
-    put_code(&page, pp.normal_pitch);
-    std::fwrite(page.data(), 1, page.size(), printer);
+    put_code(page, pp.normal_pitch);
+    write_page(printer, page);
 }
 
 void print_cut_page(std::FILE* printer, int tour_index, std::int32_t stamp) {
@@ -183,6 +187,7 @@ void print_cut_page(std::FILE* printer, int tour_index, std::int32_t stamp) {
 
 void tell_print_job_failure(WeekObserver& observer, const PrintJobResult& result,
                             const char* nothing_done) {
+    set_report_outcome("Nothing printed: " + result.reason);
     observer.failure(1, "The print job was not written whole", true);
     observer.failure(2, result.reason, false);
     observer.failure(3, nothing_done, false);
@@ -208,6 +213,7 @@ int run_tournament_results(WeekObserver* observer, std::string* job_path) {
     // A week without tournaments prints nothing: no empty job is made.
     if (job.text().empty()) {
         job.discard();
+        set_report_outcome("No tournament this week: nothing printed");
         return 1;
     }
     const PrintJobResult r = job.close();

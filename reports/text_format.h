@@ -108,7 +108,7 @@ struct PlainSpec {
 // A page of a report, put together in memory and written to the job whole.
 using Page = fmt::memory_buffer;
 
-// Appends to the page. A compiled format ("..."_cf of fmt::literals) turns
+// Appends to the page. A compiled format (FMT_COMPILE("...")) turns
 // a format written once and used for every line into plain code, checked
 // when it is compiled.
 template <class Format, class... Args> void put(Page& page, const Format& format, const Args&... args) {
@@ -118,6 +118,18 @@ template <class Format, class... Args> void put(Page& page, const Format& format
 // Appends text made elsewhere.
 inline void put_text(Page& page, std::string_view text) {
     page.append(text.data(), text.data() + text.size());
+}
+
+// Appends n copies of c (blanks to fill a column out).
+inline void put_repeated(Page& page, std::size_t n, char c = ' ') {
+    for (; n > 0; --n)
+        page.push_back(c);
+}
+
+// Appends a printer code's bytes.
+inline void put_code(Page& page, const PrinterCode& code) {
+    const auto* bytes = reinterpret_cast<const char*>(code.bytes);
+    page.append(bytes, bytes + code.length);
 }
 
 // Writes the page to the job and empties it.

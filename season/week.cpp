@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "db/safe_files.h"
+
 std::int16_t CurrentWeek = 0;
 std::int16_t season_year = 0;
 
@@ -36,12 +38,17 @@ ReadResult read_int16(std::FILE* f, std::int16_t* value) {
 
 } // namespace
 
-void load_current_week() {
+std::string load_current_week() {
     CurrentWeek = 0;
     season_year = 0;
-    std::FILE* f = std::fopen(kWeekFile, "rb");
+    std::string refused;
+    std::FILE* f = db::fopen_regular(kWeekFile, "rb", &refused);
     if (f == nullptr) {
-        return;
+        // A file that is there but is no regular file reads as a failed
+        // read, as it always has: week 0, year 1900.
+        if (!refused.empty())
+            season_year = 1900;
+        return refused;
     }
     if (read_int16(f, &CurrentWeek) == ReadResult::kError) {
         CurrentWeek = 0;
@@ -55,16 +62,22 @@ void load_current_week() {
     if (CurrentWeek < 0 || CurrentWeek > 51) {
         CurrentWeek = 0;
     }
+    return std::string();
 }
 
-int save_current_week() {
+int save_current_week(std::string* refused) {
     // Written whole under another name, synced, then put in place by a
     // rename (and the folder synced), so that the week the secretary set is
     // on disk once this returns and a power cut leaves the old file or the
-    // new one, never an empty or torn one.
+    // new one, never an empty or torn one. The other name is created as a
+    // file of our own: a link planted there is refused, never written
+    // through.
+    std::string why;
     const std::string tmp = std::string(kWeekFile) + ".new";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = db::create_exclusive(tmp.c_str(), &why);
     if (fd < 0) {
+        if (refused != nullptr)
+            *refused = why;
         return 0;
     }
     const auto week = static_cast<std::uint16_t>(CurrentWeek);
@@ -78,15 +91,12 @@ int save_current_week() {
     } while (n < 0 && errno == EINTR);
     bool ok = n == static_cast<ssize_t>(sizeof bytes) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(tmp.c_str(), kWeekFile) == 0;
     if (!ok) {
         ::unlink(tmp.c_str());
         return 0;
     }
-    const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ok = ::fsync(dir) == 0;
-        ::close(dir);
-    }
+    ok = db::replace_file(tmp.c_str(), kWeekFile, true, &why);
+    if (!ok && refused != nullptr)
+        *refused = why;
     return ok ? 1 : 0;
 }

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "db/store.h"
 #include "reports/print_outputs.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
+#include "shell/status_line.h"
 #include "ui/backend.h"
 #include "ui/kit.h"
 
@@ -30,11 +32,18 @@ int main(int argc, char** argv) {
             argv[1]);
         return 2;
     }
+    // The league is this program's for as long as it runs: the screens open
+    // and close the store one at a time, and no other program may change
+    // the files in between (db/store.h, store_lock).
+    if (store_lock("golf.par", "fairquill", false) == kStoreInUse) {
+        std::fprintf(stderr, "fairquill: %s\n", store_in_use_text());
+        return 1;
+    }
     ui::kit_init_terminal();
     start_up();
     // Every print job is also drawn as a PDF beside it, and sent on to the
     // printer command of print.conf when there is one.
-    attach_print_job_outputs(show_print_notice);
+    attach_print_job_outputs(show_print_notice, print_command_watch());
     MainMenu menu = build_main_menu();
     run_main_menu(menu);
     kit_exit(0);

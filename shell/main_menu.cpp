@@ -13,6 +13,7 @@
 #include "shell/printer_select.h"
 #include "shell/set_week.h"
 #include "shell/startup.h"
+#include "shell/status_line.h"
 #include "weekly/weekly_report.h"
 
 namespace {
@@ -67,7 +68,8 @@ void add_items(std::span<const MenuEntry> items, int parent, int menu,
         const bool quits = e.action == quit_program;
         MenuHandler handler;
         if (e.action != nullptr && !quits) {
-            handler = handler_for ? handler_for(path) : MenuHandler(e.action);
+            handler = handler_for ? handler_for(path)
+                                  : MenuHandler([action = e.action] { run_menu_action(action); });
         }
         const int item = menu_add_item(e.text, 0, e.letter, 0, parent, menu, handler);
         if (quits) {

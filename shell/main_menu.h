@@ -42,7 +42,9 @@ struct MainMenu {
 };
 
 // Creates the kit's menu from the table, items in table order; every item
-// but Quit runs its handler and leaves the menu running.
+// but Quit runs its handler and leaves the menu running. Without handlers
+// given, each item runs its action and then shows on the status line what
+// the report did (run_menu_action).
 MainMenu build_main_menu(const MenuHandlerFor& handler_for = {});
 
 // Runs the menu again and again until Quit is chosen, then returns 1. With

@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <unistd.h>
+
+#include "db/safe_files.h"
 #include "reports/print_job.h"
 #include "reports/print_outputs.h"
 #include "shell/startup.h"
@@ -16,9 +19,9 @@ constexpr const char kProfileFile[] = "qvlprint.dat";
 
 // The confirmation window in the middle of the screen.
 int open_confirmation_window() {
-    int win = win_create(2, 59, 9, true);
+    int win = win_create(2, 59, kAttrNotice, true);
     win_move(win, 10, 11);
-    win_set_border(win, 9, kWindowBox);
+    win_set_border(win, kAttrNotice, kWindowBox);
     win_show(win, true, true);
     win_set_view(win, 2, 59);
     return win;
@@ -32,8 +35,8 @@ void close_confirmation_window(int win) {
 // Shows a failure in the window and waits for a key.
 void show_failure(int win, const std::string& text) {
     win_clear(win);
-    win_puts(win, 0, 2, 13, text.c_str());
-    win_puts(win, 1, 2, 9, "Press any key to continue .... ");
+    win_puts(win, 0, 2, kAttrError, text.c_str());
+    win_puts(win, 1, 2, kAttrNotice, "Press any key to continue .... ");
     beep();
     key_read();
 }
@@ -101,9 +104,12 @@ bool find_printer_entry(std::FILE* list, int entry, const std::string& name) {
 PrinterChoiceResult write_printer_profile(std::FILE* list, const std::string& name,
                                           const char* profile_path) {
     // The new profile goes to a file beside the old one and takes its place
-    // only when written whole, so a full disk keeps the old choice.
+    // only when written whole, so a full disk keeps the old choice. The file
+    // beside it is created as the program's own: a link planted at either
+    // name is refused, never written through.
     const std::string temp = std::string(profile_path) + ".new";
     PrinterChoiceResult result;
+    std::string refused;
     int error = 0;
     auto failed = [&error](bool bad) {
         if (bad && error == 0) {
@@ -112,7 +118,8 @@ PrinterChoiceResult write_printer_profile(std::FILE* list, const std::string& na
         return bad;
     };
     errno = 0;
-    std::FILE* out = std::fopen(temp.c_str(), "w");
+    const int fd = db::create_exclusive(temp.c_str(), &refused);
+    std::FILE* out = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
     if (!failed(out == nullptr)) {
         failed(std::fprintf(out, "%s\n", name.c_str()) < 0);
         std::string line;
@@ -122,26 +129,40 @@ PrinterChoiceResult write_printer_profile(std::FILE* list, const std::string& na
             }
             failed(std::fwrite(line.data(), 1, line.size(), out) != line.size());
         }
+        failed(std::fflush(out) != 0);
+        failed(error == 0 && ::fsync(::fileno(out)) != 0);
         failed(std::fclose(out) != 0);
         if (error == 0) {
-            failed(std::rename(temp.c_str(), profile_path) != 0);
+            failed(!db::replace_file(temp.c_str(), profile_path, true, &refused));
         }
+    } else if (fd >= 0) {
+        ::close(fd);
     }
-    if (error != 0) {
+    if (error != 0 || !refused.empty()) {
         result.written = false;
-        result.error = std::strerror(error);
-        std::remove(temp.c_str());
+        result.error = refused.empty() ? std::strerror(error) : refused;
+        result.refused = !refused.empty();
+        if (refused.empty() || fd >= 0) {
+            std::remove(temp.c_str()); // ours: a refused name is left alone
+        }
     }
     return result;
 }
 
 void select_printer() {
-    std::FILE* list = std::fopen(kPrinterList, "r");
+    std::string refused;
+    std::FILE* list = db::fopen_regular(kPrinterList, "r", &refused);
     if (list == nullptr) {
+        if (!refused.empty()) {
+            int win = open_confirmation_window();
+            show_failure(win, refused);
+            close_confirmation_window(win);
+        }
         return;
     }
     const std::vector<std::string> names = read_printer_names(list);
-    const int chosen = pick_list(5, 22, 10, 9, 9, 10, "<Select Printer>", kWindowBox, names);
+    const int chosen = pick_list(5, 22, 10, kAttrNotice, kAttrNotice, kAttrAsk, "<Select Printer>",
+                                 kWindowBox, names);
     if (chosen < 0) {
         std::fclose(list);
         return;
@@ -158,8 +179,8 @@ void select_printer() {
         std::fclose(list);
         return;
     }
-    win_printf(win, 0, 2, 10, "Are you sure you wish to make: %s", name.c_str());
-    win_puts(win, 1, 2, 9, "The new printer type (Y/N) ?  ");
+    win_printf(win, 0, 2, kAttrAsk, "Are you sure you wish to make: %s", name.c_str());
+    win_puts(win, 1, 2, kAttrNotice, "The new printer type (Y/N) ?  ");
     int key = 0;
     for (;;) {
         key = key_read();
@@ -171,11 +192,13 @@ void select_printer() {
         PrinterChoiceResult r = write_printer_profile(list, name, kProfileFile);
         load_printer_profile();
         if (!r.written) {
-            show_failure(win, std::string("Can't write ") + kProfileFile + ": " + r.error);
+            show_failure(win, r.refused
+                                  ? "Not saved: " + r.error
+                                  : std::string("Can't write ") + kProfileFile + ": " + r.error);
         } else {
             win_clear(win);
-            win_printf(win, 0, 2, 9, "Fairquill is now setup for: %s", name.c_str());
-            win_puts(win, 1, 2, 9, "Press any key to continue .... ");
+            win_printf(win, 0, 2, kAttrNotice, "Fairquill is now setup for: %s", name.c_str());
+            win_puts(win, 1, 2, kAttrNotice, "Press any key to continue .... ");
             key_read();
         }
     }
@@ -221,6 +244,7 @@ void write_test_page(std::FILE* s, const PrinterProfile& p) {
 void test_printer() {
     PrintJob job;
     if (!job.is_open()) {
+        set_report_outcome("Nothing printed: out of memory");
         return;
     }
     write_test_page(job.stream(), printer_profile);

@@ -41,13 +41,15 @@ std::vector<std::string> read_printer_names(std::FILE* list);
 bool find_printer_entry(std::FILE* list, int entry, const std::string& name);
 
 struct PrinterChoiceResult {
-    bool written = true; // the profile file was written whole
-    std::string error;   // the system's reason when it was not
+    bool written = true;  // the profile file was written whole
+    std::string error;    // the system's reason when it was not
+    bool refused = false; // ... or the link (or the like) at one of its names, named in error
 };
 
 // Writes profile_path: the name, then the next twelve lines of the list as
 // read (fewer when the file ends early). The old profile file is replaced
-// only by a complete new one.
+// only by a complete new one, synced with its folder; its temporary name
+// (profile_path.new) and profile_path itself must not be links.
 PrinterChoiceResult write_printer_profile(std::FILE* list, const std::string& name,
                                           const char* profile_path);
 

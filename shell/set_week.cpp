@@ -5,6 +5,8 @@
 // (a write that fails is told to the user).
 #include "shell/set_week.h"
 
+#include <string>
+
 #include "league/records.h"
 #include "db/store.h"
 #include "reports/print_outputs.h"
@@ -109,9 +111,14 @@ void set_week() {
     store_close();
     // The week is in force for this run either way; a secretary told that
     // it is not on disk can free the disk or the folder and set it again.
-    if (save_current_week() == 0) {
-        show_print_notice("The week could not be saved in curwk.dat: the program will start "
-                          "again with the week saved before. Set the week again once the data "
-                          "folder can be written.");
+    std::string refused;
+    if (save_current_week(&refused) == 0) {
+        if (!refused.empty())
+            show_print_notice("The week could not be saved in curwk.dat: " + refused +
+                              ". Remove it and set the week again.");
+        else
+            show_print_notice("The week could not be saved in curwk.dat: the program will start "
+                              "again with the week saved before. Set the week again once the "
+                              "data folder can be written.");
     }
 }

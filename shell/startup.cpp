@@ -2,6 +2,7 @@
 #include "shell/startup.h"
 
 #include "db/store.h"
+#include "reports/print_outputs.h"
 #include "reports/printer_profile.h"
 #include "season/week.h"
 #include "ui/backend.h"
@@ -16,13 +17,18 @@ void close_store_on_exit() {
     }
 }
 
+void end_of_run() {
+    stop_print_command();
+    close_store_on_exit();
+}
+
 void start_up() {
     // A signal or a fatal error while a screen has the store open must not
-    // leave a data file marked open.
-    ui::kit_set_exit_hook(close_store_on_exit);
+    // leave a data file marked open, nor a printer command running.
+    ui::kit_set_exit_hook(end_of_run);
 
-    load_current_week();
-    load_printer_profile();
+    const std::string week_refused = load_current_week();
+    const std::string profile_refused = load_printer_profile();
 
     banner_window = win_open(1, 78, kAttrLabel, kAttrLabel, kWindowBox, "");
     win_printf(banner_window, 0, 16, kAttrLabel, "The Original FAIRQUILL System for %d", season_year);
@@ -39,6 +45,14 @@ void start_up() {
     win_puts(status_window, 1, 11, kAttrLabel, kStatusNotice);
     win_printf(status_window, 2, 27, kAttrWeek, "The Current Week is: %02d", CurrentWeek);
     win_show(status_window, true, true);
+
+    // A file the program would not read is told before the menu comes up.
+    if (!week_refused.empty())
+        show_print_notice(week_refused + ": it was not read, and the week is 00. Remove it and "
+                                         "set the week again.");
+    if (!profile_refused.empty())
+        show_print_notice(profile_refused + ": it was not read, and the built-in printer codes "
+                                            "are used. Remove it and select the printer again.");
 }
 
 int open_rebuild_directions() {

@@ -15,7 +15,8 @@ inline constexpr const char kStatusNotice[] =
 
 // Start-up up to the menu: the current week, the printer profile, the
 // banner, the main window and the status window; registers the kit's exit
-// hook that closes the store.
+// hook (end_of_run). A week file or printer profile that is not a regular
+// file (a link, a FIFO) is not read, and a notice says so.
 void start_up();
 
 // The directions for repairing the data files with the rebuild utility:
@@ -26,5 +27,9 @@ void rebuild_directions();
 int open_rebuild_directions();
 void close_rebuild_directions(int win);
 
-// Closes the store when it is open; the kit runs it on every way out.
+// Closes the store when it is open.
 void close_store_on_exit();
+// The kit's exit hook, run on every way out (Quit, a fatal error, a signal
+// that ends the program): stops a printer command that runs, then closes
+// the store.
+void end_of_run();

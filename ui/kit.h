@@ -26,6 +26,8 @@ enum Attr : int {
     kAttrInfo = 7,   // information: light grey on black
     kAttrError = 13, // failures on a message line: light magenta on black
     kAttrWeek = 13,  // the current week on a banner or status line: light magenta
+    kAttrNotice = 9, // the printer's windows and notices: light blue on black
+    kAttrAsk = 10,   // a list's title, the line a question asks about: light green
 };
 
 inline constexpr int kScreenRows = 25;
@@ -188,3 +190,9 @@ int prompt_value(int win, int row, int col, const char* prompt, int data_col, in
 // Fills one field from its bound data and redraws it (for a check that
 // changed the data of a field that is neither reloaded nor refreshable).
 int form_field_redisplay(Form* form, int field);
+
+// Runs action once, right after the next key is read: a notice that stands
+// until the user presses a key (what a report did, on the status line) goes
+// with that key, which then does what it always does. A later call replaces
+// an action that has not run yet; nullptr removes it.
+void kit_after_next_key(std::function<void()> action);

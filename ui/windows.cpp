@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace ui::detail {
 
@@ -348,9 +349,27 @@ int win_current() {
 
 // ---- keys and screen -----------------------------------------------------
 
+namespace {
+
+std::function<void()>& after_next_key() {
+    static std::function<void()> action;
+    return action;
+}
+
+} // namespace
+
 int key_read() {
     present();
-    return backend().read_key();
+    const int key = backend().read_key();
+    if (after_next_key()) {
+        const std::function<void()> action = std::exchange(after_next_key(), nullptr);
+        action();
+    }
+    return key;
+}
+
+void kit_after_next_key(std::function<void()> action) {
+    after_next_key() = std::move(action);
 }
 
 bool key_ready() {
@@ -408,6 +427,7 @@ void kit_push_keys(const std::vector<int>& keys) {
 
 void kit_reset() {
     KitState& k = kit();
+    kit_after_next_key(nullptr);
     reset_menus();
     k.windows.clear();
     k.stack.clear();

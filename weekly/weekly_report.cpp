@@ -21,7 +21,6 @@
 
 namespace {
 
-using namespace fmt::literals;
 using reports::Page;
 using reports::put;
 using reports::RecordText;
@@ -37,12 +36,6 @@ RecordText golfer_name(const GolferWeekResult& r) {
     return RecordText::name(r.last_name, r.first_name);
 }
 
-// The page header of the reports, on a page of its own kind.
-void put_header(Page& page, std::int32_t stamp) {
-    std::string header;
-    put_page_header(&header, stamp);
-    reports::put_text(page, header);
-}
 
 // The width left for dots and a name before a figure of `figure` characters
 // in a column of `width`.
@@ -62,30 +55,30 @@ void show_progress(WeekObserver& o, const char* text) {
 void put_owner_names(Page& page, const LeagueWeek& lw, int first, int last) {
     const PrinterProfile& pp = printer_profile;
     for (int i = first; i < last; ++i) {
-        put(page, "{}{:<20}{}{:9}"_cf, pp.underline_on, owner_name(lw.teams[i]),
+        put(page, FMT_COMPILE("{}{:<20}{}{:9}"), pp.underline_on, owner_name(lw.teams[i]),
             pp.underline_off, "");
     }
-    put(page, "\n{}{}"_cf, pp.bold_off, pp.underline_off);
+    put(page, FMT_COMPILE("\n{}{}"), pp.bold_off, pp.underline_off);
 }
 
 void print_roster_page(std::FILE* out, const LeagueWeek& lw) {
     const PrinterProfile& pp = printer_profile;
     Page page;
-    put_header(page, lw.teams[0].owner_id);
-    put(page, "{}{:35}TEAM ROSTER{}"_cf, pp.bold_on, "", pp.pitch_12);
+    put_page_header(page, lw.teams[0].owner_id);
+    put(page, FMT_COMPILE("{}{:35}TEAM ROSTER{}"), pp.bold_on, "", pp.pitch_12);
     const int n = lw.team_count();
     for (int first = 0; first < n; first += kTeamsPerGroup) {
         const int last = std::min(n, first + kTeamsPerGroup);
-        put(page, "\n\n\n{:9}{}"_cf, "", pp.bold_on);
+        put(page, FMT_COMPILE("\n\n\n{:9}{}"), "", pp.bold_on);
         put_owner_names(page, lw, first, last);
         for (int j = 0; j < lw.slot_count(); ++j) {
-            put(page, "{:9}"_cf, "");
+            put(page, FMT_COMPILE("{:9}"), "");
             for (int i = first; i < last; ++i)
-                put(page, "{:<29.26}"_cf, golfer_name(lw.results[i][j]));
-            put(page, "\n"_cf);
+                put(page, FMT_COMPILE("{:<29.26}"), golfer_name(lw.results[i][j]));
+            put(page, FMT_COMPILE("\n"));
         }
     }
-    put(page, "{}\f"_cf, pp.normal_pitch);
+    put(page, FMT_COMPILE("{}\f"), pp.normal_pitch);
     write_page(out, page);
 }
 
@@ -107,16 +100,16 @@ void print_trades_page(std::FILE* out, const LeagueWeek& lw) {
         return; // no trades in the first week of the season
     const PrinterProfile& pp = printer_profile;
     Page page;
-    put_header(page, lw.teams[0].owner_id);
-    put(page, "{}{:35}TEAM TRADES{}\n\n"_cf, pp.bold_on, "", pp.pitch_12);
+    put_page_header(page, lw.teams[0].owner_id);
+    put(page, FMT_COMPILE("{}{:35}TEAM TRADES{}\n\n"), pp.bold_on, "", pp.pitch_12);
     const int n = lw.team_count();
     const int w = lw.week;
     for (int first = 0; first < n; first += kTeamsPerGroup) {
         const int last = std::min(n, first + kTeamsPerGroup);
-        put(page, "\n{:9}{}"_cf, "", pp.bold_on);
+        put(page, FMT_COMPILE("\n{:9}{}"), "", pp.bold_on);
         put_owner_names(page, lw, first, last);
         for (int j = 0; j < league::kRosterSlots; ++j) {
-            put(page, "{:9}"_cf, "");
+            put(page, FMT_COMPILE("{:9}"), "");
             for (int i = first; i < last; ++i) {
                 const league::OwnerRecord& team = lw.teams[i];
                 if (j < lw.slot_count() && slot_traded(team, j, w)) {
@@ -124,20 +117,20 @@ void print_trades_page(std::FILE* out, const LeagueWeek& lw) {
                     std::string left;
                     if (!last_week_golfer_name(team.roster[j][w - 1], &left))
                         left = "????????";
-                    const std::string slot = fmt::format("{:<2} {} for {}"_cf, j + 1, RecordText(left),
+                    const std::string slot = fmt::format(FMT_COMPILE("{:<2} {} for {}"), j + 1, RecordText(left),
                                                          RecordText(lw.results[i][j].last_name));
-                    put(page, "{:<29.26}"_cf, RecordText(slot));
+                    put(page, FMT_COMPILE("{:<29.26}"), RecordText(slot));
                 } else {
-                    put(page, "{:<2}{:27}"_cf, j + 1, "");
+                    put(page, FMT_COMPILE("{:<2}{:27}"), j + 1, "");
                 }
             }
-            put(page, "\n"_cf);
+            put(page, FMT_COMPILE("\n"));
         }
         for (int i = first; i < last; ++i)
-            put(page, "{:<29}"_cf, fmt::format("{:9}Trades YTD: {}"_cf, "", season_trades(lw.teams[i], w)));
-        put(page, "\n"_cf);
+            put(page, FMT_COMPILE("{:<29}"), fmt::format(FMT_COMPILE("{:9}Trades YTD: {}"), "", season_trades(lw.teams[i], w)));
+        put(page, FMT_COMPILE("\n"));
     }
-    put(page, "{}\f"_cf, pp.normal_pitch);
+    put(page, FMT_COMPILE("{}\f"), pp.normal_pitch);
     write_page(out, page);
 }
 
@@ -152,7 +145,7 @@ void take_lines(int n) {
 
 void put_section_rule(Page& page) {
     const PrinterProfile& pp = printer_profile;
-    put(page, "\n\n{:6}{}{:71}{}\n\n\n"_cf, "", pp.underline_on, "", pp.underline_off);
+    put(page, FMT_COMPILE("\n\n{:6}{}{:71}{}\n\n\n"), "", pp.underline_on, "", pp.underline_off);
     take_lines(4);
 }
 
@@ -162,7 +155,7 @@ void put_section_end(Page& page) {
     if (page_lines_left > 18) {
         put_section_rule(page);
     } else {
-        put(page, "\f"_cf);
+        put(page, FMT_COMPILE("\f"));
         page_lines_left = kFreshPageLines;
     }
 }
@@ -173,18 +166,18 @@ void put_heading(Page& page, const CategorySection& s) {
     const PrinterCode &under_on = pp.underline_on, &under_off = pp.underline_off;
     switch (s.layout) {
     case SectionLayout::kPlaceNotes:
-        put(page, "\n\n{:6}{}{}{}\n\n{}{}"_cf, "", bold_on, under_on, s.title, bold_off, under_off);
+        put(page, FMT_COMPILE("\n\n{:6}{}{}{}\n\n{}{}"), "", bold_on, under_on, s.title, bold_off, under_off);
         break;
     case SectionLayout::kMoneyRows:
     case SectionLayout::kAverageRows:
-        put(page, "{:6}{}{}{}\n\n{}{}"_cf, "", bold_on, under_on, s.title, bold_off, under_off);
+        put(page, FMT_COMPILE("{:6}{}{}{}\n\n{}{}"), "", bold_on, under_on, s.title, bold_off, under_off);
         break;
     case SectionLayout::kPointsRows:
-        put(page, "{:6}{}{}{}\n\n{}{}"_cf, "", bold_on, under_on, s.title, under_off, bold_off);
+        put(page, FMT_COMPILE("{:6}{}{}{}\n\n{}{}"), "", bold_on, under_on, s.title, under_off, bold_off);
         break;
     case SectionLayout::kPenaltyRows:
-        put(page, "{:6}{}{}{}\n{}"_cf, "", bold_on, under_on, s.title, under_off);
-        put(page, "{:41}{}CUTS{}{:2}{}TRADE{}{:4}{}TOTAL\n{}{}"_cf, "", under_on, under_off, "",
+        put(page, FMT_COMPILE("{:6}{}{}{}\n{}"), "", bold_on, under_on, s.title, under_off);
+        put(page, FMT_COMPILE("{:41}{}CUTS{}{:2}{}TRADE{}{:4}{}TOTAL\n{}{}"), "", under_on, under_off, "",
             under_on, under_off, "", under_on, under_off, bold_off);
         break;
     }
@@ -199,13 +192,13 @@ void put_place_notes(Page& page, const CategorySection& s, const LeagueWeek& lw)
         if (!note.scores)
             continue;
         // A place is one digit: only places 1 to 3 score.
-        put(page, "{:15} {}. {:.<32}{:>3}{}  {}\n"_cf, "", note.place,
+        put(page, FMT_COMPILE("{:15} {}. {:.<32}{:>3}{}  {}\n"), "", note.place,
             owner_name(lw.teams[note.team]), whole_points(note.points),
             points_suffix(note.points), tour_name(note.tour_index));
         take_lines(1);
     }
     while (page_lines_left > 40) {
-        put(page, "\n"_cf);
+        put(page, FMT_COMPILE("\n"));
         take_lines(1);
     }
     put_section_rule(page);
@@ -221,16 +214,16 @@ void put_ranked_row(Page& page, const ScoringCategory& c, const LeagueWeek& lw, 
     case SectionLayout::kMoneyRows: {
         const std::int64_t m = std::clamp<std::int64_t>(lw.team_money[team], INT32_MIN, INT32_MAX);
         const std::string_view money = format_money(static_cast<std::int32_t>(m));
-        put(page, "{:.<{}}${}.....{}"_cf, name, before(31, money), money, points_text(points, 3));
+        put(page, FMT_COMPILE("{:.<{}}${}.....{}"), name, before(31, money), money, points_text(points, 3));
         break;
     }
     case SectionLayout::kAverageRows: {
-        const std::string avg = fmt::format("{:2.2f}"_cf, lw.team_average[team]);
-        put(page, "{:.<{}}{}......{}"_cf, name, before(31, avg), avg, points_text(points, 3));
+        const std::string avg = fmt::format(FMT_COMPILE("{:2.2f}"), lw.team_average[team]);
+        put(page, FMT_COMPILE("{:.<{}}{}......{}"), name, before(31, avg), avg, points_text(points, 3));
         break;
     }
     case SectionLayout::kPointsRows:
-        put(page, "{:.<38}{}"_cf, name, points_text(points, 2));
+        put(page, FMT_COMPILE("{:.<38}{}"), name, points_text(points, 2));
         break;
     case SectionLayout::kPenaltyRows: {
         // Its two fields, the cuts' points and the trades'. The name is cut
@@ -238,7 +231,7 @@ void put_ranked_row(Page& page, const ScoringCategory& c, const LeagueWeek& lw, 
         // end at column 26, the trades at 33 and the total at 42.
         const int trades = sc.*fields[1].field;
         const std::string cuts = whole_points(points);
-        put(page, "{:.<{}.21}{}{:>7}{:>9} pts"_cf, name, before(26, cuts), cuts,
+        put(page, FMT_COMPILE("{:.<{}.21}{}{:>7}{:>9} pts"), name, before(26, cuts), cuts,
             whole_points(trades), whole_points(points + trades));
         break;
     }
@@ -252,10 +245,10 @@ void put_ranked_section(Page& page, const ScoringCategory& c, const LeagueWeek& 
     put_heading(page, c.section);
     const std::vector<int>& ranking = lw.*c.section.ranking;
     for (int r = 1; r <= league::kMaxTeams; ++r) {
-        put(page, "{:>17}. "_cf, r);
+        put(page, FMT_COMPILE("{:>17}. "), r);
         if (r <= static_cast<int>(ranking.size()))
             put_ranked_row(page, c, lw, ranking[static_cast<std::size_t>(r - 1)]);
-        put(page, "\n"_cf);
+        put(page, FMT_COMPILE("\n"));
     }
     take_lines(14);
     put_section_end(page);
@@ -264,8 +257,8 @@ void put_ranked_section(Page& page, const ScoringCategory& c, const LeagueWeek& 
 void print_category_section(std::FILE* out, const ScoringCategory& c, const LeagueWeek& lw) {
     Page page;
     if (c.section.heads_fresh_page && page_lines_left == kFreshPageLines) {
-        put_header(page, lw.teams[0].owner_id);
-        put(page, "\n\n"_cf);
+        put_page_header(page, lw.teams[0].owner_id);
+        put(page, FMT_COMPILE("\n\n"));
     }
     if (c.section.layout == SectionLayout::kPlaceNotes)
         put_place_notes(page, c.section, lw);
@@ -280,13 +273,13 @@ void print_category_section(std::FILE* out, const ScoringCategory& c, const Leag
 // and whole points reach `width`, the points.
 void put_points_row(Page& page, const league::OwnerRecord& team, int tenths, std::size_t width) {
     const std::string whole = whole_points(tenths);
-    put(page, "{:.<{}.21}{}{}"_cf, owner_name(team), before(width, whole), whole,
+    put(page, FMT_COMPILE("{:.<{}.21}{}{}"), owner_name(team), before(width, whole), whole,
         points_suffix(tenths));
 }
 
 // Ranks 1 to 12 end in the same column.
 void put_rank(Page& page, int r) {
-    put(page, "{:>22}. "_cf, r);
+    put(page, FMT_COMPILE("{:>22}. "), r);
 }
 
 bool team_plays_tour_this_week(const LeagueWeek& lw, int team, int p) {
@@ -361,10 +354,10 @@ int print_team_report(std::FILE* out, const LeagueWeek& lw, const WeekResults& r
 
 void print_mailing_label(std::FILE* label, const league::OwnerRecord& owner) {
     Page page;
-    put(page, "{:22}{:02}-{:05}\n"_cf, "", CurrentWeek, owner.owner_id);
-    put(page, "{:.15} {:.15}\n"_cf, RecordText(owner.first_name), RecordText(owner.last_name));
-    put(page, "{:.30}\n"_cf, RecordText(owner.street));
-    put(page, "{:.25}, {:.3} {:.5}\n\n\n"_cf, RecordText(owner.city), RecordText(owner.state),
+    put(page, FMT_COMPILE("{:22}{:02}-{:05}\n"), "", CurrentWeek, owner.owner_id);
+    put(page, FMT_COMPILE("{:.15} {:.15}\n"), RecordText(owner.first_name), RecordText(owner.last_name));
+    put(page, FMT_COMPILE("{:.30}\n"), RecordText(owner.street));
+    put(page, FMT_COMPILE("{:.25}, {:.3} {:.5}\n\n\n"), RecordText(owner.city), RecordText(owner.state),
         RecordText(owner.zip));
     write_page(label, page);
 }
@@ -372,20 +365,20 @@ void print_mailing_label(std::FILE* label, const league::OwnerRecord& owner) {
 void print_league_summary(std::FILE* out, const LeagueWeek& lw, const WeekResults& results) {
     const PrinterProfile& pp = printer_profile;
     Page page;
-    put_header(page, lw.teams[0].owner_id);
-    put(page, "{}{}\n\n\n{:24}WEEKLEY  SUMMARY  FOR  LEAGUE:\n\n"_cf, pp.normal_pitch,
+    put_page_header(page, lw.teams[0].owner_id);
+    put(page, FMT_COMPILE("{}{}\n\n\n{:24}WEEKLEY  SUMMARY  FOR  LEAGUE:\n\n"), pp.normal_pitch,
         pp.bold_on, "");
     const RecordText league_name(lw.league.league_name);
     // Centred on column 40 as "%*s" would put it: a width below zero pads as
     // much, on the other side.
-    put(page, "{:{}}{}\n\n\n\n\n"_cf, "", std::abs(40 - static_cast<int>(league_name.size()) / 2),
+    put(page, FMT_COMPILE("{:{}}{}\n\n\n\n\n"), "", std::abs(40 - static_cast<int>(league_name.size()) / 2),
         league_name);
 
     int month = 0;
     int day = 0;
     day_to_month_day(season_year, 7 * lw.week, &month, &day);
     const int year = season_year - 1900;
-    put(page, "{:24}{}TEAM SCORES YEAR TO DATE {:02}/{:02}/{:02}\n\n{}"_cf, "", pp.bold_on,
+    put(page, FMT_COMPILE("{:24}{}TEAM SCORES YEAR TO DATE {:02}/{:02}/{:02}\n\n{}"), "", pp.bold_on,
         month, day, year, pp.bold_off);
 
     int r = 0;
@@ -395,32 +388,32 @@ void print_league_summary(std::FILE* out, const LeagueWeek& lw, const WeekResult
         const std::int32_t total = lw.season_points[team];
         put_points_row(page, lw.teams[team], total, 25);
         if (r == 1) {
-            put(page, "{} BACK\n{}"_cf, pp.bold_on, pp.bold_off);
+            put(page, FMT_COMPILE("{} BACK\n{}"), pp.bold_on, pp.bold_off);
         } else {
             const std::int32_t behind = leader - total;
-            put(page, "{:>5}"_cf, whole_points(behind));
+            put(page, FMT_COMPILE("{:>5}"), whole_points(behind));
             if (behind % 10 != 0)
-                put(page, ".{}"_cf, tenths_digit(behind));
-            put(page, "\n"_cf);
+                put(page, FMT_COMPILE(".{}"), tenths_digit(behind));
+            put(page, FMT_COMPILE("\n"));
         }
     }
 
-    put(page, "\n\n\n{:24}{}TEAM SCORES THIS WEEK {:02}/{:02}/{:02}\n"_cf, "", pp.bold_on,
+    put(page, FMT_COMPILE("\n\n\n{:24}{}TEAM SCORES THIS WEEK {:02}/{:02}/{:02}\n"), "", pp.bold_on,
         month, day, year);
     for (int p = 0; p < kTourCount; ++p) {
         if (!results.has_tournament(p) || !team_plays_tour_this_week(lw, 0, p))
             continue;
         const RecordText name(results.tournaments[p].name);
-        put(page, "{:{}}{}\n"_cf, "", std::max(0, 40 - static_cast<int>(name.size()) / 2), name);
+        put(page, FMT_COMPILE("{:{}}{}\n"), "", std::max(0, 40 - static_cast<int>(name.size()) / 2), name);
     }
-    put(page, "{}\n"_cf, pp.bold_off);
+    put(page, FMT_COMPILE("{}\n"), pp.bold_off);
 
     r = 0;
     for (int team : lw.week_ranking) {
         put_rank(page, ++r);
         put_points_row(page, lw.teams[team], lw.week_points[team], 30);
-        put(page, "\n"_cf);
+        put(page, FMT_COMPILE("\n"));
     }
-    put(page, "\f"_cf);
+    put(page, FMT_COMPILE("\f"));
     write_page(out, page);
 }

@@ -2,10 +2,11 @@
 // one way through the week: the retrieval, the scoring of every category,
 // the report and summary as one print job, the week's points stored last.
 #include <cstdio>
+#include <string>
 
-#include <fcntl.h>
 #include <unistd.h>
 
+#include "db/safe_files.h"
 #include "db/store.h"
 #include "reports/print_job.h"
 #include "reports/results_report.h"
@@ -27,9 +28,11 @@ league::OwnerBytes reporting_team_bytes{};
 // The label file, opened for writing from its start. It is not emptied on
 // opening but cut to what the run wrote when it is closed (close_label_file):
 // a file emptied on opening is pushed out to the disk when it is closed,
-// which costs more than the rest of writing the label.
-std::FILE* open_label_file() {
-    const int fd = ::open(kLabelFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+// which costs more than the rest of writing the label. A link or anything
+// but a regular file at the name is refused (*refused says so) and left as
+// it is.
+std::FILE* open_label_file(std::string* refused) {
+    const int fd = db::open_regular_rw(kLabelFile, true, refused);
     if (fd < 0)
         return nullptr;
     std::FILE* f = ::fdopen(fd, "w+");
@@ -77,7 +80,8 @@ WeeklyRunResult run_weekly_report(WeekObserver& o, bool store) {
     Streams streams;
     const bool store_opened = store_open(kParFile) == 0;
     streams.lpt2 = open_null_device();
-    streams.label = open_label_file();
+    std::string label_refused;
+    streams.label = open_label_file(&label_refused);
 
     if (!store_opened || store_first(league::kKeyOwnerId, reporting_team_bytes.data()) != 0) {
         no_teams(o);
@@ -87,10 +91,10 @@ WeeklyRunResult run_weekly_report(WeekObserver& o, bool store) {
         return result;
     }
     if (!streams.printer.is_open() || streams.lpt2 == nullptr || streams.label == nullptr) {
-        o.failure(1,
-                  streams.label == nullptr ? "Can't open the label file alpt3"
-                                           : "Can't open the printer",
-                  true);
+        const std::string why = streams.label != nullptr ? "Can't open the printer"
+                                : label_refused.empty() ? "Can't open the label file alpt3"
+                                                        : label_refused;
+        o.failure(1, why.c_str(), true);
         o.failure(2, kNothingPrinted, false);
         o.acknowledge(3);
         store_close();
@@ -157,6 +161,9 @@ void print_weekly_report() {
     StatusWindowObserver status;
     status.open_run_window();
     const WeeklyRunResult r = run_weekly_report(status, true);
+    // A job that was written says "Printed: ..." by itself when it closes.
+    if (r.outcome == WeeklyRun::kStopped && r.job_path.empty())
+        set_report_outcome("Stopped: nothing printed");
     if (r.outcome == WeeklyRun::kStopped) {
         // The keys typed while the report was stopping are not left for the menu.
         while (key_ready())

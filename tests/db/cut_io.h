@@ -8,6 +8,10 @@
 //     or lost at random and the last one kept is torn at a 512-byte
 //     boundary of the file (or kept whole: a sector is written whole);
 //   - write failure: from write k on every write fails with ENOSPC.
+// A file's name is a write to its folder: a file made, or removed, since
+// the folder was last synced (sync_folder) may be lost in a power cut
+// whatever was synced of its bytes (a file made and synced whose name is
+// lost is not there at all).
 // Writes are pwrite, truncate and remove. After a kill or a cut the program
 // goes on with its writes dropped; cut() then puts the files in the state
 // the machine left them in. Reads go to the real files (tests/failing_io.h).
@@ -58,6 +62,7 @@ public:
         down_ = false;
         failed_ = false;
         seed_ = seed;
+        syncs_ = 0;
         durable_.clear();
         pending_.clear();
         for (const std::string& f : files) durable_[f] = file_bytes(f);
@@ -70,6 +75,10 @@ public:
     void cut() {
         if (mode_ != Mode::PowerCut && mode_ != Mode::PowerCutRandom) return;
         std::map<std::string, std::optional<Bytes>> img = durable_;
+        // Names made since the folder's last sync are lost (below: or kept
+        // at random).
+        for (const Op& op : pending_)
+            if (op.kind == Op::Create && mode_ == Mode::PowerCut) img[op.path].reset();
         if (mode_ == Mode::PowerCutRandom) {
             std::mt19937 rng(seed_);
             std::vector<bool> keep(pending_.size());
@@ -78,6 +87,8 @@ public:
                 keep[i] = (rng() & 1u) != 0;
                 if (keep[i] && pending_[i].kind == Op::Write) last = static_cast<int>(i);
             }
+            for (std::size_t i = 0; i < pending_.size(); ++i)
+                if (!keep[i] && pending_[i].kind == Op::Create) img[pending_[i].path].reset();
             for (std::size_t i = 0; i < pending_.size(); ++i) {
                 if (!keep[i]) continue;
                 const Op& op = pending_[i];
@@ -164,15 +175,31 @@ public:
             errno = EIO;
             return -1;
         }
-        // Everything of this file so far is on the disk now.
+        // Everything of this file's bytes so far is on the disk now; its
+        // name only once its folder is synced.
         const std::string& path = paths_[h];
         std::vector<Op> rest;
         for (Op& op : pending_)
-            if (op.path != path) rest.push_back(std::move(op));
+            if (op.path != path || op.kind == Op::Create || op.kind == Op::Remove) rest.push_back(std::move(op));
         pending_ = std::move(rest);
         durable_[path] = file_bytes(path);
+        ++syncs_;
         return 0; // the disk is simulated: no need to wait for the real one
     }
+    int sync_folder(const char*) override {
+        if (down_) return 0;
+        // Every name made or removed so far is on the disk now.
+        std::vector<Op> rest;
+        for (Op& op : pending_) {
+            if (op.kind == Op::Remove) durable_[op.path].reset();
+            if (op.kind != Op::Create && op.kind != Op::Remove) rest.push_back(std::move(op));
+        }
+        pending_ = std::move(rest);
+        ++syncs_;
+        return 0;
+    }
+    // The syncs of files and folders since arm().
+    int syncs() const { return syncs_; }
 
 private:
     struct Op {
@@ -213,6 +240,7 @@ private:
     bool down_ = false;
     bool failed_ = false;
     unsigned seed_ = 1;
+    int syncs_ = 0;
     std::map<std::string, std::optional<Bytes>> durable_;
     std::vector<Op> pending_;
     std::map<int, std::string> paths_;

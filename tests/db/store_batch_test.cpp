@@ -268,6 +268,8 @@ protected:
         db::set_store_io(nullptr);
         if (!base_files_.empty()) {
             for (const std::string& f : kFiles) cuttest::put_file(f, base_files_[f]);
+            if (without_journals_)
+                for (const char* j : {"golfer.dat.jnl", "league.dat.jnl"}) std::filesystem::remove(j);
             return base_model_;
         }
         for (const std::string& f : kFiles) std::filesystem::remove(f);
@@ -291,6 +293,9 @@ protected:
     }
     std::map<std::string, std::optional<Bytes>> base_files_;
     Model base_model_;
+    // The session starts on a set whose journals are yet to be made, so
+    // that their names are new to the folder.
+    bool without_journals_ = false;
 
     // The data after the machine failed, opened or repaired; nullopt (with
     // a failure recorded) when neither works or the check finds problems.
@@ -307,7 +312,7 @@ protected:
                 return std::nullopt;
             }
         } else {
-            ADD_FAILURE() << where << ": store_open gives " << rc;
+            ADD_FAILURE() << where << ": store_open gives " << rc << " fil " << isam_fil;
             return std::nullopt;
         }
         std::vector<std::string> problems;
@@ -533,6 +538,14 @@ TEST_F(StoreBatch, PowerCutWithIndexWriteBackInMidSession) {
     every_cut(CutIO::Mode::PowerCutRandom, "power cut, index write-back after every operation");
 }
 TEST_F(StoreBatch, EveryWriteFailingFromThenOn) { every_cut(CutIO::Mode::Fail, "ENOSPC"); }
+// A journal made in the session: a power cut loses its name unless the
+// folder was synced after it was made, whatever was synced of its bytes.
+TEST_F(StoreBatch, PowerCutLosingTheNamesOfNewJournals) {
+    fresh();
+    without_journals_ = true;
+    every_cut(CutIO::Mode::PowerCut, "power cut, new journals' names lost");
+    every_cut(CutIO::Mode::PowerCutRandom, "power cut, new journals' names kept at random", 2);
+}
 // The records a batch adds go to the data file a chunk at a time, before
 // the commit.
 TEST_F(StoreBatch, EveryCutWithAddedRecordsWrittenAhead) {
@@ -602,6 +615,96 @@ TEST_F(StoreBatch, KillNineDuringAnImportLeavesItWholeOrAbsent) {
                           << describe(base, *got);
     }
     std::printf("kill -9 trials: %d, batch whole: %d, absent: %d\n", trials, whole, absent);
+}
+
+} // namespace
+
+namespace {
+
+// Kills the program in the middle of the first write after a checkpoint
+// marked golfer.dat (the records the checkpoint rewrites in place), as a
+// kill -9 during the close of an import does.
+class KillAfterMarkIO final : public storetest::NamingIO {
+public:
+    long pwrite(int h, const void* buf, std::size_t n, std::int64_t off) override {
+        if (dead_) return static_cast<long>(n);
+        const auto* b = static_cast<const std::uint8_t*>(buf);
+        if (marked_) {
+            dead_ = true; // torn: half of it reaches the file
+            return n / 2 == 0 ? static_cast<long>(n) : (real().pwrite(h, buf, n / 2, off), static_cast<long>(n));
+        }
+        if (name_of(h) == "golfer.dat" && off == 0 && n >= 64 && b[19] == 1) marked_ = true;
+        return real().pwrite(h, buf, n, off);
+    }
+    int sync(int h) override { return dead_ ? 0 : real().sync(h); }
+    bool dead() const { return dead_; }
+
+private:
+    bool marked_ = false, dead_ = false;
+};
+
+// A checkpoint cut short whose journal is then lost or damaged: qvlmend
+// says it cannot recover the records and exits non-zero, and the check
+// says the same; with the journal whole, qvlmend finishes the checkpoint.
+TEST_F(StoreBatch, ACheckpointCutShortIsRepairedOnlyByItsJournal) {
+    struct Case {
+        const char* name;
+        void (*damage)(Bytes* journal); // nullptr: the journal is removed
+        bool recoverable;
+    };
+    const Case cases[] = {
+        {"journal whole", [](Bytes*) {}, true},
+        {"journal removed", nullptr, false},
+        {"journal cut inside its entry", [](Bytes* j) { j->resize(40); }, false},
+        {"journal zeroed", [](Bytes* j) { std::fill(j->begin(), j->end(), 0); }, false},
+        {"one bit of its entry flipped", [](Bytes* j) { (*j)[40] ^= 0x10; }, false},
+        {"one bit of its header flipped", [](Bytes* j) { (*j)[5] ^= 0x01; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model want = fresh();
+        KillAfterMarkIO io;
+        db::set_store_io(&io);
+        ASSERT_EQ(store_open("golf.par"), 0);
+        ASSERT_EQ(store_begin(), 0);
+        for (int id = 1; id <= 30; ++id) {
+            const Bytes r = golfer(id, "Scored", 1000 + id);
+            ASSERT_EQ(find(kGolfers, id), 0);
+            ASSERT_EQ(RWTREC(kGolfers, r.data()), 0);
+            want[{kGolfers, id}] = r;
+        }
+        ASSERT_EQ(store_commit(), 0);
+        store_close();
+        ASSERT_TRUE(io.dead()) << "the checkpoint rewrote no records";
+        if (store_is_open()) store_abandon();
+        db::set_store_io(nullptr);
+        if (c.damage == nullptr) {
+            std::filesystem::remove("golfer.dat.jnl");
+        } else {
+            Bytes j = storetest::read_bytes("golfer.dat.jnl");
+            c.damage(&j);
+            storetest::write_bytes("golfer.dat.jnl", j);
+        }
+        std::vector<std::string> problems;
+        db::check_data_set("golf.par", &problems);
+        const std::string said = joined(problems);
+        std::vector<std::string> log, errors;
+        const int rc = db::rebuild_data_set("golf.par", &log, &errors);
+        if (c.recoverable) {
+            EXPECT_EQ(said.find("cannot be recovered whole"), std::string::npos) << said;
+            EXPECT_NE(said.find("checkpoint mark set"), std::string::npos) << said;
+            ASSERT_EQ(rc, 0) << joined(errors);
+            std::string why;
+            const auto got = read_all(&why);
+            ASSERT_TRUE(got) << why;
+            EXPECT_EQ(describe(want, *got), "");
+        } else {
+            EXPECT_NE(said.find("golfer.dat: cannot be recovered whole"), std::string::npos) << said;
+            EXPECT_NE(rc, 0) << "qvlmend must not call it repaired";
+            EXPECT_NE(joined(errors).find("golfer.dat: cannot be recovered whole"), std::string::npos)
+                << joined(errors);
+        }
+    }
 }
 
 } // namespace

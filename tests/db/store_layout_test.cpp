@@ -166,7 +166,12 @@ TEST_F(StoreLayout, FirstRecordsGrowthAndStateFlags) {
     const auto xc = read_bytes("golfer.idx");
     EXPECT_EQ(xc[16], 0);
     EXPECT_EQ(xc[64 + 16], 0);
-    EXPECT_TRUE(std::filesystem::exists("golfer.dat") && !std::filesystem::exists("golfer.dat.jnl"));
+    // The journal stays beside its data file, spent: the header names its salt.
+    const auto jnl = read_bytes("golfer.dat.jnl");
+    ASSERT_GE(jnl.size(), 32u);
+    EXPECT_EQ(std::string(jnl.begin(), jnl.begin() + 4), "FQJ2");
+    EXPECT_EQ(i32(read_bytes("golfer.dat"), 36), i32(jnl, 4)) << "the journal is named spent";
+    EXPECT_EQ(read_bytes("golfer.dat")[19], 0) << "no checkpoint mark after the close";
 }
 
 TEST_F(StoreLayout, DeletedChainIsKeptAndReused) {
@@ -381,21 +386,43 @@ TEST_F(StoreLayout, ParameterFileAgainstTheHeaders) {
 
 namespace {
 
+// A data file's bytes 19, 36-39 and 44-47 are its checkpoint mark and
+// journal salt (db/layout.h); the rest of the reserved bytes, and all of
+// them in an index file, are never trusted.
 TEST(StoreLayoutReserved, ReservedHeaderBytesAreWrittenAsZero) {
     storetest::TempDir dir;
     ASSERT_EQ(storetest::make_data_set(kPar), 0);
-    for (const char* f : {"golfer.dat", "golfer.idx"}) {
-        Bytes b = read_bytes(f);
-        for (std::size_t at : {12u, 15u, 19u, 36u, 39u, 44u, 49u, 64u + 12u, 64u + 44u}) b[at] = 0xAA;
-        storetest::write_bytes(f, b);
+    const std::vector<std::size_t> data_reserved = {12u, 15u, 48u, 49u};
+    const std::vector<std::size_t> index_reserved = {12u, 15u, 19u, 36u, 39u, 44u, 49u};
+    {
+        Bytes b = read_bytes("golfer.dat");
+        for (std::size_t at : data_reserved) b[at] = 0xAA;
+        db::layout::put_i32(&b[36], 0x51); // a journal salt, of no journal
+        storetest::write_bytes("golfer.dat", b);
+        b = read_bytes("golfer.idx");
+        for (std::size_t at : index_reserved) b[at] = 0xAA;
+        b[64 + 12] = b[64 + 44] = 0xAA;
+        storetest::write_bytes("golfer.idx", b);
     }
     ASSERT_EQ(store_open("golf.par"), 0) << "reserved bytes are not trusted";
     ASSERT_EQ(ADDREC(5, golfer(1, 1, "A", "B").data()), 0);
     ASSERT_EQ(store_close(), 0);
-    for (const char* f : {"golfer.dat", "golfer.idx"}) {
-        const Bytes b = read_bytes(f);
-        for (std::size_t at : {12u, 15u, 19u, 36u, 39u, 44u, 49u}) EXPECT_EQ(b[at], 0) << f << " " << at;
+    {
+        const Bytes b = read_bytes("golfer.dat");
+        for (std::size_t at : data_reserved) EXPECT_EQ(b[at], 0) << "golfer.dat " << at;
+        EXPECT_EQ(b[19], 0) << "no checkpoint mark";
+        EXPECT_EQ(i32(b, 36), 0x52) << "the journal that follows the one named";
+        EXPECT_EQ(i32(b, 44), 0);
+        const Bytes x = read_bytes("golfer.idx");
+        for (std::size_t at : index_reserved) EXPECT_EQ(x[at], 0) << "golfer.idx " << at;
     }
+    // A checkpoint mark refuses the file as not closed.
+    {
+        Bytes b = read_bytes("golfer.dat");
+        b[19] = 1;
+        storetest::write_bytes("golfer.dat", b);
+    }
+    EXPECT_EQ(store_open("golf.par"), kStoreFileMarked);
     const Bytes x = read_bytes("golfer.idx");
     EXPECT_EQ(x[64 + 12], 0);
     EXPECT_EQ(x[64 + 44], 0);

@@ -12,8 +12,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include <map>
+
 #include "db/create.h"
 #include "db/params.h"
+#include "tests/failing_io.h"
 #include "tests/scratch_dir.h"
 
 namespace storetest {
@@ -56,5 +59,20 @@ inline std::int32_t i32(const std::vector<std::uint8_t>& b, std::size_t at) {
                                      (static_cast<std::uint32_t>(b.at(at + 2)) << 16) |
                                      (static_cast<std::uint32_t>(b.at(at + 3)) << 24));
 }
+
+// The real I/O, knowing the name of each file it has open, for a test I/O
+// that watches writes to one file.
+class NamingIO : public fqtest::PassThroughIO {
+public:
+    int open(const char* p, bool w, bool c) override {
+        const int h = real().open(p, w, c);
+        if (h >= 0) names_[h] = p;
+        return h;
+    }
+    const std::string& name_of(int h) { return names_[h]; }
+
+private:
+    std::map<int, std::string> names_;
+};
 
 } // namespace storetest

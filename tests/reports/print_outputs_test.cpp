@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "reports/print_job.h"
@@ -137,6 +139,62 @@ TEST(PrintCommand, RunsDirectlyWithTheFileLastAndReportsFailures) {
     EXPECT_LT(took, std::chrono::seconds(5));
 }
 
+// The program stops a command that runs (its exit hook does, when a signal
+// ends the program): the command and all it started are gone at once.
+TEST(PrintCommand, StoppedWithAllItStartedWhenTheProgramStopsIt) {
+    fqtest::ScratchDir dir("fq-cmd");
+    write("hang", "#!/bin/sh\nsleep 30 &\necho $! > started.pid\nsleep 30\n");
+    fs::permissions("hang", fs::perms::owner_all);
+    int looks = 0;
+    PrintCommandWatch watch;
+    watch.waiting = [&] {
+        if (fs::exists("started.pid") && !read("started.pid").empty())
+            stop_print_command();
+        ++looks;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run_print_command({"./hang"}, "job.pdf", 10000, watch), "./hang was stopped");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_GT(looks, 0);
+    // What it started in the background went with it (gone, or a zombie
+    // waiting for the system to reap it).
+    const std::string started = read("started.pid");
+    ASSERT_FALSE(started.empty());
+    // SIGKILL is sent at once but taken when the process next runs.
+    const std::string proc = "/proc/" + started.substr(0, started.find('\n')) + "/stat";
+    std::string stat = read(proc);
+    for (int i = 0; i < 200 && !stat.empty() && stat.find(") Z ") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stat = read(proc);
+    }
+    EXPECT_TRUE(stat.empty() || stat.find(") Z ") != std::string::npos) << stat;
+    stop_print_command(); // none runs: nothing to do
+}
+
+struct Cp437Case {
+    const char* name;
+    std::string utf8;
+    std::string cp437;
+};
+
+TEST(Cp437OfUtf8, EachCharacterAsItsCellOrTheClosestOne) {
+    const Cp437Case cases[] = {
+        {"ascii", "lp: printer office", "lp: printer office"},
+        {"letters code page 437 has", "Å é ñ ü ß", "\x8F \x82 \xA4 \x81 \xE1"},
+        {"letters it lacks, as the plain letter", "Ã õ Ø ł Š", "A o O l S"},
+        {"quotes, dashes, ellipsis", "‘a’ “b” – — …", "'a' \"b\" - - ..."},
+        {"box drawing and signs it has", "═ ° ±", "\xCD \xF8 \xF1"},
+        {"a letter and its accent written after it", "e\xCC\x81", "\x82"},
+        {"an accent with no letter goes", "\xCC\x81x", "x"},
+        {"control codes stay", "a\tb\x1b", "a\tb\x1b"},
+        {"no such character", "🖨 ok", "? ok"},
+        {"bytes that are no UTF-8 stay", "G\x94tz \xC3", "G\x94tz \xC3"},
+        {"an overlong form is no UTF-8", "\xC0\xAF", "\xC0\xAF"},
+    };
+    for (const Cp437Case& c : cases)
+        EXPECT_EQ(cp437_of_utf8(c.utf8), c.cp437) << c.name;
+}
+
 // A job as a report leaves it, with the codes of the default profile.
 void make_job(const std::string& prn) {
     fs::create_directories(fs::path(prn).parent_path());
@@ -227,6 +285,30 @@ TEST(FinishPrintJob, EveryJobOfTheProgramAndItsFailuresOnTheScreen) {
     EXPECT_EQ(ui::beep_count(), 1);
     // The window is gone again after the key.
     EXPECT_EQ(ui::screen_text().find("no-such-lp"), std::string::npos) << ui::screen_text();
+    ui::kit_reset();
+}
+
+// A printer command's own words come in UTF-8, as the system's programs
+// write them, and read right on the screen's code page 437 cells.
+TEST(FinishPrintJob, ACommandsWordsReadRightOnTheScreen) {
+    fqtest::ScratchDir dir("fq-finish");
+    make_job("print/a.prn");
+    write("lp",
+          "#!/bin/sh\necho \"lp: ‘$1’ – impresora “Oficina” sin papel… (Ørsted, señal)\" >&2\n"
+          "exit 1\n");
+    fs::permissions("lp", fs::perms::owner_all);
+    write("print.conf", "command = ./lp\n");
+    ui::kit_init_memory({'x'});
+    std::string seen;
+    ui::kit_set_key_probe([&] { seen = ui::screen_text(); });
+    for (const std::string& m : finish_print_job("print/a.prn"))
+        show_print_notice(m);
+    ui::kit_set_key_probe(nullptr);
+    // Broken at a blank over two lines of the notice.
+    EXPECT_NE(seen.find("lp: 'print/a.pdf' - impresora \"Oficina\" sin "), std::string::npos)
+        << seen;
+    EXPECT_NE(seen.find("papel... (Orsted, señal); the job is in print/a.prn"), std::string::npos)
+        << seen;
     ui::kit_reset();
 }
 

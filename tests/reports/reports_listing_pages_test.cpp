@@ -357,6 +357,43 @@ TEST(ListingPages, ConsoleGoesOnPageByPageAndStopsAtQ) {
                  run.bytes);
 }
 
+// On the console a line goes out in UTF-8, character for character: the
+// letters of code page 437 as themselves, a control byte a name may hold as
+// its picture, never as a code; the printer gets the code page's bytes.
+TEST(ListingPages, TheConsoleGetsEveryNameInUtf8AndThePrinterItsBytes) {
+    league::GolferRecord g;
+    g.golfer_id = 412;
+    g.tour = 2;
+    std::strcpy(g.last_name, "\x8f""berg");           // Åberg
+    std::strcpy(g.first_name, "In\xa4s\x1b[2J");     // Iñs, an escape and its sequence
+    const auto one_line = [&](int output) {
+        return capture([&](std::FILE* f) {
+            ListingIo io;
+            io.stream = f;
+            io.output = output;
+            io.stop_requested = [] { return false; };
+            print_listing_pages(io, kRosterListing, [&](ListingPage* page) { put_golfer_line(page, g); },
+                                [] { return false; });
+        });
+    };
+    const std::string console = one_line(kOutputConsole);
+    const std::string printed = one_line(kOutputPrinter);
+    const std::string line_bytes = "LPGA \x8f""berg, In\xa4s\x1b[2J        412";
+    EXPECT_NE(printed.find(line_bytes), std::string::npos) << printed;
+    EXPECT_NE(console.find("LPGA \u00c5berg, In\u00f1s\u2190[2J        412"), std::string::npos) << console;
+    EXPECT_EQ(console.find('\x1b'), std::string::npos);
+    // The columns after the name stand where the printer has them, counted
+    // in characters.
+    const auto column_of_id = [](const std::string& text, bool utf8) {
+        const std::size_t at = text.find("412");
+        std::size_t line = text.rfind('\n', at) + 1, n = 0;
+        for (std::size_t i = line; i < at; ++i)
+            n += !utf8 || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        return n;
+    };
+    EXPECT_EQ(column_of_id(console, true), column_of_id(printed, false));
+}
+
 TEST(ListingPages, PrinterFullPageEndsWithContinuesNoteAndNoEndOfListing) {
     PageRun run = run_pages(kOutputPrinter, kTournamentListing, 57);
     EXPECT_BYTES("\f" + kTournamentHeading + lines(1, 57) +

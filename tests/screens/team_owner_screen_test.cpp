@@ -81,7 +81,7 @@ TEST_F(TeamOwnerScreen, AddDraftsUnderTheLeaguesRules) {
                                  field("20") + kSave + enters(3) + keys("40") + kSave + keys("Q"));
     EXPECT_EQ(messages_seen(s.seen),
               (std::vector<std::string>{
-                  "Can't find Golfer Num 88  [201] [6]", "You can't draft the same golfer twice!",
+                  "Can't find Golfer Num 88: no golfer of that number  [201] [6]", "You can't draft the same golfer twice!",
                   "You Can't draft any more PGA Tour players",
                   "Can't save until the Roster is full", "Record has been ADDED"}));
     EXPECT_EQ(s.seen.back().bells, 4);

@@ -6,6 +6,7 @@
 #include "db/store.h"
 
 #include <cstdlib>
+#include <map>
 #include <sys/wait.h>
 
 namespace {
@@ -139,6 +140,84 @@ TEST(QvlmendRun, ProgramDataSetWithADamagedHeader) {
         << r.out;
     EXPECT_EQ(read_bytes("golfer.dat.damaged"), dat);
     expect_the_golfers();
+}
+
+// Every live record of a data file by the key given: its position and
+// its bytes.
+std::map<std::int32_t, Bytes> records_of(int file, int key) {
+    std::map<std::int32_t, Bytes> out;
+    if (store_open("golf.par") != 0) return out;
+    Bytes b(static_cast<std::size_t>(store_record_length(file)), 0);
+    for (int rc = store_first(key, b.data()); rc == 0; rc = store_next(key, b.data()))
+        out[store_current_position(file)] = b;
+    store_close();
+    return out;
+}
+
+// One header byte, or a block of zeros where a disk lost it: qvlmend
+// repairs from the slots, and a zeroed block loses only the records it
+// held, counted in what qvlmend says.
+TEST(QvlmendRun, AHeaderByteOrAZeroedBlockIsRepairedFromTheSlots) {
+    struct Case {
+        const char* name;
+        const char* file;
+        int number, key;
+        std::int64_t at;  // the byte set, or the block of zeros
+        int value;        // the byte's value; -1: a 4 KiB block of zeros at `at`
+    };
+    const Case cases[] = {
+        {"league.dat byte 29 = 255", "league.dat", league::kLeagueFile, league::kKeyLeagueId, 29, 255},
+        {"golfer.dat byte 30 = 0x7F", "golfer.dat", league::kGolferFile, league::kKeyGolferId, 30, 0x7F},
+        {"a zeroed block in golfer.dat", "golfer.dat", league::kGolferFile, league::kKeyGolferId, 8192, -1},
+        {"a zeroed block in owner.dat", "owner.dat", league::kOwnerFile, league::kKeyOwnerId, 4096, -1},
+        {"a zeroed block in league.dat", "league.dat", league::kLeagueFile, league::kKeyLeagueId, 4096, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        add_golfers();
+        Bytes r(league::kOwnerSize, 0);
+        for (int id = 1; id <= 20; ++id) {
+            L::put_i32(&r[0], id);
+            std::snprintf(reinterpret_cast<char*>(&r[4]), 6, "T%d", id);
+            ASSERT_EQ(ADDREC(league::kOwnerFile, r.data()), 0);
+        }
+        Bytes l(league::kLeagueSize, 0);
+        for (int id = 1; id <= 60; ++id) {
+            L::put_i32(&l[0], id);
+            std::snprintf(reinterpret_cast<char*>(&l[4]), 6, "L%d", id);
+            ASSERT_EQ(ADDREC(league::kLeagueFile, l.data()), 0);
+        }
+        ASSERT_EQ(store_close(), 0);
+        const std::map<std::int32_t, Bytes> before = records_of(c.number, c.key);
+        // As an earlier version leaves a set: no journal beside the files.
+        for (const char* j : {"golfer.dat.jnl", "owner.dat.jnl", "league.dat.jnl"}) std::filesystem::remove(j);
+        Bytes dat = read_bytes(c.file);
+        const int rl = L::get_i16(&dat[4]);
+        int lost = 0;
+        if (c.value >= 0) {
+            dat[static_cast<std::size_t>(c.at)] = static_cast<std::uint8_t>(c.value);
+        } else {
+            std::fill(dat.begin() + c.at, dat.begin() + c.at + 4096, 0);
+            for (const auto& [pos, rec] : before)
+                if (pos < c.at + 4096 && pos + rl > c.at) ++lost;
+            ASSERT_GT(lost, 0);
+        }
+        write_bytes(c.file, dat);
+        const Outcome o = qvlmend();
+        EXPECT_EQ(o.status, 0) << o.out << o.err;
+        std::vector<std::string> problems;
+        EXPECT_EQ(db::check_data_set("golf.par", &problems), 0);
+        EXPECT_TRUE(problems.empty()) << joined(problems);
+        const std::map<std::int32_t, Bytes> after = records_of(c.number, c.key);
+        EXPECT_EQ(after.size(), before.size() - static_cast<std::size_t>(lost));
+        for (const auto& [pos, rec] : after) EXPECT_EQ(before.count(pos) ? before.at(pos) : Bytes{}, rec) << pos;
+        if (lost > 0) {
+            EXPECT_NE(o.out.find("slots lay in blocks that read back as zeros: the records they held are lost"),
+                      std::string::npos)
+                << o.out;
+        }
+    }
 }
 
 } // namespace

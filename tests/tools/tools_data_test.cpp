@@ -320,7 +320,7 @@ TEST(ToolsData, BadFilesAreRefusedWithTheirLineAndNothingWritten) {
         {"rosters", sh + "1,2,1,0,0,0,0,0,0,0,0,77\n", 2, "slot10: beyond the league's 4"},
         {"rosters", sh + "1,2,1,1,0,0,0,0,0,0,0,0\n", 2, "slot2: You can't draft the same golfer twice!"},
         {"rosters", sh + "1,2,1,2,5,0,0,0,0,0,0,0\n", 2, "slot3: You Can't draft any more PGA Tour players"},
-        {"rosters", sh + "1,2,88,0,0,0,0,0,0,0,0,0\n", 2, "slot1: Can't find Golfer Num 88  [201] [6]"},
+        {"rosters", sh + "1,2,88,0,0,0,0,0,0,0,0,0\n", 2, "slot1: Can't find Golfer Num 88: no golfer of that number  [201] [6]"},
         {"rosters", sh + "3,2,1,0,0,0,0,0,0,0,0,0\n", 2, "slot1: Can't Draft Golfers until Leauge ID is SET!"},
         {"rosters", sh + "2,3,5,0,0,0,0,0,0,0,0,0\n1,3,5,0,0,0,0,0,0,0,0,0\n", 3, "slot1: Golfer [5] (P) Cortley, Ford was drafted by [2] Okafor"},
         {"rosters", sh + "2,1,1,0,0,0,0,0,0,0,0,0\n", 2, "slot1: Golfer [1] (P) Ashford, Nolan was drafted by [1] Pemberton"},

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "db/store.h"
 #include "reports/print_job.h"
 #include "reports/printer_profile.h"
@@ -157,10 +159,12 @@ TEST_F(WeeklyRunTest, EscStopsAtOnceKeepsTheJobSoFarAndStoresNothing) {
     // the keys typed meanwhile are not left for the menu.
     std::filesystem::remove_all("print");
     ui::kit_init_memory({'x', kKeyEsc, 'y', 'z'});
+    take_report_outcome();
     print_weekly_report();
     EXPECT_FALSE(key_ready());
     EXPECT_TRUE(print_folder_files().empty());
     EXPECT_EQ(owner(1), before[0]);
+    EXPECT_EQ(take_report_outcome(), "Stopped: nothing printed");
     ui::kit_reset();
 }
 
@@ -304,3 +308,19 @@ TEST_F(WeeklyRunTest, ARosteredGolferFoundNowhereStopsTheRunBeforeAnythingIsPrin
 }
 
 } // namespace
+
+// A link planted at the label file's name is not written through: the run
+// names what stands there, prints nothing and stores nothing.
+TEST_F(WeeklyRunTest, ALinkAtTheLabelFileIsRefusedAndNothingIsWrittenThroughIt) {
+    reports_test::write_file("elsewhere.txt", "not the program's");
+    ASSERT_EQ(::symlink("elsewhere.txt", "alpt3"), 0);
+    const std::vector<std::uint8_t> before = owner(1);
+    const WeeklyRunResult r = run_weekly_report(recorder, true);
+    EXPECT_EQ(r.outcome, WeeklyRun::kJobFailed);
+    ASSERT_FALSE(recorder.messages.empty());
+    EXPECT_EQ(recorder.messages[0], "alpt3 is a link, not a file");
+    EXPECT_EQ(read_file("elsewhere.txt"), "not the program's");
+    EXPECT_TRUE(std::filesystem::is_symlink("alpt3"));
+    EXPECT_TRUE(print_folder_files().empty());
+    EXPECT_EQ(owner(1), before);
+}

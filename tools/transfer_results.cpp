@@ -5,11 +5,11 @@
 // lists every golfer's weeks that hold a result.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "db/safe_files.h"
 #include "league/records.h"
 #include "season/week.h"
 #include "tools/golfer_finder.h"
@@ -41,17 +41,20 @@ bool rounds_played(RowReader& rd, const ResultChange& c) {
 }
 
 bool week_of_curwk(int* week, std::string* why, const char* or_else) {
-    std::ifstream f("curwk.dat", std::ios::binary);
-    unsigned char b[2] = {0, 0};
-    if (!f) {
-        *why = std::string("there is no curwk.dat to take the current week from (set the week first, or ") + or_else + ")";
+    std::string bytes, refused;
+    if (!db::read_regular("curwk.dat", &bytes, &refused)) {
+        // A link, a FIFO or the like at its name is never read (nor waited on).
+        *why = !refused.empty() ? refused + ", so there is no current week to take"
+                                : std::string("there is no curwk.dat to take the current week from (set the "
+                                              "week first, or ") + or_else + ")";
         return false;
     }
-    if (!f.read(reinterpret_cast<char*>(b), 2)) {
+    if (bytes.size() < 2) {
         *why = "curwk.dat is too short to hold the current week";
         return false;
     }
-    const auto w = static_cast<std::int16_t>(b[0] | (b[1] << 8));
+    const auto w = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[0]) |
+                                             (static_cast<unsigned char>(bytes[1]) << 8));
     if (!R::kWeek.holds(w)) {
         *why = "curwk.dat holds week " + str(w) + ", outside " + str(R::kWeek.low) + " to " + str(R::kWeek.high);
         return false;

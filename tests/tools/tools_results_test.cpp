@@ -1,6 +1,8 @@
 // The week's results imported by the golfers' names, and --dry-run.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -150,6 +152,17 @@ TEST(ToolsResults, BadRowsRefuseTheWholeFile) {
             << r.err;
         EXPECT_EQ(snapshot(d.path()), before);
     }
+    // A named pipe at curwk.dat is not waited on.
+    write_text(d.path() / "in.csv", kHead + good);
+    fs::remove(d.path() / "curwk.dat");
+    ASSERT_EQ(mkfifo((d.path() / "curwk.dat").c_str(), 0600), 0);
+    const ToolRun fifo = run_in(d.path(), "timeout 10 '" + kTool + "' import results in.csv");
+    EXPECT_EQ(fifo.rc, 1);
+    EXPECT_NE(fifo.err.find("line 1: the file has no week column and curwk.dat is a named pipe, not a file"),
+              std::string::npos)
+        << fifo.err;
+    fs::remove(d.path() / "curwk.dat");
+    fs::remove(d.path() / "in.csv");
     expect_sound(d.path());
 }
 

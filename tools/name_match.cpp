@@ -101,6 +101,11 @@ std::u32string code_points(std::string_view s) {
     return out;
 }
 
+// More than a golfer's two names can hold (15 characters each, a few bytes
+// a letter once folded), and more words than any name has.
+constexpr std::size_t kMostLetters = 128;
+constexpr long kMostWords = 12;
+
 bool first_matches(const std::string& stored, bool cut, const std::string& given) {
     return stored.empty() || stored == given || (cut && given.size() > stored.size() && given.starts_with(stored));
 }
@@ -245,6 +250,9 @@ std::vector<std::size_t> TourNames::find(std::string_view player) const {
     } else {
         std::string folded;
         fold_words(p, &folded);
+        // No golfer's two names come near this many letters or words: the
+        // name names none (and the parts below are not tried, each a copy).
+        if (folded.size() > kMostLetters || std::count(folded.begin(), folded.end(), ' ') >= kMostWords) return found;
         std::vector<std::string> words;
         for (std::size_t at = 0; at < folded.size();) {
             const std::size_t end = std::min(folded.find(' ', at), folded.size());
@@ -276,8 +284,10 @@ std::vector<std::size_t> TourNames::closest(std::string_view player, std::size_t
     if (n == 0) return {};
     const std::string_view p = bare(player);
     const std::size_t comma = p.find(',');
-    const std::string given =
+    std::string given =
         comma == std::string_view::npos ? fold(p) : fold(p.substr(comma + 1)) + fold(p.substr(0, comma));
+    // Past a golfer's longest names, more letters only add to every distance.
+    if (given.size() > kMostLetters) given.resize(kMostLetters);
     std::vector<std::pair<int, std::size_t>> best; // (distance, golfer), the n closest so far
     const int given_size = static_cast<int>(code_points(given).size());
     for (std::size_t i = 0; i < folded_.size(); ++i) {

@@ -1,17 +1,21 @@
 // fairquill-data import KIND FILE.csv / export KIND: the league's records as
-// CSV files, through the same store operations as the program.
+// CSV files, through the same store operations as the program; and import
+// leaderboard, a tour's week from a results page (transfer_leaderboard.cpp).
 //
 // A file starts with a header row naming its columns (the record's field
 // names, in any order); export writes them in a fixed order, so that what it
 // writes imports back unchanged. The files are UTF-8; the data files hold
-// text in code page 437.
+// text in code page 437. A file named - is the standard input.
 //
 // Import is all or nothing: every row is checked against the data set as it
 // stands and against the rows before it, and the first bad row refuses the
-// whole file with its line number and the reason, before anything is written.
-// The writes then run as one batch of the store, so that a kill or a full
-// disk on the way leaves the data set as it was. --dry-run stops after the
-// checks and says what the import would add or change.
+// whole file with its line number and the reason, before anything is written
+// (a leaderboard lists every player it cannot match at once). The writes
+// then run as one batch of the store, so that a kill or a full disk on the
+// way leaves the data set as it was. --dry-run stops after the checks and
+// says what the import would add or change. What the import takes but the
+// secretary should know (a letter stored as its closest, a row that will
+// count for nothing) is said on stderr, with a dry run or without.
 //
 // This file holds the commands, the table of named columns and the import's
 // run; each kind is its own tools/transfer_KIND.cpp.

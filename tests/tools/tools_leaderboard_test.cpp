@@ -290,6 +290,39 @@ TEST(ToolsLeaderboard, EveryUnmatchedPlayerIsListedAtOnceAndAddMissingAddsThem) 
     expect_sound(d.path());
 }
 
+// A paste far larger than any leaderboard, or with a line of a megabyte: read
+// or refused in bounded time and memory, its message a few lines whatever
+// the file holds.
+TEST(ToolsLeaderboard, APasteOfMegabytesIsRefusedInAFewLines) {
+    TempDir d;
+    make_set(d.path());
+    std::string many = "POS\tPLAYER\tR1\n";
+    for (int i = 0; many.size() < 10 * 1024 * 1024; ++i) many += "CUT\tPlayer Number" + std::to_string(i) + "\t70\n";
+    const long rows = std::count(many.begin(), many.end(), '\n') - 1;
+    const auto before = snapshot(d.path());
+    const ToolRun r = import_board(d.path(), many);
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.err.rfind("import: board.txt: " + std::to_string(rows) +
+                              " players do not match one golfer of tour 1; nothing was imported:\n",
+                          0),
+              0u)
+        << r.err.substr(0, 300);
+    EXPECT_NE(r.err.find("\n  and " + std::to_string(rows - 100) + " rows more\n"), std::string::npos);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 103); // the first 100 rows listed
+    // A line of a megabyte: one word, or a third of a million of them.
+    std::string words;
+    while (words.size() < 1024 * 1024) words += "ab ";
+    for (const std::string& player : {std::string(1024 * 1024, 'x'), words}) {
+        const ToolRun w = import_board(d.path(), "POS\tPLAYER\tR1\n1\t" + player + "\t70\n");
+        EXPECT_EQ(w.rc, 1);
+        EXPECT_NE(w.err.find("  line 2: '" + player.substr(0, 40) + "...' matches no golfer of tour 1"),
+                  std::string::npos)
+            << w.err.substr(0, 300);
+        EXPECT_LT(w.err.size(), 1000u);
+    }
+    EXPECT_EQ(snapshot(d.path()), before);
+}
+
 // A paste from standard input, and the command line's own refusals.
 TEST(ToolsLeaderboard, APasteOnStandardInputAndTheCommandLine) {
     TempDir d;

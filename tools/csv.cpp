@@ -168,7 +168,9 @@ Writer& Writer::field(std::string_view s) {
 
 Writer& Writer::text(std::string_view s) {
     if (!looks_like_formula(s)) return field(s);
-    return field("'" + std::string(s));
+    std::string marked(1, '\'');
+    marked.append(s);
+    return field(marked);
 }
 
 Writer& Writer::number(long v) {

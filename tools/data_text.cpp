@@ -183,7 +183,12 @@ std::string shown(const std::string& text, int max_shown) {
 
 } // namespace
 
-std::string quoted(const std::string& field) { return "'" + shown(field, 40) + "'"; }
+std::string quoted(const std::string& field) {
+    std::string out(1, '\'');
+    out += shown(field, 40);
+    out += '\'';
+    return out;
+}
 
 std::string file_name(const std::string& path) { return shown(path, 200); }
 

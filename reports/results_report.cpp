@@ -37,13 +37,27 @@ template <class Entry> reports::RecordText entry_name(const Entry& e) {
     return reports::RecordText::name(field_text(e.last_name, 15), field_text(e.first_name, 15));
 }
 
+// n in at least `digits` digits (zero-filled, as "{:0N}"), then `after`
+// unless it is NUL. A round or a total nearly always has its digits already:
+// those go through fmt::format_int, the few others through the format.
+void put_number(Page& page, int n, int digits, char after) {
+    const fmt::format_int text(n);
+    if (n >= 0 && static_cast<int>(text.size()) >= digits)
+        page.append(text.data(), text.data() + text.size());
+    else
+        put(page, FMT_COMPILE("{:0{}}"), n, digits);
+    if (after != '\0')
+        page.push_back(after);
+}
+
 // A finisher's golfer line: "Last, First" filled out with dots to 22
 // places, the 22nd always a dot, then "NN-" for each round played and the
 // three-digit total: "Couples, Fred.........68-70-71-69-278".
 void put_golfer_text(Page& page, const GolferWeekResult& e, int rounds) {
-    put(page, FMT_COMPILE("{:.<21.21}.{:02}{}{:03}"), entry_name(e),
-                   fmt::join(e.round_strokes, e.round_strokes + rounds, "-"), rounds > 0 ? "-" : "",
-                   e.total_strokes);
+    put(page, FMT_COMPILE("{:.<21.21}."), entry_name(e));
+    for (int r = 0; r < rounds; ++r)
+        put_number(page, e.round_strokes[r], 2, '-');
+    put_number(page, e.total_strokes, 3, '\0');
 }
 
 // One column's walk: a money line first and wherever the money changes

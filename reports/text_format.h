@@ -122,8 +122,8 @@ inline void put_text(Page& page, std::string_view text) {
 
 // Appends n copies of c (blanks to fill a column out).
 inline void put_repeated(Page& page, std::size_t n, char c = ' ') {
-    for (; n > 0; --n)
-        page.push_back(c);
+    page.try_resize(page.size() + n);
+    std::fill_n(page.data() + page.size() - n, n, c);
 }
 
 // Appends a printer code's bytes.

@@ -8,6 +8,7 @@
 
 #include "db/safe_files.h"
 #include "db/store.h"
+#include "league/store_words.h"
 #include "reports/print_job.h"
 #include "reports/results_report.h"
 #include "reports/status_window.h"
@@ -73,6 +74,13 @@ void no_teams(WeekObserver& o) {
     o.acknowledge(3);
 }
 
+// The store could not be opened: why, in words.
+void cannot_open(WeekObserver& o) {
+    o.failure(1, "Can't open the league's files: " + league::store_failure_text(isam_err, isam_fil),
+              true);
+    o.acknowledge(4);
+}
+
 } // namespace
 
 WeeklyRunResult run_weekly_report(WeekObserver& o, bool store) {
@@ -83,7 +91,12 @@ WeeklyRunResult run_weekly_report(WeekObserver& o, bool store) {
     std::string label_refused;
     streams.label = open_label_file(&label_refused);
 
-    if (!store_opened || store_first(league::kKeyOwnerId, reporting_team_bytes.data()) != 0) {
+    if (!store_opened) {
+        cannot_open(o);
+        result.outcome = WeeklyRun::kNoTeams;
+        return result;
+    }
+    if (store_first(league::kKeyOwnerId, reporting_team_bytes.data()) != 0) {
         no_teams(o);
         if (store_opened)
             store_close();

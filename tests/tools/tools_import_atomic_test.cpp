@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -106,14 +107,20 @@ TEST(ToolsImportAtomic, KilledAtAnyMomentTheSetIsAsBeforeOrAsAfter) {
         set_up(t, pristine.path());
         const std::string before = contents(pristine.path());
         // The import run to its end gives the set after it, and how long it
-        // takes here, to spread the kills over it.
+        // takes here, to spread the kills over it: the quickest of three
+        // runs, so that a busy moment of the machine does not spread the
+        // kills past the imports' ends.
         TempDir whole;
-        copy_files(pristine.path(), whole.path());
-        const auto start = std::chrono::steady_clock::now();
-        ASSERT_EQ(tool(whole.path(), "import " + t.kind + " in.csv").rc, 0);
-        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
-                              std::chrono::steady_clock::now() - start)
-                              .count();
+        long took = 0;
+        for (int run = 0; run < 3; ++run) {
+            copy_files(pristine.path(), whole.path());
+            const auto start = std::chrono::steady_clock::now();
+            ASSERT_EQ(tool(whole.path(), "import " + t.kind + " in.csv").rc, 0);
+            const long us = static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                  std::chrono::steady_clock::now() - start)
+                                                  .count());
+            took = run == 0 ? us : std::min(took, us);
+        }
         const std::string after = contents(whole.path());
         ASSERT_NE(after, before);
         TempDir trial;

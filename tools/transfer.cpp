@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include "db/store.h"
+#include "league/store_words.h"
 #include "tools/csv.h"
 #include "tools/data_commands.h"
 #include "tools/data_text.h"
@@ -118,14 +119,19 @@ void forget_stored_otherwise() { g_stored_otherwise.clear(); }
 // ---- the store ------------------------------------------------------------
 
 void store_failure(const char* command, const std::string& what, int err, int fil, const std::string& detail) {
-    const char* words = store_error_text(err);
-    std::fprintf(stderr, "%s: %s%s%s (%s%sisam_err=%d isam_fil=%d)\n", command, words, *words ? ": " : "",
-                 what.c_str(), detail.c_str(), detail.empty() ? "" : "; ", err, fil);
+    const std::string words = league::store_failure_words(err);
+    std::fprintf(stderr, "%s: %s%s%s (%s%sisam_err=%d isam_fil=%d)\n", command, words.c_str(),
+                 words.empty() ? "" : ": ", what.c_str(), detail.c_str(), detail.empty() ? "" : "; ", err, fil);
 }
 
-bool OpenStore::ok(const char* what) const {
+namespace {
+// What a command that stopped did not do: "nothing was imported".
+std::string nothing_done(const char* command) { return std::string("nothing was ") + command + "ed"; }
+} // namespace
+
+bool OpenStore::ok(const char* command) const {
     if (rc_ == 0) return true;
-    store_failure(what, std::string("the data set cannot be opened through ") + kParFile, isam_err, isam_fil);
+    store_failure(command, nothing_done(command), isam_err, isam_fil);
     return false;
 }
 
@@ -150,9 +156,9 @@ void note_read_failure(int err, int fil) {
 bool read_failure_noted() { return g_read_error != 0; }
 void clear_read_failure() { g_read_error = g_read_fil = 0; }
 
-bool read_failed(const char* what) {
+bool read_failed(const char* command) {
     if (g_read_error == 0) return false;
-    store_failure(what, "reading the data set failed", g_read_error, g_read_fil);
+    store_failure(command, "reading the data set failed; " + nothing_done(command), g_read_error, g_read_fil);
     return true;
 }
 
@@ -386,8 +392,8 @@ int run_import(const ImportSteps& steps, const char* path, bool dry_run, std::FI
         const std::string at = w.op.empty() ? "" : w.op + " at record " + str(w.record) + " of the import";
         if (store_rollback() != 0) {
             store_failure("import", "the import stopped part way", w.err, w.fil, at);
-            store_failure("import", "the data set could not be put back at once: run qvlmend, which puts it "
-                                    "back as it was before the import", isam_err, isam_fil);
+            store_failure("import", "the data set could not be put back at once; qvlmend puts it back as it was "
+                                    "before the import", isam_err, isam_fil);
         } else {
             store_failure("import", "nothing was imported", w.err, w.fil, at);
         }
@@ -397,8 +403,8 @@ int run_import(const ImportSteps& steps, const char* path, bool dry_run, std::FI
     if (store_commit() != 0) {
         store_failure("import",
                       std::string("saving the import failed; nothing was imported") +
-                          (isam_err == kStoreNeedsRebuild ? ": run qvlmend, which puts the data set back as it "
-                                                            "was before the import" : ""),
+                          (isam_err == kStoreNeedsRebuild ? "; qvlmend puts the data set back as it was before "
+                                                            "the import" : ""),
                       isam_err, isam_fil);
         return 1;
     }

@@ -215,8 +215,9 @@ public:
     }
     OpenStore(const OpenStore&) = delete;
     OpenStore& operator=(const OpenStore&) = delete;
-    // True when open; else says so on stderr, `what` leading the line.
-    bool ok(const char* what) const;
+    // True when open; else says so on stderr, the command ("import") leading
+    // the line.
+    bool ok(const char* command) const;
     // Closes now and tells whether that worked.
     bool close() {
         if (rc_ != 0) return true;
@@ -229,8 +230,9 @@ private:
 };
 
 // A failure of the store, on stderr: "COMMAND: WORDS: WHAT (DETAIL;
-// isam_err=N isam_fil=M)", the store's words for its code first, what that
-// means for the command after them, the codes last for those who know them
+// isam_err=N isam_fil=M)", the secretary's words for the store's code first
+// (league::store_failure_words, as the screens say them), what that means
+// for the command after them, the codes last for those who know them
 // (detail may be empty).
 void store_failure(const char* command, const std::string& what, int err, int fil,
                    const std::string& detail = "");
@@ -242,8 +244,8 @@ void store_failure(const char* command, const std::string& what, int err, int fi
 void note_read_failure(int err, int fil);
 bool read_failure_noted();
 void clear_read_failure();
-// Says on stderr that reading failed, when it did.
-bool read_failed(const char* what);
+// Says on stderr that reading failed, when it did, the command leading.
+bool read_failed(const char* command);
 
 // Every record of a data file in the order of a key.
 template <class Rec> std::vector<Rec> read_all(int key) {

@@ -16,6 +16,7 @@
 
 #include "db/store.h"
 #include "league/dataset.h"
+#include "league/store_words.h"
 #include "tests/tools/tool_run.h"
 
 namespace fs = std::filesystem;
@@ -386,19 +387,19 @@ TEST(ToolsData, CheckReportsAStoreThatCannotOpen) {
         << none.out;
 }
 
-// A data set the store cannot open: the store's words first, what it means
-// for the command after them, the codes last.
+// A data set the store cannot open: the secretary's words for it first (as
+// the screens say them), what it means for the command after them, the
+// codes last.
 TEST(ToolsData, AStoreThatCannotOpenIsSaidInItsWords) {
     TempDir d;
     write_text(d.path() / "in.csv", kGolfers);
-    const std::string words = std::string(store_error_text(kStoreParUnreadable)) +
-                              ": the data set cannot be opened through golf.par (isam_err=102 isam_fil=0)\n";
+    const std::string words = league::store_failure_words(kStoreParUnreadable);
     const ToolRun imported = tool(d.path(), "import golfers in.csv");
     EXPECT_EQ(imported.rc, 1);
-    EXPECT_EQ(imported.err, "import: " + words);
+    EXPECT_EQ(imported.err, "import: " + words + ": nothing was imported (isam_err=102 isam_fil=0)\n");
     const ToolRun exported = tool(d.path(), "export golfers");
     EXPECT_EQ(exported.rc, 1);
-    EXPECT_EQ(exported.err, "export: " + words);
+    EXPECT_EQ(exported.err, "export: " + words + ": nothing was exported (isam_err=102 isam_fil=0)\n");
 }
 
 TEST(ToolsData, DemoSeasonLoadsCleanly) {

@@ -23,6 +23,7 @@
 
 #include "db/io.h"
 #include "db/store.h"
+#include "league/store_words.h"
 #include "tests/tools/tool_run.h"
 #include "tools/data_transfer.h"
 #include "tests/failing_io.h"
@@ -194,9 +195,10 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-// A failure of the store is said in its words first, then what it means
-// for the import, the codes last: "import: WORDS: ... (...isam_err=N
-// isam_fil=M)", WORDS being the store's text for N.
+// A failure of the store is said in words first, then what it means for
+// the import, the codes last: "import: WORDS: ... (...isam_err=N
+// isam_fil=M)", WORDS being the secretary's words for N, as the screens
+// say them.
 void expect_store_words_first(const std::string& err) {
     std::size_t lines = 0;
     for (std::size_t at = 0, end; (end = err.find('\n', at)) != std::string::npos; at = end + 1) {
@@ -205,7 +207,7 @@ void expect_store_words_first(const std::string& err) {
         if (code == std::string::npos) continue;
         ++lines;
         const int n = std::atoi(line.c_str() + code + 9);
-        EXPECT_EQ(line.rfind(std::string("import: ") + store_error_text(n) + ": ", 0), 0u) << line;
+        EXPECT_EQ(line.rfind("import: " + league::store_failure_words(n) + ": ", 0), 0u) << line;
         EXPECT_TRUE(line.ends_with(")")) << line;
     }
     EXPECT_GT(lines, 0u) << err;
@@ -254,7 +256,7 @@ TEST(ToolsImportAtomic, AFullDiskAtAnyWriteLeavesTheSetAsItWas) {
             const std::string err = caught.text();
             if (rc != 0) {
                 expect_store_words_first(err);
-                if (err.find(std::string("import: ") + store_error_text(kStoreWriteFailed) + ": nothing was imported (") !=
+                if (err.find("import: " + league::store_failure_words(kStoreWriteFailed) + ": nothing was imported (") !=
                     std::string::npos)
                     ++nothing_imported;
             }

@@ -14,7 +14,8 @@
 // The a and b files differ in every golfer's money, and each benchmark
 // imports them in turn, so that every import changes every golfer.
 //
-// BM_ExactNames / BM_Leaderboard: the whole import, as the command runs it.
+// BM_ExactNames / BM_Leaderboard: the whole import, as the command runs it
+// (the benchmarks are registered from the table kTimed).
 // ...DryRun: the same with --dry-run: reading and checking the file, finding
 // every golfer, saying what would change (no writes): where the matching is.
 // ...UntilCommit: the whole import timed until its batch is written and the
@@ -25,7 +26,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <set>
@@ -35,10 +35,7 @@
 
 #include "bench/bench_data_set.h"
 #include "bench/ratio_reporter.h"
-#include "db/store.h"
 #include "league/dataset.h"
-#include "league/records.h"
-#include "tools/data_text.h"
 #include "tools/data_transfer.h"
 
 namespace {
@@ -90,36 +87,29 @@ std::string dollars(long v) {
     return "$" + out;
 }
 
-// Builds the data set and the files in the current directory.
+// Builds the data set and the files in the current directory: the golfers
+// and the tournament come in through the import as a secretary's files do.
 bool build() {
-    if (league::create_program_data_set() != 0 || store_open("golf.par") != 0) return false;
+    if (league::create_program_data_set() != 0) return false;
     std::vector<Name> names;
     std::set<std::pair<std::string, std::string>> seen, twice;
+    std::string golfers = "golfer_id,tour,last_name,first_name,age,prev_events_entered,prev_events_finished,"
+                          "prev_first_places,prev_second_places,prev_third_places,prev_money_won,lifetime_money\n";
     for (int i = 0; i < kGolfers; ++i) {
         Name n = name_of(i);
         if (!seen.insert({n.last_bare, n.first_bare}).second) twice.insert({n.last_bare, n.first_bare});
-        league::GolferRecord g;
-        g.golfer_id = static_cast<std::int16_t>(i + 1);
-        g.tour = 1;
-        std::string last, first;
-        data_text::TextError bad;
-        if (!data_text::utf8_to_cp437(n.last, &last, &bad) || !data_text::utf8_to_cp437(n.first, &first, &bad))
-            return false;
-        std::memcpy(g.last_name, last.data(), std::min<std::size_t>(last.size(), 15));
-        std::memcpy(g.first_name, first.data(), std::min<std::size_t>(first.size(), 15));
-        if (league::add_record(league::kGolferFile, g) != 0) return false;
+        golfers += std::to_string(i + 1) + ",1," + n.last + "," + n.first + ",30,0,0,0,0,0,0,0\n";
         names.push_back(std::move(n));
     }
-    league::TournamentRecord t;
-    t.tour = 1;
-    t.start_year = t.end_year = 91;
-    t.start_month = t.end_month = 3;
-    t.start_day = 7;
-    t.end_day = 10;
-    t.rounds = 4;
-    t.tournament_type = 1;
-    std::memcpy(t.name, "Open", 4);
-    if (league::add_record(league::kTournamentFile, t) != 0 || store_close() != 0) return false;
+    std::ofstream("golfers.csv", std::ios::binary) << golfers;
+    // The tour's tournament of week 10 of 1991 (ending 10 March), of four
+    // rounds: the imports hold the rows' rounds to it.
+    std::ofstream("tournament.csv", std::ios::binary)
+        << "tour,start_year,start_month,start_day,end_year,end_month,end_day,rounds,par1,par2,par3,par4,par5,"
+           "tournament_type,name,location\n1,91,3,7,91,3,10,4,72,72,72,72,0,1,Open,Here\n";
+    if (import_csv("golfers", "golfers.csv", false, nullptr) != 0 ||
+        import_csv("tournaments", "tournament.csv", false, nullptr) != 0)
+        return false;
 
     // The field: golfers spread over the tour whose names tell them apart.
     std::vector<int> field;
@@ -189,32 +179,32 @@ void import_rows(benchmark::State& state, Rows rows, Run run) {
     state.counters["rows"] = kField;
 }
 
-void BM_ExactNames(benchmark::State& s) { import_rows(s, Rows::kExactNames, Run::kWhole); }
-void BM_Leaderboard(benchmark::State& s) { import_rows(s, Rows::kLeaderboard, Run::kWhole); }
-void BM_ExactNamesDryRun(benchmark::State& s) { import_rows(s, Rows::kExactNames, Run::kDryRun); }
-void BM_LeaderboardDryRun(benchmark::State& s) { import_rows(s, Rows::kLeaderboard, Run::kDryRun); }
-void BM_ExactNamesUntilCommit(benchmark::State& s) { import_rows(s, Rows::kExactNames, Run::kUntilCommit); }
-void BM_LeaderboardUntilCommit(benchmark::State& s) { import_rows(s, Rows::kLeaderboard, Run::kUntilCommit); }
-
-BENCHMARK(BM_ExactNamesDryRun)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LeaderboardDryRun)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExactNamesUntilCommit)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_LeaderboardUntilCommit)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_ExactNames)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Leaderboard)->Unit(benchmark::kMillisecond);
+// The benchmarks, each an import of the rows one way, one run.
+struct Timed {
+    const char* name;
+    Rows rows;
+    Run run;
+};
+constexpr Timed kTimed[] = {
+    {"BM_ExactNamesDryRun", Rows::kExactNames, Run::kDryRun},
+    {"BM_LeaderboardDryRun", Rows::kLeaderboard, Run::kDryRun},
+    {"BM_ExactNamesUntilCommit", Rows::kExactNames, Run::kUntilCommit},
+    {"BM_LeaderboardUntilCommit", Rows::kLeaderboard, Run::kUntilCommit},
+    {"BM_ExactNames", Rows::kExactNames, Run::kWhole},
+    {"BM_Leaderboard", Rows::kLeaderboard, Run::kWhole},
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    BenchDataSet set("fq_leaderboard_bench", build);
-    if (!set.ok()) {
-        std::fprintf(stderr, "leaderboard_bench: could not build the data set\n");
-        return 1;
+    for (const Timed& t : kTimed) {
+        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(
+            t.name, [t](benchmark::State& state) { import_rows(state, t.rows, t.run); });
+        b->Unit(benchmark::kMillisecond);
+        if (t.run == Run::kUntilCommit) b->UseManualTime();
     }
-    data_set = &set;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (run_on_data_set(&argc, argv, "leaderboard_bench", build, &data_set, &reporter) != 0) return 1;
     const char* const pairs[][3] = {
         {"check only (--dry-run)", "BM_ExactNamesDryRun", "BM_LeaderboardDryRun"},
         {"import until its commit", "BM_ExactNamesUntilCommit/manual_time", "BM_LeaderboardUntilCommit/manual_time"},
@@ -225,7 +215,6 @@ int main(int argc, char** argv) {
         const double e = reporter.mean(exact), l = reporter.mean(board);
         if (e > 0 && l > 0) std::printf("%-40s %9.3f ms  %9.3f ms  %6.2f\n", what, e * 1e3, l * 1e3, l / e);
     }
-    data_set = nullptr;
     benchmark::Shutdown();
     return 0;
 }

@@ -145,33 +145,32 @@ TEST(ToolsLeaderboard, BadFilesAreRefusedWithTheirLineAndNothingWritten) {
         int line;
         std::string reason;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"", 1, "the file has no header row"},
         {"POS,R1\n1,70\n", 1, "the file has no player column (PLAYER, Player or Name)"},
         {"POS,Player,TOT\n1,Rory McIlroy,280\n", 1, "the file has no column of round 1 (R1, Rd1 or Round 1)"},
         {"PLAYER,R1,Round 1\nRory McIlroy,70,70\n", 1, "columns 'R1' and 'Round 1' are the same column"},
-        {head + good + "T4x,Rory McIlroy,70,70,70,70,,280,0\n", 3,
-         "POS 'T4x' is not a place (1, T4 or =4), CUT, MC, WD, DQ or MDF"},
-        {head + good + "0,Rory McIlroy,70,70,70,70,,280,0\n", 3, "POS '0' is not a place"},
-        {head + good + "2,Rory McIlroy,70,70,70,70,,280,$1.2M\n", 3,
-         "EARNINGS '$1.2M' is not an amount of money ($1,935,000, 1935000 or none)"},
-        {head + good + "2,Rory McIlroy,70,70,70,70,,280,\"1,93,5000\"\n", 3, "EARNINGS '1,93,5000' is not an amount"},
-        {head + good + "2,Rory McIlroy,70,70,70,70,,280,100000000\n", 3, "EARNINGS 100000000 is outside 0 to 99999999"},
-        {head + good + "2,Rory McIlroy,1000,70,70,70,,,0\n", 3,
-         "R1 '1000' is not a round's strokes (a whole number up to 999)"},
-        {head + good + "2,Rory McIlroy,7o,70,70,70,,,0\n", 3, "R1 '7o' is not a round's strokes"},
-        {head + good + "2,Rory McIlroy,70,70,70,70,70,,0\n", 3,
-         "R5 70 is beyond the 4 rounds of the week's tournament of tour 1, 'Open 1'"},
-        {head + good + "2,Rory McIlroy,70,70,70,70,,279,0\n", 3, "the rounds add up to 280, but TOT is 279"},
-        {head + good + "3,\"Scheffler, Scottie\",70,70,70,70,,,0\n", 3,
-         "a second row for golfer 1 Scheffler, Scottie ('Scheffler, Scottie')"},
-        {head + good + "3,Rory McIlroy,,,,,,,0\n", 3, "POS '3' gives a place, but the row has no rounds"},
-        {head + good + "3,,70,70,70,70,,,0\n", 3, "the row names no player"},
-        {head + good + "3,Ab\xC3,70,70,70,70,,,0\n", 3, "PLAYER 'Ab\\xC3' is not UTF-8 text"},
-        {head + good + "3,Rory McIlroy,70,70,70,70,,,0,,x\n", 3,
-         "the row has 11 fields and something in field 11, the header 9"},
-        {head + good + "3,\"Rory McIlroy,70\n", 3, "a quoted field is never closed"},
     };
+    // A bad row after a good one under the header above: (row, reason).
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"T4x,Rory McIlroy,70,70,70,70,,280,0", "POS 'T4x' is not a place (1, T4 or =4), CUT, MC, WD, DQ or MDF"},
+        {"0,Rory McIlroy,70,70,70,70,,280,0", "POS '0' is not a place"},
+        {"2,Rory McIlroy,70,70,70,70,,280,$1.2M",
+         "EARNINGS '$1.2M' is not an amount of money ($1,935,000, 1935000 or none)"},
+        {"2,Rory McIlroy,70,70,70,70,,280,\"1,93,5000\"", "EARNINGS '1,93,5000' is not an amount"},
+        {"2,Rory McIlroy,70,70,70,70,,280,100000000", "EARNINGS 100000000 is outside 0 to 99999999"},
+        {"2,Rory McIlroy,1000,70,70,70,,,0", "R1 '1000' is not a round's strokes (a whole number up to 999)"},
+        {"2,Rory McIlroy,7o,70,70,70,,,0", "R1 '7o' is not a round's strokes"},
+        {"2,Rory McIlroy,70,70,70,70,70,,0", "R5 70 is beyond the 4 rounds of the week's tournament of tour 1, 'Open 1'"},
+        {"2,Rory McIlroy,70,70,70,70,,279,0", "the rounds add up to 280, but TOT is 279"},
+        {"3,\"Scheffler, Scottie\",70,70,70,70,,,0", "a second row for golfer 1 Scheffler, Scottie ('Scheffler, Scottie')"},
+        {"3,Rory McIlroy,,,,,,,0", "POS '3' gives a place, but the row has no rounds"},
+        {"3,,70,70,70,70,,,0", "the row names no player"},
+        {"3,Ab\xC3,70,70,70,70,,,0", "PLAYER 'Ab\\xC3' is not UTF-8 text"},
+        {"3,Rory McIlroy,70,70,70,70,,,0,,x", "the row has 11 fields and something in field 11, the header 9"},
+        {"3,\"Rory McIlroy,70", "a quoted field is never closed"},
+    };
+    for (const auto& [row, reason] : rows) cases.push_back({head + good + row + "\n", 3, reason});
     TempDir d;
     make_set(d.path());
     for (const Case& c : cases) {

@@ -2,7 +2,9 @@
 #include "shell/startup.h"
 
 #include "db/store.h"
+#include "reports/print_outputs.h"
 #include "reports/printer_profile.h"
+#include "season/points_history.h"
 #include "season/week.h"
 #include "ui/backend.h"
 
@@ -21,6 +23,10 @@ void start_up() {
     // leave a data file marked open.
     ui::kit_set_exit_hook(close_store_on_exit);
 
+    // What an interrupted run left beside the data set is finished (or
+    // dropped) before the week is read; the user is told once the screen
+    // is up.
+    const std::vector<std::string> unfinished = season::finish_interrupted_changes();
     load_current_week();
     load_printer_profile();
 
@@ -39,6 +45,8 @@ void start_up() {
     win_puts(status_window, 1, 11, kAttrLabel, kStatusNotice);
     win_printf(status_window, 2, 27, kAttrWeek, "The Current Week is: %02d", CurrentWeek);
     win_show(status_window, true, true);
+    for (const std::string& m : unfinished)
+        show_print_notice(m);
 }
 
 int open_rebuild_directions() {

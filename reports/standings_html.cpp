@@ -9,11 +9,12 @@ namespace reports {
 
 namespace {
 
-// The chart's box on the page, in the SVG's own units: on a phone it is
-// drawn at the width of the screen, so the type is large for its box.
-constexpr double kSvgWidth = 600;
+// The chart's box, in the SVG's own units: it is drawn at the width of the
+// page, 360 to 400 pixels on a phone, so the type is large for its box (12
+// pixels or so there).
+constexpr double kSvgWidth = 520;
 constexpr double kSvgHeight = 420;
-constexpr double kSvgFont = 15;
+constexpr double kSvgFont = 16;
 // A sans-serif letter is about this wide, in font sizes, at the most.
 constexpr double kSvgCharWidth = 0.62;
 constexpr double kLineWidth = 2;
@@ -129,7 +130,7 @@ std::string standings_html(const season::Standings& s, const std::string& league
         "color: #111; background: #fff; }}\n"
         "h1 {{ font-size: 1.5em; margin: 0.2em 0; }}\n"
         "figure {{ margin: 1em 0; }}\n"
-        "svg.chart {{ display: block; width: 100%; height: auto; }}\n"
+        "svg.chart {{ display: block; width: 100%; max-width: 48em; height: auto; }}\n"
         ".table {{ overflow-x: auto; }}\n"
         "table {{ border-collapse: collapse; font-variant-numeric: tabular-nums; }}\n"
         "th, td {{ padding: 0.3em 0.6em; border-bottom: 1px solid #ccc; text-align: right; "
@@ -141,9 +142,7 @@ std::string standings_html(const season::Standings& s, const std::string& league
         league, when);
     out += standings_svg(s);
     out += "\n<figcaption>Each team's season total, week by week.</figcaption>\n</figure>\n";
-    out += "<div class=\"table\">\n<table>\n<caption>Season standings ";
-    out += when;
-    out += "</caption>\n<thead><tr><th>Rank</th><th class=\"team\">Team</th><th>Total</th>"
+    out += "<div class=\"table\">\n<table>\n<caption>Season standings</caption>\n<thead><tr><th>Rank</th><th class=\"team\">Team</th><th>Total</th>"
            "<th>Behind</th>";
     for (int w = s.first_week; w <= s.last_week; ++w)
         out += fmt::format("<th>Wk {}</th>", w);

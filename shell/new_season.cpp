@@ -38,10 +38,17 @@ void say(int win, int row, int attr, const std::string& text) {
     win_puts(win, row, 2, attr, text.substr(0, kTextCols).c_str());
 }
 
-// A text too long for one line, over two (from row), then a key.
+// A text too long for one line over two (from row), broken at a blank,
+// then a key.
 void say_and_wait(int win, int row, int attr, const std::string& text) {
-    say(win, row, attr, text);
-    say(win, row + 1, attr, text.size() > kTextCols ? text.substr(kTextCols) : "");
+    std::size_t cut = text.size();
+    if (cut > static_cast<std::size_t>(kTextCols)) {
+        cut = text.rfind(' ', kTextCols);
+        if (cut == std::string::npos)
+            cut = kTextCols;
+    }
+    say(win, row, attr, text.substr(0, cut));
+    say(win, row + 1, attr, cut < text.size() ? text.substr(text.find_first_not_of(' ', cut)) : "");
     say(win, kRows - 1, kAttrPrompt, "Press any key to continue .... ");
     key_read();
 }
@@ -80,6 +87,7 @@ void run(int win) {
                      "9999", &year, 1, kFieldInt16) != 0)
         return;
     request.year = year != 0 ? year : end.ending_year + 1;
+    say(win, 1, kAttrPrompt, "Year of the new season: " + std::to_string(request.year));
     end = season::look_at_season_end(request);
     if (!end.refusal.empty()) {
         beep();

@@ -101,26 +101,17 @@ bool make_folder(const std::string& path, std::string* error) {
 }
 
 bool copy_into(const std::string& folder, const std::string& name, std::string* error) {
-    std::string bytes;
-    if (!files::read(name, &bytes)) {
-        *error = "Can't read " + files::failure(name);
-        return false;
-    }
     const std::string to = folder + "/" + name;
     const std::size_t slash = name.rfind('/');
     if (slash != std::string::npos) {
         std::error_code ec;
         fs::create_directories(folder + "/" + name.substr(0, slash), ec);
     }
-    if (!files::write(to, bytes, error)) {
-        *error = "Can't write " + *error;
+    // Synced when every file is written (seal_season_copy); the disk starts
+    // on it now.
+    if (!files::copy(name, to, error))
         return false;
-    }
-    std::string back;
-    if (!files::read(to, &back) || back != bytes) {
-        *error = "Can't write " + to + ": it does not read back as written";
-        return false;
-    }
+    files::start_writing(to);
     return true;
 }
 
@@ -139,43 +130,49 @@ bool folder_id(const std::string& path, FolderId* id) {
     return true;
 }
 
-bool write_archive(int year, std::string* made, FolderId* id, std::string* error) {
-    std::vector<std::string> names;
-    if (!season_files(&names, error) || !make_folder(kSeasonsFolder, error))
+bool copy_season(int year, SeasonCopy* copy, std::string* error) {
+    copy->files.clear();
+    if (!season_files(&copy->files, error) || !make_folder(kSeasonsFolder, error))
         return false;
-    const std::string folder = hidden(year, ".new");
+    copy->folder = hidden(year, ".new");
     std::error_code ec;
-    fs::remove_all(folder, ec);
-    if (!make_folder(folder, error))
+    fs::remove_all(copy->folder, ec);
+    if (!make_folder(copy->folder, error))
         return false;
-    bool ok = true;
-    for (const std::string& name : names) {
-        if (!copy_into(folder, name, error)) {
-            ok = false;
-            break;
+    for (const std::string& name : copy->files) {
+        if (!copy_into(copy->folder, name, error)) {
+            remove_archive(copy->folder);
+            return false;
         }
     }
-    if (ok) {
-        std::vector<std::string> problems;
-        FolderIO inside(folder);
-        if (db::check_data_set(kParFile, &problems, inside) != 0 || !problems.empty()) {
-            *error = "The copy of the season in " + folder + " does not check" +
-                     (problems.empty() ? std::string() : ": " + problems.front());
-            ok = false;
-        }
-    }
-    if (ok) {
-        files::sync_folder(folder);
-        if (fs::is_directory(folder + "/" + kPrintFolder))
-            files::sync_folder(folder + "/" + kPrintFolder);
-        ok = folder_id(folder, id);
-    }
-    if (!ok) {
-        remove_archive(folder);
-        return false;
-    }
-    *made = folder;
     return true;
+}
+
+bool seal_season_copy(const SeasonCopy& copy, FolderId* id, std::string* error) {
+    // The check first: the disk goes on writing the copy meanwhile.
+    bool ok = true;
+    std::vector<std::string> problems;
+    FolderIO inside(copy.folder);
+    if (db::check_data_set(kParFile, &problems, inside) != 0 || !problems.empty()) {
+        *error = "The copy of the season in " + copy.folder + " does not check" +
+                 (problems.empty() ? std::string() : ": " + problems.front());
+        ok = false;
+    }
+    for (std::size_t i = 0; ok && i < copy.files.size(); ++i) {
+        if (!files::sync_file(copy.folder + "/" + copy.files[i], error)) {
+            *error = "Can't write " + *error;
+            ok = false;
+        }
+    }
+    if (ok) {
+        files::sync_folder(copy.folder);
+        if (fs::is_directory(copy.folder + "/" + kPrintFolder))
+            files::sync_folder(copy.folder + "/" + kPrintFolder);
+        ok = folder_id(copy.folder, id);
+    }
+    if (!ok)
+        remove_archive(copy.folder);
+    return ok;
 }
 
 bool put_archive_in_place(const std::string& made, int year, std::string* error) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace season {
 
@@ -30,13 +31,23 @@ struct FolderId {
 // False when the path is no folder.
 bool folder_id(const std::string& path, FolderId* id);
 
+// A copy of the season on its way to the disk.
+struct SeasonCopy {
+    std::string folder;              // seasons/.YYYY.new
+    std::vector<std::string> files;  // relative to the data folder and to the copy
+};
+
 // Copies the season of the data folder (the current directory) into a new
-// folder beside seasons/YYYY, checks it, and leaves its path in *made and
-// its identity in *id. The store must be closed. False, with the reason in
-// *error, when any file cannot be copied or the copy does not check; the
-// partial copy is removed then.
-bool write_archive(int year, std::string* made, FolderId* id, std::string* error);
-// Puts a folder made by write_archive in its place.
+// folder beside seasons/YYYY; the disk is set to writing it at once, while
+// the caller goes on with work that changes nothing. The store must be
+// closed. False, with the reason in *error, when a file cannot be copied;
+// the partial copy is removed then.
+bool copy_season(int year, SeasonCopy* copy, std::string* error);
+// Syncs the copy, checks its data set with the store's check and leaves its
+// identity in *id. False, with the reason in *error, when it cannot be
+// synced or does not check; the copy is removed then.
+bool seal_season_copy(const SeasonCopy& copy, FolderId* id, std::string* error);
+// Puts a sealed copy in its place.
 bool put_archive_in_place(const std::string& made, int year, std::string* error);
 // Removes an archive (or a copy not yet in place).
 void remove_archive(const std::string& folder);

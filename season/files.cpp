@@ -90,21 +90,45 @@ bool read(const std::string& path, std::string* out) {
 }
 
 bool write_at(const std::string& path, std::int64_t offset, std::string_view bytes, bool truncate,
-              std::string* error) {
+              std::string* error, bool sync) {
     errno = 0;
     Handle h(path, true, true);
     bool ok = h.ok() && write_all(h.get(), bytes, offset);
     if (ok && truncate)
         ok = io().truncate(h.get(), offset + static_cast<std::int64_t>(bytes.size())) == 0;
-    ok = ok && io().sync(h.get()) == 0;
+    ok = ok && (!sync || io().sync(h.get()) == 0);
     ok = h.close() && ok;
     if (!ok)
         *error = failure(path);
     return ok;
 }
 
-bool write(const std::string& path, std::string_view bytes, std::string* error) {
-    return write_at(path, 0, bytes, true, error);
+bool write(const std::string& path, std::string_view bytes, std::string* error, bool sync) {
+    return write_at(path, 0, bytes, true, error, sync);
+}
+
+bool sync_file(const std::string& path, std::string* error) {
+    errno = 0;
+    Handle h(path, true, false);
+    bool ok = h.ok() && io().sync(h.get()) == 0;
+    ok = h.close() && ok;
+    if (!ok)
+        *error = failure(path);
+    return ok;
+}
+
+bool copy(const std::string& from, const std::string& to, std::string* error) {
+    errno = 0;
+    std::string bytes;
+    if (!read(from, &bytes)) {
+        *error = "Can't read " + failure(from);
+        return false;
+    }
+    if (!write_at(to, 0, bytes, true, error, false)) {
+        *error = "Can't write " + *error;
+        return false;
+    }
+    return true;
 }
 
 bool remove(const std::string& path, std::string* error) {
@@ -113,6 +137,14 @@ bool remove(const std::string& path, std::string* error) {
         return true;
     *error = failure(path);
     return false;
+}
+
+void start_writing(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    static_cast<void>(::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE));
+    ::close(fd);
 }
 
 void sync_folder(const std::string& folder) {

@@ -57,9 +57,17 @@ int week_of_day(int day) {
 }
 
 // What the season's read leaves for the batch.
+template <class Id, class Record> struct Records {
+    std::vector<Record> records;
+    std::unordered_map<Id, std::size_t> at; // by the record's ID
+    void add(Id id, Record r) {
+        at.emplace(id, records.size());
+        records.push_back(std::move(r));
+    }
+};
 struct NextSeason {
-    std::unordered_map<std::int16_t, league::GolferRecord> golfers; // by golfer_id
-    std::unordered_map<std::int32_t, league::OwnerRecord> teams;    // by owner_id
+    Records<std::int16_t, league::GolferRecord> golfers;
+    Records<std::int32_t, league::OwnerRecord> teams;
 };
 
 // Every golfer rolled over and every team cleared, as the batch writes them;
@@ -67,16 +75,12 @@ struct NextSeason {
 bool read_next_season(const NewSeasonRequest& request, const SeasonEnd& end, NextSeason* next,
                       PendingChanges* history, std::vector<RollOverNotice>* notices,
                       std::string* error) {
-    Open store;
-    if (!store.ok()) {
-        *error = store_failure("Can't open the data set");
-        return false;
-    }
-    std::vector<league::GolferRecord> golfers;
+    std::vector<league::GolferRecord>& golfers = next->golfers.records;
+    golfers.reserve(static_cast<std::size_t>(end.golfers));
     league::GolferRecord g;
     int rc = league::first_record(league::kKeyGolferTourName, &g);
     for (; rc == 0; rc = league::next_record(league::kKeyGolferTourName, &g))
-        golfers.push_back(g);
+        next->golfers.add(g.golfer_id, g);
     if (rc != kStoreNoRecord) {
         *error = store_failure("Can't read the golfers");
         return false;
@@ -84,10 +88,8 @@ bool read_next_season(const NewSeasonRequest& request, const SeasonEnd& end, Nex
     // The weeks' tournaments of the season that ends, in its own year.
     season_year = static_cast<std::int16_t>(end.ending_year);
     const std::vector<GolferSeason> seasons = count_golfer_seasons(golfers, read_tournament_weeks());
-    for (std::size_t i = 0; i < golfers.size(); ++i) {
+    for (std::size_t i = 0; i < golfers.size(); ++i)
         roll_over_golfer(&golfers[i], seasons[i], notices);
-        next->golfers.emplace(golfers[i].golfer_id, golfers[i]);
-    }
 
     league::OwnerRecord t;
     rc = league::first_record(league::kKeyOwnerId, &t);
@@ -95,14 +97,10 @@ bool read_next_season(const NewSeasonRequest& request, const SeasonEnd& end, Nex
         for (int w = 0; w < league::kWeeks; ++w)
             history->add(t, w, t.points_by_week[w], 0);
         roll_over_team(&t, request.keep_rosters, end.week);
-        next->teams.emplace(t.owner_id, t);
+        next->teams.add(t.owner_id, t);
     }
     if (rc != kStoreNoRecord) {
         *error = store_failure("Can't read the teams");
-        return false;
-    }
-    if (!store.close()) {
-        *error = store_failure("Can't close the data set");
         return false;
     }
     return true;
@@ -111,7 +109,7 @@ bool read_next_season(const NewSeasonRequest& request, const SeasonEnd& end, Nex
 // Rewrites every record of the data file reached along key with the one of
 // `next` of its ID (read from the record's first bytes).
 template <class Id, class Record>
-bool rewrite_all(int key, int datfile, const std::unordered_map<Id, Record>& next, int* written,
+bool rewrite_all(int key, int datfile, const Records<Id, Record>& next, int* written,
                  std::string* error) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(store_record_length(datfile)));
     int rc = store_first(key, bytes.data());
@@ -121,10 +119,10 @@ bool rewrite_all(int key, int datfile, const std::unordered_map<Id, Record>& nex
         for (std::size_t b = 0; b < sizeof(Id); ++b)
             raw |= static_cast<std::uint32_t>(bytes[b]) << (8 * b);
         const auto id = static_cast<Id>(raw);
-        const auto it = next.find(id);
-        if (it == next.end())
+        const auto it = next.at.find(id);
+        if (it == next.at.end())
             continue;
-        league::encode(it->second, bytes.data());
+        league::encode(next.records[it->second], bytes.data());
         if (RWTREC(datfile, bytes.data()) != 0) {
             *error = store_failure("Can't rewrite record " + std::to_string(id));
             return false;
@@ -140,11 +138,6 @@ bool rewrite_all(int key, int datfile, const std::unordered_map<Id, Record>& nex
 
 // The batch of the new season: every write, or none of them.
 bool write_next_season(const NextSeason& next, NewSeasonResult* r) {
-    Open store;
-    if (!store.ok()) {
-        r->error = store_failure("Can't open the data set");
-        return false;
-    }
     if (store_begin() != 0) {
         r->error = store_failure("Can't begin the new season");
         return false;
@@ -168,9 +161,6 @@ bool write_next_season(const NextSeason& next, NewSeasonResult* r) {
         r->error = store_failure("Can't store the new season");
         return false;
     }
-    if (!store.close())
-        r->warning = store_failure("The new season is stored, but the data set did not close "
-                                   "cleanly: run qvlmend");
     return true;
 }
 
@@ -235,28 +225,38 @@ NewSeasonResult start_new_season(const NewSeasonRequest& request, const SeasonEn
         return r;
     }
     remove_unfinished_archives();
+    // The season that ends, kept whole before anything changes: copied, and
+    // on its way to the disk while the new season is worked out.
+    SeasonCopy copy;
+    if (!copy_season(end.ending_year, &copy, &r.error)) {
+        load_current_week();
+        return r;
+    }
+    const std::string& made = copy.folder;
+    // One session of the store, from the season's read to the batch's commit.
+    Open store;
     NextSeason next;
     PendingChanges history(kByNewSeason, request.to_utf8);
-    if (!read_next_season(request, end, &next, &history, &r.notices, &r.error)) {
+    FolderId id;
+    if (!store.ok())
+        r.error = store_failure("Can't open the data set");
+    if (!store.ok() || !read_next_season(request, end, &next, &history, &r.notices, &r.error) ||
+        !seal_season_copy(copy, &id, &r.error)) {
+        store.close();
+        remove_archive(made);
         load_current_week();
         return r;
     }
     r.history_lines = static_cast<int>(history.changes().size());
-
-    // The season that ends, kept whole before anything changes.
-    std::string made;
-    FolderId id;
-    if (!write_archive(end.ending_year, &made, &id, &r.error)) {
-        load_current_week();
-        return r;
-    }
     history.start_season(end.new_year, end.archive, id);
     if (!history.prepare(&r.error)) {
+        store.close();
         remove_archive(made);
         load_current_week();
         return r;
     }
     if (!put_archive_in_place(made, end.ending_year, &r.error)) {
+        store.close();
         history.abandon();
         remove_archive(made);
         load_current_week();
@@ -264,16 +264,20 @@ NewSeasonResult start_new_season(const NewSeasonRequest& request, const SeasonEn
     }
     if (!write_next_season(next, &r)) {
         // Nothing of the new season was stored: neither is its archive.
+        store.close();
         history.abandon();
         remove_archive(end.archive);
         r.golfers = r.teams = r.tournaments_removed = 0;
         load_current_week();
         return r;
     }
+    if (!store.close())
+        r.warning = store_failure("The new season is stored, but the data set did not close "
+                                  "cleanly: run qvlmend");
     std::string error;
     if (!history.finish(&error))
-        r.warning = "The new season is stored, but " + error +
-                    ": the next start of fairquill or fairquill-data finishes it";
+        r.warning += (r.warning.empty() ? "" : "; ") + std::string("The new season is stored, but ") +
+                     error + ": the next start of fairquill or fairquill-data finishes it";
     load_current_week();
     r.ok = true;
     return r;

@@ -137,6 +137,7 @@ std::string lead_at(const std::string& file, std::size_t at) {
 // longer what it was there (cut short or written since by another hand),
 // at its end.
 bool append_history(const Pending& p, std::string* error) {
+    constexpr bool kSynced = false; // with curwk.dat, by finish_pending
     std::string file;
     if (!files::read(kHistoryFile, &file))
         file.clear(); // a missing history is started anew
@@ -146,24 +147,30 @@ bool append_history(const Pending& p, std::string* error) {
         if (there == p.lines)
             return true; // written before
         if (std::string_view(p.lines).substr(0, there.size()) == there)
-            return files::write_at(kHistoryFile, p.base, p.lines, true, error);
+            return files::write_at(kHistoryFile, p.base, p.lines, true, error, kSynced);
     }
     const std::string body = p.lines.substr(p.lead_size);
     return files::write_at(kHistoryFile, static_cast<std::int64_t>(file.size()),
-                           lead_at(file, file.size()) + body, false, error);
+                           lead_at(file, file.size()) + body, false, error, kSynced);
 }
 
 bool write_week_file(int year, std::string* error) {
     const auto y = static_cast<std::uint16_t>(year);
     const char bytes[4] = {0, 0, static_cast<char>(y & 0xFF), static_cast<char>(y >> 8)};
-    return files::write(kWeekFile, std::string_view(bytes, 4), error);
+    return files::write(kWeekFile, std::string_view(bytes, 4), error, false);
 }
 
-// After the commit: everything in place, then the pending file gone.
+// After the commit: everything in place and on the disk (both files
+// written, then both synced: the second sync finds the first's work done),
+// then the pending file gone.
 bool finish_pending(const Pending& p, std::string* error) {
     if (p.season && !write_week_file(p.year, error))
         return false;
     if (!p.lines.empty() && !append_history(p, error))
+        return false;
+    if (p.season && !files::sync_file(kWeekFile, error))
+        return false;
+    if (!p.lines.empty() && !files::sync_file(kHistoryFile, error))
         return false;
     if (!files::remove(kPendingFile, error))
         return false;

@@ -2,6 +2,7 @@
 #include "season/roll_over.h"
 
 #include <algorithm>
+#include <climits>
 #include <unordered_map>
 
 #include "league/field_ranges.h"
@@ -22,6 +23,48 @@ void add_capped(Field* field, std::int64_t more, const league::FieldRange& range
         return;
     }
     *field = static_cast<Field>(wanted);
+}
+
+// A finisher of the week, ranked as the results report's sort ranks them:
+// fewer strokes, then more money, first.
+struct Ranked {
+    std::int64_t rank;
+    std::size_t golfer;
+};
+
+std::int64_t rank_of(const league::GolferRecord& g, int week) {
+    int total = 0;
+    for (int round = 0; round < league::kRounds; ++round)
+        total += g.round_scores[round][week];
+    const std::int64_t more_money_first =
+        static_cast<std::int64_t>(INT32_MAX) - static_cast<std::int64_t>(g.money_by_week[week]);
+    return static_cast<std::int64_t>(static_cast<std::int16_t>(total)) * (std::int64_t{1} << 32) +
+           more_money_first;
+}
+
+// The head of a week's finishers list with its places, as the results
+// report places the whole list (sort_and_place_finishers), long enough to
+// hold every finisher at place 1, 2 or 3. Places only grow down the list, so
+// the list's first entries in result order are placed as the whole list
+// places them; finishers equal in strokes and money share a place, so which
+// of them a head takes at its end does not matter. The head is taken ever
+// longer until it reaches a place past 3 or the end of the list.
+void place_leaders(std::span<const league::GolferRecord> golfers, std::vector<Ranked>* ranked,
+                   int week, int tour_index, std::vector<GolferWeekResult>* leaders) {
+    const auto before = [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; };
+    for (std::size_t head = 16;; head *= 2) {
+        const std::size_t n = std::min(head, ranked->size());
+        leaders->clear();
+        if (n == 0)
+            return;
+        std::nth_element(ranked->begin(), ranked->begin() + static_cast<std::ptrdiff_t>(n - 1),
+                         ranked->end(), before);
+        for (std::size_t k = 0; k < n; ++k)
+            leaders->push_back(make_finisher(golfers[(*ranked)[k].golfer], week, tour_index));
+        sort_and_place_finishers(leaders);
+        if (n == ranked->size() || leaders->back().place > 3)
+            return;
+    }
 }
 
 } // namespace
@@ -50,7 +93,8 @@ std::vector<GolferSeason> count_golfer_seasons(std::span<const league::GolferRec
             of_tour[p].push_back(i);
         at.emplace(golfers[i].golfer_id, i);
     }
-    std::vector<GolferWeekResult> finishers;
+    std::vector<Ranked> finishers;
+    std::vector<GolferWeekResult> leaders;
     for (int w = 0; w < league::kWeeks; ++w) {
         for (int p = 0; p < kTourCount; ++p) {
             if (!weeks[static_cast<std::size_t>(w)][static_cast<std::size_t>(p)])
@@ -60,20 +104,22 @@ std::vector<GolferSeason> count_golfer_seasons(std::span<const league::GolferRec
             finishers.clear();
             for (const std::size_t i : of_tour[p]) {
                 const std::int16_t round1 = golfers[i].round_scores[0][w];
-                if (round1 == -1)
+                if (round1 == -1) {
                     ++seasons[i].events_entered;
-                else if (round1 != 0)
-                    finishers.push_back(make_finisher(golfers[i], w, p));
+                } else if (round1 != 0) {
+                    finishers.push_back({rank_of(golfers[i], w), i});
+                    GolferSeason& s = seasons[i];
+                    ++s.events_entered;
+                    ++s.events_finished;
+                    s.money_won += golfers[i].money_by_week[w];
+                }
             }
-            sort_and_place_finishers(&finishers);
-            for (const GolferWeekResult& r : finishers) {
+            place_leaders(golfers, &finishers, w, p, &leaders);
+            for (const GolferWeekResult& r : leaders) {
                 GolferSeason& s = seasons[at.at(r.golfer_id)];
-                ++s.events_entered;
-                ++s.events_finished;
                 s.first_places += r.place == 1 ? 1 : 0;
                 s.second_places += r.place == 2 ? 1 : 0;
                 s.third_places += r.place == 3 ? 1 : 0;
-                s.money_won += r.money;
             }
         }
     }

@@ -3,11 +3,14 @@
 // years' figures; the teams cleared for the new season.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "season/roll_over.h"
+#include "tests/test_seed.h"
 
 namespace {
 
@@ -100,6 +103,70 @@ TEST(GolferSeasons, CountedWeekByWeekFromTheWeeksResults) {
     const std::vector<GolferSeason> alone = season::count_golfer_seasons(field(), pga_weeks_1_to_3());
     EXPECT_EQ(alone[0], (GolferSeason{3, 3, 3, 0, 0, 300000}));
     EXPECT_EQ(alone[3], (GolferSeason{3, 3, 0, 0, 0, 60000}));
+}
+
+// The places of a whole field, as the results report places the week's
+// list, against the season counted: a random field of two tours with many
+// ties on strokes and money, and some weeks without a tournament.
+TEST(GolferSeasons, AsEveryWeeksWholeListPlacesTheFieldAtRandom) {
+    const std::uint32_t seed = fqtest::test_seed(52);
+    SCOPED_TRACE(fqtest::seed_trace(seed));
+    std::mt19937 rng(seed);
+    std::vector<league::GolferRecord> golfers;
+    for (int tour = 1; tour <= 2; ++tour)
+        for (int i = 0; i < 150; ++i) {
+            std::vector<Week> weeks;
+            for (int w = 0; w < league::kWeeks; ++w) {
+                const unsigned roll = rng() % 10;
+                if (roll < 2)
+                    weeks.push_back({w, -1, 0});
+                else if (roll < 8)
+                    weeks.push_back({w, 270 + static_cast<int>(rng() % 6), 1000 * static_cast<int>(rng() % 4)});
+            }
+            const std::string name = "N" + std::to_string(rng() % 40);
+            golfers.push_back(golfer(tour * 1000 + i, tour, name.c_str(), weeks));
+        }
+    std::stable_sort(golfers.begin(), golfers.end(), [](const auto& a, const auto& b) {
+        return a.tour != b.tour ? a.tour < b.tour : std::strcmp(a.last_name, b.last_name) < 0;
+    });
+    season::TournamentWeeks weeks{};
+    for (int w = 0; w < league::kWeeks; ++w)
+        for (int p = 0; p < 2; ++p)
+            weeks[static_cast<std::size_t>(w)][static_cast<std::size_t>(p)] = rng() % 5 != 0;
+    std::vector<GolferSeason> want(golfers.size());
+    for (int w = 0; w < league::kWeeks; ++w)
+        for (int p = 0; p < 2; ++p) {
+            if (!weeks[static_cast<std::size_t>(w)][static_cast<std::size_t>(p)])
+                continue;
+            std::vector<GolferWeekResult> list;
+            for (const league::GolferRecord& g : golfers) {
+                if (g.tour != p + 1)
+                    continue;
+                if (g.round_scores[0][w] == -1)
+                    ++want[static_cast<std::size_t>(&g - golfers.data())].events_entered;
+                else if (g.round_scores[0][w] != 0)
+                    list.push_back(make_finisher(g, w, p));
+            }
+            sort_and_place_finishers(&list);
+            for (const GolferWeekResult& r : list) {
+                const auto at = std::find_if(golfers.begin(), golfers.end(),
+                                             [&](const auto& g) { return g.golfer_id == r.golfer_id; });
+                GolferSeason& s = want[static_cast<std::size_t>(at - golfers.begin())];
+                ++s.events_entered;
+                ++s.events_finished;
+                s.first_places += r.place == 1;
+                s.second_places += r.place == 2;
+                s.third_places += r.place == 3;
+                s.money_won += r.money;
+            }
+        }
+    const std::vector<GolferSeason> got = season::count_golfer_seasons(golfers, weeks);
+    int placed = 0;
+    for (std::size_t i = 0; i < golfers.size(); ++i) {
+        EXPECT_EQ(got[i], want[i]) << "golfer " << golfers[i].golfer_id;
+        placed += want[i].first_places + want[i].second_places + want[i].third_places;
+    }
+    EXPECT_GT(placed, 100) << "the field's ties give many golfers a place";
 }
 
 struct FiguresCase {

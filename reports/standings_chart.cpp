@@ -96,13 +96,11 @@ const LineStyle& line_style(int place) {
     return styles[static_cast<std::size_t>(place) % styles.size()];
 }
 
-ChartLayout lay_out_chart(const season::Standings& s, double width, double height, double font_size,
-                          double char_width) {
+ChartLayout lay_out_chart(const season::Standings& s, const ChartSize& size) {
     ChartLayout c;
-    c.width = width;
-    c.height = height;
-    c.font_size = font_size;
-    const double em = font_size;
+    c.size = size;
+    const double em = size.font;
+    const double char_width = size.char_width;
 
     // The points range, with zero in it always.
     double low = 0, high = 0;
@@ -132,9 +130,9 @@ ChartLayout lay_out_chart(const season::Standings& s, double width, double heigh
         widest_label = std::max(widest_label, characters(l.label));
 
     c.left = (widest_tick * char_width + 2.6) * em;
-    c.right = width - (widest_label * char_width + 1.2) * em;
+    c.right = size.width - (widest_label * char_width + 1.2) * em;
     c.top = 0.8 * em;
-    c.bottom = height - 3.2 * em;
+    c.bottom = size.height - 3.2 * em;
 
     const auto y_of = [&](double points) {
         return c.bottom - (points - low) / (high - low) * (c.bottom - c.top);

@@ -52,9 +52,19 @@ struct ChartLine {
     ChartPoint label_at;            // the label's start, on its middle line
 };
 
+// What a chart is drawn at, in the units of its drawing (SVG units, PDF
+// points).
+struct ChartSize {
+    double width = 0;
+    double height = 0;
+    double font = 0;       // the type's size
+    double char_width = 0; // a character's width at the most, in font sizes (0.6 monospaced)
+    double line_width = 0;
+    double marker_radius = 0;
+};
+
 struct ChartLayout {
-    double width = 0, height = 0;
-    double font_size = 0;
+    ChartSize size;
     // The plot area, y growing downwards as on a page or screen.
     double left = 0, top = 0, right = 0, bottom = 0;
     std::vector<ChartTick> week_ticks;
@@ -68,10 +78,8 @@ struct ChartLayout {
 // (four ends, each pair a stroke).
 std::vector<ChartPoint> marker_corners(Marker marker, ChartPoint at, double r);
 
-// Lays the chart out in a box of width by height. char_width: the width of
-// a character of the labels' type, in font sizes (0.6 for a monospaced one).
-ChartLayout lay_out_chart(const season::Standings& standings, double width, double height,
-                          double font_size, double char_width);
+// Lays the chart out in a box of size.width by size.height.
+ChartLayout lay_out_chart(const season::Standings& standings, const ChartSize& size);
 
 // The chart as an inline SVG element (UTF-8), sized by its viewBox to the
 // width of what holds it.

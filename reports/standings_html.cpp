@@ -9,16 +9,11 @@ namespace reports {
 
 namespace {
 
-// The chart's box, in the SVG's own units: it is drawn at the width of the
-// page, 360 to 400 pixels on a phone, so the type is large for its box (12
-// pixels or so there).
-constexpr double kSvgWidth = 520;
-constexpr double kSvgHeight = 420;
-constexpr double kSvgFont = 16;
-// A sans-serif letter is about this wide, in font sizes, at the most.
-constexpr double kSvgCharWidth = 0.62;
-constexpr double kLineWidth = 2;
-constexpr double kMarkerRadius = 3.6;
+// The chart in the SVG's own units. It is drawn at the width of the page,
+// 360 to 400 pixels on a phone, so the type is large for its box (12 pixels
+// or so there); a sans-serif letter is 0.62 font sizes wide at the most.
+constexpr ChartSize kSvg{.width = 520, .height = 420, .font = 16, .char_width = 0.62,
+                         .line_width = 2, .marker_radius = 3.6};
 
 std::string escaped(const std::string& utf8) {
     std::string out;
@@ -38,7 +33,7 @@ std::string escaped(const std::string& utf8) {
 std::string dash_array(const LineStyle& style) {
     std::string d;
     for (const double x : style.dashes)
-        d += fmt::format("{}{:g}", d.empty() ? "" : " ", x * kLineWidth);
+        d += fmt::format("{}{:g}", d.empty() ? "" : " ", x * kSvg.line_width);
     return d.empty() ? "" : " stroke-dasharray=\"" + d + "\"";
 }
 
@@ -63,19 +58,20 @@ std::string swatch_svg(int place) {
     return fmt::format("<svg class=\"swatch\" viewBox=\"0 0 40 14\" width=\"40\" height=\"14\" "
                        "aria-hidden=\"true\"><g stroke=\"{0}\" fill=\"{0}\"><line x1=\"2\" y1=\"7\" "
                        "x2=\"38\" y2=\"7\" stroke-width=\"{1:g}\"{2}/>{3}</g></svg>",
-                       style.color, kLineWidth, dash_array(style), marker_svg(style, {20, 7}, kMarkerRadius));
+                       style.color, kSvg.line_width, dash_array(style),
+                       marker_svg(style, {20, 7}, kSvg.marker_radius));
 }
 
 } // namespace
 
 std::string standings_svg(const season::Standings& s) {
-    const ChartLayout c = lay_out_chart(s, kSvgWidth, kSvgHeight, kSvgFont, kSvgCharWidth);
+    const ChartLayout c = lay_out_chart(s, kSvg);
     std::string out = fmt::format(
         "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"chart\" viewBox=\"0 0 {:g} {:g}\" "
         "role=\"img\" aria-label=\"Each team's season total, week by week\" "
         "font-family=\"sans-serif\" font-size=\"{:g}\">\n",
-        c.width, c.height, c.font_size);
-    out += fmt::format("<rect width=\"{:g}\" height=\"{:g}\" fill=\"#fff\"/>\n", c.width, c.height);
+        c.size.width, c.size.height, c.size.font);
+    out += fmt::format("<rect width=\"{:g}\" height=\"{:g}\" fill=\"#fff\"/>\n", c.size.width, c.size.height);
     out += "<g stroke=\"#d8d8d8\" stroke-width=\"1\">";
     for (const ChartTick& t : c.points_ticks)
         out += fmt::format("<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\"/>", c.left,
@@ -87,17 +83,17 @@ std::string standings_svg(const season::Standings& s) {
                        c.left, c.top, c.bottom, c.zero_y, c.right);
     out += "<g text-anchor=\"end\" dominant-baseline=\"middle\">";
     for (const ChartTick& t : c.points_ticks)
-        out += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>", c.left - 0.4 * c.font_size,
+        out += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>", c.left - 0.4 * c.size.font,
                            t.at, t.text);
     out += "</g>\n<g text-anchor=\"middle\">";
     for (const ChartTick& t : c.week_ticks)
         out += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>", t.at,
-                           c.bottom + 1.3 * c.font_size, t.text);
+                           c.bottom + 1.3 * c.size.font, t.text);
     out += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">Week</text>", (c.left + c.right) / 2,
-                       c.height - 0.4 * c.font_size);
+                       c.size.height - 0.4 * c.size.font);
     out += fmt::format("<text transform=\"rotate(-90)\" x=\"{:.1f}\" y=\"{:.1f}\">Season total "
                        "(points)</text></g>\n",
-                       -(c.top + c.bottom) / 2, 1.0 * c.font_size);
+                       -(c.top + c.bottom) / 2, 1.0 * c.size.font);
     // The last place first, so that the leader's line lies on top.
     for (auto line = c.lines.rbegin(); line != c.lines.rend(); ++line) {
         const LineStyle& style = line_style(line->style);
@@ -107,9 +103,9 @@ std::string standings_svg(const season::Standings& s) {
             points += fmt::format("{}{:.1f},{:.1f}", points.empty() ? "" : " ", p.x, p.y);
         out += fmt::format("<polyline fill=\"none\" stroke-width=\"{:g}\" stroke-linejoin=\"round\"{} "
                            "points=\"{}\"/>",
-                           kLineWidth, dash_array(style), points);
+                           kSvg.line_width, dash_array(style), points);
         for (const ChartPoint& p : line->points)
-            out += marker_svg(style, p, kMarkerRadius);
+            out += marker_svg(style, p, kSvg.marker_radius);
         out += fmt::format("<text stroke=\"none\" x=\"{:.1f}\" y=\"{:.1f}\" "
                            "dominant-baseline=\"middle\">{}</text></g>\n",
                            line->label_at.x, line->label_at.y, escaped(line->label));

@@ -11,19 +11,16 @@ namespace reports {
 
 namespace {
 
-// US Letter in points, with margins of half an inch.
+// US Letter in points, with margins of half an inch; the chart's box under
+// the title. The type is the one the job's pages are set in already, so the
+// page adds no font of its own to the PDF.
 constexpr double kPageWidth = 612;
 constexpr double kMargin = 36;
-// The chart's box under the title.
 constexpr double kChartTop = 104;
-constexpr double kChartHeight = 500;
-constexpr double kFont = 9;
-// The job's pages are set in this type already, so the page adds no font
-// of its own to the PDF.
 constexpr const char kFace[] = "DejaVu Sans Mono";
-constexpr double kCharWidth = 0.6;
-constexpr double kLineWidth = 1.4;
-constexpr double kMarkerRadius = 2.4;
+constexpr ChartSize kChart{.width = kPageWidth - 2 * kMargin, .height = 500, .font = 9,
+                           .char_width = 0.6, .line_width = 1.4, .marker_radius = 2.4};
+constexpr double kFont = kChart.font;
 
 void text_at(cairo_t* cr, double x, double y, const std::string& utf8) {
     cairo_move_to(cr, x, y);
@@ -32,18 +29,18 @@ void text_at(cairo_t* cr, double x, double y, const std::string& utf8) {
 
 // Text of n characters centred on x or ending at x, on its middle line y.
 double centred(double x, std::size_t n) {
-    return x - n * kCharWidth * kFont / 2;
+    return x - n * kChart.char_width * kFont / 2;
 }
 double baseline(double middle) {
     return middle + 0.35 * kFont;
 }
 
 void draw_marker(cairo_t* cr, const LineStyle& style, ChartPoint at) {
-    const std::vector<ChartPoint> c = marker_corners(style.marker, at, kMarkerRadius);
+    const std::vector<ChartPoint> c = marker_corners(style.marker, at, kChart.marker_radius);
     cairo_set_dash(cr, nullptr, 0, 0);
     if (style.marker == Marker::kCircle) {
         cairo_new_sub_path(cr);
-        cairo_arc(cr, at.x, at.y, kMarkerRadius, 0, 6.283185307179586);
+        cairo_arc(cr, at.x, at.y, kChart.marker_radius, 0, 6.283185307179586);
         cairo_fill(cr);
     } else if (style.marker == Marker::kCross) {
         cairo_set_line_width(cr, 1.1);
@@ -80,10 +77,10 @@ void draw_chart(cairo_t* cr, const ChartLayout& c) {
     cairo_stroke(cr);
 
     for (const ChartTick& t : c.points_ticks)
-        text_at(cr, c.left - 0.4 * kFont - t.text.size() * kCharWidth * kFont, baseline(t.at), t.text);
+        text_at(cr, c.left - 0.4 * kFont - t.text.size() * kChart.char_width * kFont, baseline(t.at), t.text);
     for (const ChartTick& t : c.week_ticks)
         text_at(cr, centred(t.at, t.text.size()), c.bottom + 1.3 * kFont, t.text);
-    text_at(cr, centred((c.left + c.right) / 2, 4), c.height - 0.4 * kFont, "Week");
+    text_at(cr, centred((c.left + c.right) / 2, 4), c.size.height - 0.4 * kFont, "Week");
     const std::string axis = "Season total (points)";
     cairo_save(cr);
     cairo_translate(cr, 1.0 * kFont, (c.top + c.bottom) / 2);
@@ -97,9 +94,9 @@ void draw_chart(cairo_t* cr, const ChartLayout& c) {
         cairo_set_source_rgb(cr, style.red, style.green, style.blue);
         std::vector<double> dashes;
         for (const double d : style.dashes)
-            dashes.push_back(d * kLineWidth);
+            dashes.push_back(d * kChart.line_width);
         cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
-        cairo_set_line_width(cr, kLineWidth);
+        cairo_set_line_width(cr, kChart.line_width);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         for (std::size_t i = 0; i < line->points.size(); ++i) {
             if (i == 0)
@@ -132,8 +129,7 @@ void draw_standings_page(cairo_t* cr, const season::Standings& s, const std::str
             fmt::format("{} - season totals after week {} of {}", ui::cp437_to_utf8(league_name),
                         s.last_week, year));
 
-    const ChartLayout c =
-        lay_out_chart(s, kPageWidth - 2 * kMargin, kChartHeight, kFont, kCharWidth);
+    const ChartLayout c = lay_out_chart(s, kChart);
     cairo_save(cr);
     cairo_translate(cr, kMargin, kChartTop);
     cairo_set_font_size(cr, kFont);
@@ -142,7 +138,7 @@ void draw_standings_page(cairo_t* cr, const season::Standings& s, const std::str
 
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_set_font_size(cr, 9);
-    text_at(cr, kMargin, kChartTop + kChartHeight + 24,
+    text_at(cr, kMargin, kChartTop + kChart.height + 24,
             "Each team's season total after each week; its name stands at the end of its line.");
     cairo_font_face_destroy(regular);
     cairo_font_face_destroy(bold);

@@ -44,7 +44,7 @@ TEST(StandingsChart, NamesStandApartAtTheLinesEndsAndZeroIsALine) {
         SCOPED_TRACE("week " + std::to_string(week));
         const season::Standings s = close_finish(week);
         const double font = 10;
-        const reports::ChartLayout c = reports::lay_out_chart(s, 540, 400, font, 0.6);
+        const reports::ChartLayout c = reports::lay_out_chart(s, {540, 400, font, 0.6, 1.4, 2.4});
         ASSERT_EQ(c.lines.size(), 12u);
         std::vector<double> ys;
         for (const reports::ChartLine& l : c.lines) {
@@ -57,7 +57,7 @@ TEST(StandingsChart, NamesStandApartAtTheLinesEndsAndZeroIsALine) {
             EXPECT_EQ(l.label.rfind("Team", 0), 0u);
             EXPECT_NE(l.label.find("Å"), std::string::npos) << l.label;
             EXPECT_LE(std::count_if(l.label.begin(), l.label.end(), [](char ch) { return (ch & 0xC0) != 0x80; }), 21);
-            EXPECT_LE(l.label_at.x + 21 * 0.6 * font, c.width + 0.01) << "the name fits the box";
+            EXPECT_LE(l.label_at.x + 21 * 0.6 * font, c.size.width + 0.01) << "the name fits the box";
             ys.push_back(l.label_at.y);
         }
         std::sort(ys.begin(), ys.end());
@@ -80,7 +80,7 @@ TEST(StandingsChart, NamesStandApartAtTheLinesEndsAndZeroIsALine) {
 
 TEST(StandingsChart, TheLeadersLineIsHighestAndTotalsGrowWeekByWeek) {
     const season::Standings s = close_finish(5);
-    const reports::ChartLayout c = reports::lay_out_chart(s, 540, 400, 10, 0.6);
+    const reports::ChartLayout c = reports::lay_out_chart(s, {540, 400, 10, 0.6, 1.4, 2.4});
     for (const reports::ChartLine& l : c.lines)
         for (std::size_t i = 1; i < l.points.size(); ++i)
             EXPECT_GT(l.points[i].x, l.points[i - 1].x);

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "db/io.h"
-#include "db/rebuild.h"
 #include "db/store.h"
 #include "season/new_season.h"
 #include "tests/db/cut_io.h"
 #include "tests/failing_io.h"
 #include "tests/scratch_dir.h"
+#include "tests/season/next_start.h"
 #include "tests/season/season_support.h"
 #include "ui/cp437.h"
 
@@ -39,18 +39,6 @@ season::NewSeasonResult run_new_season() {
         return r;
     }
     return season::start_new_season(request, end);
-}
-
-// What the next start of a program does: the store opened (rebuilt when it
-// asks for it), then what history.pending says finished or dropped.
-void next_start() {
-    if (store_open("golf.par") != 0) {
-        std::vector<std::string> log, errors;
-        ASSERT_EQ(db::rebuild_data_set("golf.par", &log, &errors), 0);
-    } else {
-        store_close();
-    }
-    season::finish_interrupted_changes();
 }
 
 std::vector<std::string> files_below(const fs::path& dir) {
@@ -155,27 +143,12 @@ TEST_F(NewSeasonCut, KilledTornOrCutAtEveryWriteTheSeasonIsOldOrNew) {
     }
 }
 
-// Fails every write from the at-th one on with ENOSPC, as a full disk does;
-// a file can still be removed.
-class FullDiskIO final : public fqtest::FailingWritesIO {
-public:
-    int at = 0;
-    int writes = 0;
-
-private:
-    int fault(Write w) override {
-        if (w == Write::kRemove || ++writes < at)
-            return 0;
-        return ENOSPC;
-    }
-};
-
 TEST_F(NewSeasonCut, AFullDiskAtAnyWriteIsRefusedWithTheSeasonAsItWas) {
     int refused = 0, stored = 0;
     for (int at = 1; at <= writes_ + 1; ++at) {
         const std::string what = "disk full at write " + std::to_string(at);
         copy_folder(pristine_.path(), trial_.path());
-        FullDiskIO io;
+        fqtest::FullDiskIO io;
         io.at = at;
         db::set_store_io(&io);
         const season::NewSeasonResult r = run_new_season();

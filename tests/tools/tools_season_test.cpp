@@ -26,11 +26,7 @@
 
 namespace {
 
-using tooltest::read_text;
-using tooltest::TempDir;
-using tooltest::tool;
-using tooltest::write_text;
-namespace fs = std::filesystem;
+using namespace tooltest;
 
 const char* const kKinds[] = {"tournaments", "golfers", "league", "owners", "rosters", "results", "points"};
 

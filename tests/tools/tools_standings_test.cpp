@@ -16,24 +16,15 @@
 #include <vector>
 
 #include "reports/standings_chart.h"
+#include "tests/scratch_files.h"
 #include "tests/season/season_support.h"
 #include "tests/tools/tool_run.h"
 
 namespace {
 
-using tooltest::read_text;
-using tooltest::TempDir;
-using tooltest::tool;
-using tooltest::write_text;
-namespace fs = std::filesystem;
+using namespace tooltest;
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using fqtest::lines_of;
 
 std::string points(long tenths) {
     const long a = tenths < 0 ? -tenths : tenths;

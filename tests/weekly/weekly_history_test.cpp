@@ -15,13 +15,14 @@
 #include <gtest/gtest.h>
 
 #include "db/io.h"
-#include "db/rebuild.h"
 #include "db/store.h"
 #include "reports/printer_profile.h"
 #include "reports/report_output.h"
 #include "season/points_history.h"
 #include "season/week.h"
 #include "tests/db/cut_io.h"
+#include "tests/scratch_files.h"
+#include "tests/season/next_start.h"
 #include "tests/reports/reports_support.h"
 #include "tests/scoring/scoring_support.h"
 #include "tests/weekly/weekly_support.h"
@@ -44,13 +45,7 @@ public:
     int acknowledged = 0;
 };
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using fqtest::lines_of;
 
 // A history line without its time, which is the run's own.
 std::string untimed(const std::string& line) {
@@ -251,16 +246,8 @@ TEST_F(WeeklyHistoryTest, StoringCutAtAnyWriteKeepsThePointsAndTheirHistoryToget
             io.arm(mode, k, files);
             store_through(&io);
             io.cut();
-            // The next start: the store (repaired where it asks), then the
-            // pending history finished or dropped.
-            if (store_open("golf.par") != 0) {
-                std::vector<std::string> log, errors;
-                ASSERT_EQ(db::rebuild_data_set("golf.par", &log, &errors), 0);
-            } else {
-                store_close();
-            }
-            season::finish_interrupted_changes();
-            season::finish_interrupted_changes(); // a second start finds nothing more to do
+            season_test::next_start();
+            season_test::next_start(); // a second start finds nothing more to do
             EXPECT_FALSE(fs::exists(season::kPendingFile));
             const std::vector<int> points = stored_points();
             const std::string history = read_file("history.csv");

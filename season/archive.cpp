@@ -210,6 +210,8 @@ void remove_archive(const std::string& folder) {
         files::sync_folder(kSeasonsFolder);
     }
     fs::remove_all(gone, ec);
+    // A seasons folder made for this archive alone goes with it.
+    ::rmdir(kSeasonsFolder);
 }
 
 void remove_unfinished_archives() {

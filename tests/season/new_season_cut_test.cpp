@@ -97,6 +97,7 @@ protected:
         EXPECT_FALSE(fs::exists("history.pending")) << what;
         if (now == before_) {
             EXPECT_FALSE(fs::exists(kArchive)) << what << ": the old season has no archive";
+            EXPECT_FALSE(fs::exists("seasons") && fs::is_empty("seasons")) << what;
             EXPECT_EQ(visible_files(), before_files_) << what;
             return false;
         }

@@ -1,5 +1,5 @@
 // The New Season dialog: what ends and what begins, the new season's year
-// (Enter takes the next year), a warning when weeks of the schedule are
+// (the next year stands in the field: Enter takes it), a warning when weeks of the schedule are
 // still to come, Y to start it (N or Esc changes nothing), and then what was
 // done or why nothing was.
 #include "shell/new_season.h"
@@ -81,12 +81,11 @@ void run(int win) {
     }
     say(win, 0, kAttrTitle,
         "The " + std::to_string(end.ending_year) + " season ends and is kept in " + end.archive);
-    std::int16_t year = 0;
-    const std::string next = std::to_string(end.ending_year + 1);
-    if (prompt_value(win, 1, 2, ("Year of the new season (Enter: " + next + ")").c_str(), 42, 4,
-                     "9999", &year, 1, kFieldInt16) != 0)
+    // The next year stands in the field: Enter takes it.
+    auto year = static_cast<std::int16_t>(end.ending_year + 1);
+    if (prompt_value(win, 1, 2, "Year of the new season", 26, 4, "9999", &year, 1, kFieldInt16) != 0)
         return;
-    request.year = year != 0 ? year : end.ending_year + 1;
+    request.year = year;
     say(win, 1, kAttrPrompt, "Year of the new season: " + std::to_string(request.year));
     end = season::look_at_season_end(request);
     if (!end.refusal.empty()) {
@@ -110,10 +109,15 @@ void run(int win) {
         return;
     }
     show_new_week();
+    // Figures that stopped at their maximum: how many, and the first.
     say(win, 2, kAttrPrompt,
         r.notices.empty() ? std::string()
-                          : std::to_string(r.notices.size()) + " golfers' figures stopped at their "
-                                                               "maximum (fairquill-data says which)");
+                          : std::to_string(r.notices.size()) +
+                                (r.notices.size() == 1 ? " figure stops at its"
+                                                       : " figures stop at their") +
+                                " maximum (golfer " +
+                                std::to_string(r.notices.front().golfer_id) + ": " +
+                                r.notices.front().figure + ")");
     say(win, 3, kAttrTitle,
         "The " + std::to_string(end.new_year) + " season has begun: import its schedule");
     say_and_wait(win, 4, r.warning.empty() ? kAttrPrompt : kAttrError, r.warning);

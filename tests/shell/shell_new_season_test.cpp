@@ -47,7 +47,7 @@ protected:
     std::vector<ScreenShot> shots_;
 };
 
-// The question, after Enter took the next year.
+// The question, after Enter took the year in the field.
 const char kConfirm[] = R"(
 ╔══════════════════════════════════════════════════════════════════════════════╗
 ║                The Original FAIRQUILL System for 1991                        ║
@@ -79,11 +79,17 @@ TEST_F(NewSeasonDialog, EnterTakesTheNextYearAndYStartsIt) {
     ui::kit_push_keys({kKeyEnter, 'Y', 'x'});
     new_season();
     ASSERT_EQ(shots_.size(), 3u);
+    // The next year stands in the field.
+    EXPECT_NE(shots_[0].rows[10].find("Year of the new season  1992"), std::string::npos)
+        << shots_[0].rows[10];
     expect_screen(kConfirm, shots_[1]);
     EXPECT_NE(shots_[2].rows[12].find("The 1992 season has begun: import its schedule"),
               std::string::npos)
         << shots_[2].rows[12];
     EXPECT_NE(shots_[2].rows[14].find("Press any key to continue"), std::string::npos);
+    EXPECT_NE(shots_[2].rows[11].find("1 figure stops at its maximum (golfer 7: events entered)"),
+              std::string::npos)
+        << shots_[2].rows[11];
     EXPECT_TRUE(fs::exists("seasons/1991/golf.par"));
     EXPECT_EQ(shell_test::read_file("curwk.dat"), std::string("\x00\x00\xC8\x07", 4));
     EXPECT_EQ(CurrentWeek, 0);

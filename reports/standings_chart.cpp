@@ -109,11 +109,17 @@ ChartLayout lay_out_chart(const season::Standings& s, const ChartSize& size) {
             low = std::min(low, total / 10.0);
             high = std::max(high, total / 10.0);
         }
-    const double step = tick_step(std::max(high - low, 10.0), 6, 1.0);
-    low = std::floor(low / step + 1e-9) * step;
-    high = std::max(std::ceil(high / step - 1e-9) * step, low + step);
+    const double step = tick_step(std::max(high - low, 10.0), 8, 1.0);
+    // A total a little below zero needs no whole step of room below the zero
+    // line: past the totals the axis runs on by a twentieth of its span (or
+    // to the next tick, when that is nearer), and ticks stand inside it.
+    const double margin = (std::max(high - low, 10.0)) / 20;
+    const double tick_low = std::floor(low / step + 1e-9) * step;
+    const double tick_high = std::max(std::ceil(high / step - 1e-9) * step, tick_low + step);
+    low = low < 0 ? std::max(tick_low, low - margin) : 0.0;
+    high = std::max(std::min(tick_high, high + margin), low + step);
     std::size_t widest_tick = 1;
-    for (double v = low; v <= high + step / 2; v += step) {
+    for (double v = std::ceil(low / step - 1e-9) * step; v <= high + 1e-9; v += step) {
         const double value = std::abs(v) < step / 2 ? 0.0 : v;
         c.points_ticks.push_back({value, fmt::format("{:g}", value)});
         widest_tick = std::max(widest_tick, c.points_ticks.back().text.size());
@@ -146,7 +152,7 @@ ChartLayout lay_out_chart(const season::Standings& s, const ChartSize& size) {
     for (ChartTick& t : c.points_ticks)
         t.at = y_of(t.at);
     c.zero_y = y_of(0);
-    const int week_step = static_cast<int>(tick_step(weeks, 13, 1.0));
+    const int week_step = static_cast<int>(tick_step(weeks, 10, 1.0));
     for (int w = s.first_week; w <= s.last_week; ++w)
         if (w == s.first_week || w == s.last_week || w % week_step == 0)
             c.week_ticks.push_back({x_of(w), std::to_string(w)});

@@ -63,9 +63,19 @@ TEST(StandingsChart, NamesStandApartAtTheLinesEndsAndZeroIsALine) {
         std::sort(ys.begin(), ys.end());
         for (std::size_t i = 1; i < ys.size(); ++i)
             EXPECT_GE(ys[i] - ys[i - 1], font * 1.15 - 1e-9) << "two names overlap";
-        // Totals below zero: the zero line lies inside, on the tick "0".
+        // Totals below zero: the zero line lies inside, on the tick "0", and
+        // every total is inside the plot.
         EXPECT_GT(c.zero_y, c.top);
         EXPECT_LT(c.zero_y, c.bottom);
+        for (const reports::ChartLine& l : c.lines)
+            for (const reports::ChartPoint& p : l.points) {
+                EXPECT_GE(p.y, c.top - 1e-9);
+                EXPECT_LE(p.y, c.bottom + 1e-9);
+            }
+        for (const reports::ChartTick& t : c.points_ticks) {
+            EXPECT_GE(t.at, c.top - 1e-9) << t.text;
+            EXPECT_LE(t.at, c.bottom + 1e-9) << t.text;
+        }
         const auto zero = std::find_if(c.points_ticks.begin(), c.points_ticks.end(),
                                        [](const reports::ChartTick& t) { return t.text == "0"; });
         ASSERT_NE(zero, c.points_ticks.end());

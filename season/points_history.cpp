@@ -172,10 +172,9 @@ bool finish_pending(const Pending& p, std::string* error) {
         return false;
     if (!p.lines.empty() && !files::sync_file(kHistoryFile, error))
         return false;
-    if (!files::remove(kPendingFile, error))
-        return false;
-    files::sync_folder(".");
-    return true;
+    // Not synced: a pending file that comes back after a power cut finds
+    // its work done at the next start.
+    return files::remove(kPendingFile, error);
 }
 
 // Whether the store holds what the pending file's batch stored.
@@ -304,9 +303,10 @@ void PendingChanges::abandon() {
     if (!prepared_)
         return;
     prepared_ = false;
+    // Not synced: one that comes back after a power cut is dropped at the
+    // next start, its batch not being on file.
     std::string ignored;
     files::remove(kPendingFile, &ignored);
-    files::sync_folder(".");
 }
 
 std::vector<std::string> finish_interrupted_changes() {

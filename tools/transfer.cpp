@@ -174,6 +174,9 @@ int run_import(int argc, char** argv) {
 }
 
 int run_export(int argc, char** argv) {
+    if (const auto made = argc >= 2 ? data_exports().find(argv[1]) : data_exports().end();
+        made != data_exports().end())
+        return made->second.fn(argc - 1, argv + 1);
     if (argc != 2) {
         std::fprintf(stderr, "usage: fairquill-data export KIND\n");
         return 2;
@@ -200,7 +203,9 @@ const FairquillDataCommand import_command(
     "                        none); --dry-run checks it and says what it would do\n"
     "                        KIND: tournaments golfers league owners results rosters points");
 const FairquillDataCommand export_command("export", run_export,
-                                          "export KIND           write records as CSV to the standard output");
+                                          "export KIND           write records as CSV to the standard output\n"
+                                          "export standings [--html FILE]\n"
+                                          "                        the season standings as CSV, or as a web page");
 
 // Reads a whole file into *out, in as few reads as its size allows (a pipe
 // is read to its end). False with errno set when it cannot be read.
@@ -294,8 +299,15 @@ int import_csv(const char* kind_name, const char* path, bool dry_run, std::FILE*
             std::fprintf(stderr, "import: nothing was imported\n");
         return 1;
     }
+    if (plan.before_commit && !plan.before_commit()) {
+        store_rollback();
+        std::fprintf(stderr, "import: nothing was imported\n");
+        return 1;
+    }
     if (written) *written = std::chrono::steady_clock::now();
-    if (store_commit() != 0) {
+    const bool committed = store_commit() == 0;
+    if (plan.after_commit) plan.after_commit(committed);
+    if (!committed) {
         std::fprintf(stderr, "import: saving the import failed (isam_err=%d isam_fil=%d: %s); nothing "
                              "was imported%s\n", isam_err, isam_fil, store_error_text(isam_err),
                      isam_err == kStoreNeedsRebuild ? ": run qvlmend, which puts the data set back "

@@ -285,6 +285,11 @@ int rewrite_all(int key, int datfile, const std::vector<Rec>& recs, std::int32_t
 // or changes (what --dry-run prints instead of writing).
 struct Plan {
     std::function<int()> write;
+    // What goes with the batch outside the store (the points' history), run
+    // around its commit: before it (false refuses the import, the reason
+    // said on stderr), and after it with whether it was committed.
+    std::function<bool()> before_commit;
+    std::function<void(bool committed)> after_commit;
     bool describe = false; // say what the import would do (--dry-run)
     std::string said;      // "would ...", one line each
     void say(std::string_view line) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "reports/print_outputs.h"
+#include "season/points_history.h"
 #include "tools/data_commands.h"
 
 namespace {
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
         print_usage(stderr);
         return 2;
     }
+    // What an interrupted run left beside the data set is finished (or
+    // dropped) before any command reads it.
+    for (const std::string& m : season::finish_interrupted_changes())
+        std::fprintf(stderr, "fairquill-data: %s\n", m.c_str());
     // A print job a command writes gets its PDF, as in the program.
     attach_print_job_outputs([](const std::string& text) {
         std::fprintf(stderr, "fairquill-data: %s\n", text.c_str());

@@ -97,7 +97,7 @@ int score_week(bool store) {
     int rc = 0;
     if (score_league_week(&league_week, week_results, reporting, CurrentWeek, false, &lines) == 0) {
         rc = 1;
-    } else if (store && store_week_points(&league_week, &lines) == 0) {
+    } else if (store && store_week_points(&league_week, &lines, season::kByScoreStore) == 0) {
         rc = 1;
     }
     if (store_close() != 0 && store) {

@@ -256,6 +256,9 @@ int run_import_command(int argc, char** argv) {
 }
 
 int run_export(int argc, char** argv) {
+    if (const auto made = argc >= 2 ? data_exports().find(argv[1]) : data_exports().end();
+        made != data_exports().end())
+        return made->second.fn(argc - 1, argv + 1);
     if (argc != 2) {
         std::fprintf(stderr, "usage: fairquill-data export KIND\n");
         return 2;
@@ -286,7 +289,9 @@ const FairquillDataCommand import_command(
     "                        results page shows it (CSV or tab-separated; FILE - reads\n"
     "                        the standard input); --add-missing adds new players");
 const FairquillDataCommand export_command("export", run_export,
-                                          "export KIND           write records as CSV to the standard output");
+                                          "export KIND           write records as CSV to the standard output\n"
+                                          "export standings [--html FILE]\n"
+                                          "                        the season standings as CSV, or as a web page");
 
 // Reads a whole file into *out (fd 0 for "-"), in as few reads as its size
 // allows (a pipe is read to its end). False with errno set when it cannot
@@ -399,8 +404,15 @@ int run_import(const ImportSteps& steps, const char* path, bool dry_run, std::FI
         }
         return 1;
     }
+    if (plan.before_commit && !plan.before_commit()) {
+        store_rollback();
+        std::fprintf(stderr, "import: nothing was imported\n");
+        return 1;
+    }
     if (written) *written = std::chrono::steady_clock::now();
-    if (store_commit() != 0) {
+    const bool committed = store_commit() == 0;
+    if (plan.after_commit) plan.after_commit(committed);
+    if (!committed) {
         store_failure("import",
                       std::string("saving the import failed; nothing was imported") +
                           (isam_err == kStoreNeedsRebuild ? "; qvlmend puts the data set back as it was before "

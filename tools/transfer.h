@@ -322,6 +322,11 @@ void forget_stored_otherwise();
 // or changes (what --dry-run prints instead of writing).
 struct Plan {
     std::function<int()> write;
+    // What goes with the batch outside the store (the points' history), run
+    // around its commit: before it (false refuses the import, the reason
+    // said on stderr), and after it with whether it was committed.
+    std::function<bool()> before_commit;
+    std::function<void(bool committed)> after_commit;
     bool describe = false; // say what the import would do (--dry-run)
     std::string said;      // "would ...", one line each
     // Lines for stderr, with a dry run or without: what the import does not

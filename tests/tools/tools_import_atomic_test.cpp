@@ -213,20 +213,6 @@ void expect_store_words_first(const std::string& err) {
     EXPECT_GT(lines, 0u) << err;
 }
 
-// Fails every write from the at-th one on with ENOSPC, as a full disk does.
-class FullDiskIO final : public fqtest::FailingWritesIO {
-public:
-    int at = 0;
-    int writes = 0;
-
-private:
-    // Removing a file needs no room: it never fails.
-    int fault(Write w) override {
-        if (w == Write::kRemove || ++writes < at) return 0;
-        return ENOSPC;
-    }
-};
-
 // The disk full at each write of an import in turn: refused, and the set as
 // it was; with room for every write, imported.
 TEST(ToolsImportAtomic, AFullDiskAtAnyWriteLeavesTheSetAsItWas) {
@@ -247,7 +233,7 @@ TEST(ToolsImportAtomic, AFullDiskAtAnyWriteLeavesTheSetAsItWas) {
         int refused = 0, saved_then_full = 0, nothing_imported = 0;
         for (int at = 1;; ++at) {
             copy_files(pristine.path(), trial.path());
-            FullDiskIO io;
+            fqtest::FullDiskIO io;
             io.at = at;
             db::set_store_io(&io);
             CaughtStderr caught;

@@ -166,11 +166,22 @@ Writer& Writer::field(std::string_view s) {
     return *this;
 }
 
+namespace {
+
+std::string marked(std::string_view s) {
+    std::string m;
+    if (looks_like_formula(s)) m = "'";
+    m.append(s);
+    return m;
+}
+
+} // namespace
+
+std::string quote_text(std::string_view s) { return quote(marked(s)); }
+
 Writer& Writer::text(std::string_view s) {
     if (!looks_like_formula(s)) return field(s);
-    std::string marked(1, '\'');
-    marked.append(s);
-    return field(marked);
+    return field(marked(s));
 }
 
 Writer& Writer::number(long v) {

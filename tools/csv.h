@@ -70,6 +70,9 @@ std::string quote(std::string_view s);
 // one more, so that unmark_formula gives every text back as it was.
 bool looks_like_formula(std::string_view s);
 std::string_view unmark_formula(std::string_view s);
+// A field of free text as CSV: marked where it looks like a formula, then
+// quoted where it needs it.
+std::string quote_text(std::string_view s);
 
 // Builds rows of CSV at the end of a string: fields are separated by
 // commas and quoted where they need it, each row ends in LF.

@@ -34,24 +34,17 @@
 #include "season/week.h"
 #include "season/week_observer.h"
 #include "tools/data_commands.h"
+#include "tools/csv.h"
 #include "tools/data_text.h"
 
 namespace {
 
 constexpr const char* kParFile = "golf.par";
 
-// RFC 4180: a field with a comma, a quote or a line end is quoted, quotes doubled.
+// A name of the team as a CSV field: UTF-8, marked where a spreadsheet would
+// take it for a formula, quoted where it needs it.
 std::string csv_text(const char* text, std::size_t max) {
-    std::string s = data_text::cp437_to_utf8(std::string(text, strnlen(text, max)));
-    if (s.find_first_of(",\"\r\n") == std::string::npos)
-        return s;
-    std::string q = "\"";
-    for (char c : s) {
-        if (c == '"')
-            q += '"';
-        q += c;
-    }
-    return q + "\"";
+    return csv::quote_text(data_text::cp437_to_utf8(std::string(text, strnlen(text, max))));
 }
 
 bool week_usable(const char* command) {

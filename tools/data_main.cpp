@@ -3,6 +3,7 @@
 // other tools/data_*.cpp files and register themselves (data_commands.h).
 //
 // Exit codes: 0 done, 1 refused or failed, 2 usage.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -21,9 +22,20 @@ void print_usage(std::FILE* to) {
     std::fprintf(to, "\n  --help      this text\n  --version   the version\n");
 }
 
+// Told to end (TERM, HUP, INT, QUIT) while a print.conf command runs: the
+// command and all it started go with the program, which then ends as the
+// signal says. Only async-signal-safe calls: kill and waitpid.
+extern "C" void end_on_signal(int sig) {
+    stop_print_command();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
+        std::signal(sig, end_on_signal);
     if (argc < 2) {
         print_usage(stderr);
         return 2;

@@ -73,8 +73,8 @@ int run_report(int argc, char** argv) {
     } else if (!(weekly || results) || argc != 2) {
         return usage();
     }
-    load_current_week();
-    load_printer_profile();
+    data_text::load_current_week_telling("report");
+    data_text::load_printer_profile_telling("report");
     return weekly ? report_weekly(store) : report_results();
 }
 

@@ -48,7 +48,7 @@ std::string csv_text(const char* text, std::size_t max) {
 }
 
 bool week_usable(const char* command) {
-    load_current_week();
+    data_text::load_current_week_telling(command);
     if (CurrentWeek < 0 || CurrentWeek >= league::kWeeks) {
         std::fprintf(stderr, "%s: curwk.dat holds week %d, not a week of the season\n", command,
                      CurrentWeek);

@@ -24,6 +24,7 @@
 #include "tools/csv.h"
 #include "tools/data_commands.h"
 #include "ui/cp437.h"
+#include "tools/data_text.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ int export_standings(int argc, char** argv) {
         std::fprintf(stderr, "usage: fairquill-data export standings [--html FILE]\n");
         return 2;
     }
-    load_current_week();
+    data_text::load_current_week_telling("export");
     if (store_open("golf.par") != 0) {
         std::fprintf(stderr, "export: cannot open the data set through golf.par: isam_err=%d "
                              "isam_fil=%d (%s)\n",

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "reports/printer_profile.h"
+#include "season/week.h"
 #include "ui/cp437.h"
 
 namespace data_text {
@@ -191,5 +193,18 @@ std::string quoted(const std::string& field) {
 }
 
 std::string file_name(const std::string& path) { return shown(path, 200); }
+
+void load_current_week_telling(const char* command) {
+    const std::string refused = load_current_week();
+    if (!refused.empty())
+        std::fprintf(stderr, "%s: %s: it was not read, and the week is 00\n", command, refused.c_str());
+}
+
+void load_printer_profile_telling(const char* command) {
+    const std::string refused = load_printer_profile();
+    if (!refused.empty())
+        std::fprintf(stderr, "%s: %s: it was not read, and the built-in printer codes are used\n", command,
+                     refused.c_str());
+}
 
 } // namespace data_text

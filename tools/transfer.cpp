@@ -290,7 +290,7 @@ const FairquillDataCommand import_command(
     "                        the standard input); --add-missing adds new players");
 const FairquillDataCommand export_command("export", run_export,
                                           "export KIND           write records as CSV to the standard output\n"
-                                          "export standings [--html FILE]\n"
+                                          "  export standings [--html FILE]\n"
                                           "                        the season standings as CSV, or as a web page");
 
 // Reads a whole file into *out (fd 0 for "-"), in as few reads as its size

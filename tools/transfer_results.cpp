@@ -16,6 +16,7 @@
 #include "tools/transfer.h"
 #include "tools/transfer_results.h"
 #include "tools/transfer_week.h"
+#include "tools/data_text.h"
 
 namespace transfer {
 namespace results {
@@ -64,7 +65,7 @@ bool week_of_curwk(int* week, std::string* why, const char* or_else) {
 }
 
 WeekTournaments::WeekTournaments() : table_(static_cast<std::size_t>(R::kTour.high + 1) * league::kWeeks) {
-    load_current_week();
+    data_text::load_current_week_telling("import");
 }
 
 const WeekTournament& WeekTournaments::of(int tour, int week) {

@@ -2,6 +2,7 @@
 // files of that folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -429,6 +430,33 @@ TEST(ToolsData, DemoSeasonLoadsCleanly) {
     EXPECT_NE(refused.rc, 0);
     EXPECT_EQ(read_text(other / "notes.txt"), "mine");
     EXPECT_EQ(snapshot(other).size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// A FIFO planted at the folder's own files: fairquill-data does not wait on
+// it, and says what stands there.
+TEST(ToolsData, APlantedFifoIsNamedAndNeverWaitedOn) {
+    struct Case {
+        const char* file;
+        const char* command;
+        const char* told;
+    } cases[] = {
+        {"curwk.dat", "report results", "report: curwk.dat is a named pipe, not a file: it was not read"},
+        {"curwk.dat", "week", "week: curwk.dat is a named pipe, not a file: it was not read"},
+        {"qvlprint.dat", "report results", "report: qvlprint.dat is a named pipe, not a file: it was not read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " for " + c.command);
+        TempDir d;
+        ASSERT_EQ(tool(d.path(), "init").rc, 0);
+        ASSERT_EQ(::mkfifo((d.path() / c.file).c_str(), 0644), 0);
+        const ToolRun r = run_in(d.path(), "timeout 10 '" + kTool + "' " + c.command);
+        EXPECT_NE(r.rc, 124) << "waited on the FIFO";
+        EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err;
+    }
 }
 
 } // namespace

@@ -74,7 +74,9 @@ int run_report(int argc, char** argv) {
         return usage();
     }
     data_text::load_current_week_telling("report");
-    data_text::load_printer_profile_telling("report");
+    if (const std::string refused = load_printer_profile(); !refused.empty())
+        std::fprintf(stderr, "report: %s: it was not read, and the built-in printer codes are used\n",
+                     refused.c_str());
     return weekly ? report_weekly(store) : report_results();
 }
 

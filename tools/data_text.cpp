@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "reports/printer_profile.h"
 #include "season/week.h"
 #include "ui/cp437.h"
 
@@ -198,13 +197,6 @@ void load_current_week_telling(const char* command) {
     const std::string refused = load_current_week();
     if (!refused.empty())
         std::fprintf(stderr, "%s: %s: it was not read, and the week is 00\n", command, refused.c_str());
-}
-
-void load_printer_profile_telling(const char* command) {
-    const std::string refused = load_printer_profile();
-    if (!refused.empty())
-        std::fprintf(stderr, "%s: %s: it was not read, and the built-in printer codes are used\n", command,
-                     refused.c_str());
 }
 
 } // namespace data_text

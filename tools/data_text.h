@@ -47,10 +47,9 @@ std::string quoted(const std::string& field);
 // (a name given on the command line may hold an escape sequence too).
 std::string file_name(const std::string& path);
 
-// The current week read from curwk.dat, and the printer profile from
-// qvlprint.dat, as the program reads them; a file the program would not
-// read (a link, a FIFO) is said on stderr after the command's name.
+// The current week read from curwk.dat as the program reads it; a file the
+// program would not read (a link, a FIFO) is said on stderr after the
+// command's name.
 void load_current_week_telling(const char* command);
-void load_printer_profile_telling(const char* command);
 
 } // namespace data_text

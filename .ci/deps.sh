@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
       libbenchmark-dev libncurses-dev tmux libsqlite3-dev liblmdb-dev locales
       libcairo2-dev libfmt-dev fonts-dejavu-core poppler-utils man-db dpkg-dev
-      libutf8proc-dev)
+      libutf8proc-dev chromium)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "db/store.h"
 
 class BenchDataSet {
@@ -48,3 +50,23 @@ class BenchDataSet {
     std::string dir_, old_;
     bool ok_ = false;
 };
+
+// The main of a bench on such a data set: the benchmarks the command line
+// names run with the data set of build made in a scratch folder (whose name
+// begins fq_NAME), *current pointing at it while they run, and reporter
+// keeping what they measured for the lines the bench prints after them.
+// Returns the exit status: 1 when the data set cannot be built.
+template <class Build>
+int run_on_data_set(int* argc, char** argv, const char* name, Build build, BenchDataSet** current,
+                    benchmark::BenchmarkReporter* reporter) {
+    benchmark::Initialize(argc, argv);
+    BenchDataSet set(("fq_" + std::string(name)).c_str(), build);
+    if (!set.ok()) {
+        std::fprintf(stderr, "%s: could not build the data set\n", name);
+        return 1;
+    }
+    *current = &set;
+    benchmark::RunSpecifiedBenchmarks(reporter);
+    *current = nullptr;
+    return 0;
+}

@@ -236,15 +236,8 @@ BENCHMARK(BM_OpenReadEveryGolferClose)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    BenchDataSet set("fq_import_bench", build);
-    if (!set.ok()) {
-        std::fprintf(stderr, "import_bench: could not build the data set\n");
-        return 1;
-    }
-    data_set = &set;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (run_on_data_set(&argc, argv, "import_bench", build, &data_set, &reporter) != 0) return 1;
     const double read = reporter.mean("BM_ReadEveryGolfer");
     std::printf("golfer file read (store open): %.3f ms\n", read * 1e3);
     const char* const rows[][2] = {{"check only (--dry-run)", "BM_ImportResultsByNameDryRun"},
@@ -269,7 +262,6 @@ int main(int argc, char** argv) {
     line("import until its commit", own);
     if (own > 0 && rewrites > 0)
         line("  less the rewrites", own - rewrites);
-    data_set = nullptr;
     benchmark::Shutdown();
     return 0;
 }

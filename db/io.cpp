@@ -3,6 +3,7 @@
 #include "db/io.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -101,6 +102,21 @@ int open_regular(const char* path, int flags) {
 }
 
 void FileIO::errno_exists() { errno = EEXIST; }
+
+int FileIO::rename_new(const char* from, const char* to) {
+    int rc = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    if (rc != 0 && errno == EINVAL) {
+        // A file system without RENAME_NOREPLACE: looked at first, then
+        // renamed (nothing else writes the folder meanwhile).
+        struct stat st;
+        if (::lstat(to, &st) == 0) {
+            errno = EEXIST;
+            return -1;
+        }
+        rc = ::rename(from, to);
+    }
+    return rc;
+}
 
 // The folder of path (the current directory for a bare name) synced.
 int FileIO::sync_folder(const char* path) {

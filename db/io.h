@@ -61,6 +61,9 @@ public:
         (void)n;
     }
     virtual int remove(const char* path) = 0; // counts as a write
+    // Puts a file or a folder made whole under another name in place: a
+    // rename that never replaces what is at `to` (-1 with errno EEXIST then).
+    virtual int rename_new(const char* from, const char* to);
 
 private:
     static void errno_exists();

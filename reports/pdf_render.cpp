@@ -454,7 +454,8 @@ int page_width(const PrintPage& page) {
 #endif
 #endif
 
-bool draw_pdf(const PrintDocument& doc, std::string* pdf, std::string* error) {
+bool draw_pdf(const PrintDocument& doc, std::string* pdf, std::string* error,
+              const std::vector<PdfPagePainter>& added_pages) {
 #ifdef FQ_LEAK_CHECKED
     // Cairo and fontconfig keep the fonts they looked up in caches for the
     // whole run, through pointers the leak checker cannot follow. Under the
@@ -484,6 +485,12 @@ bool draw_pdf(const PrintDocument& doc, std::string* pdf, std::string* error) {
             cairo_show_page(cr);
         }
     }
+    for (const PdfPagePainter& page : added_pages) {
+        cairo_save(cr);
+        page(cr);
+        cairo_restore(cr);
+        cairo_show_page(cr);
+    }
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
@@ -502,7 +509,7 @@ bool render_job_file(const std::string& job_path, const std::string& pdf_path, s
     if (!read_file(job_path, &job, error))
         return false;
     std::string pdf;
-    if (!draw_pdf(interpret_print_job(job), &pdf, error))
+    if (!draw_pdf(interpret_print_job(job), &pdf, error, take_pages_of_next_pdf()))
         return false;
     return write_file(pdf_path, pdf, error);
 }

@@ -39,6 +39,8 @@
 #include <string_view>
 #include <vector>
 
+#include "reports/pdf_pages.h"
+
 namespace reports {
 
 enum class Script : std::uint8_t { kNone, kSuper, kSub };
@@ -105,11 +107,14 @@ int page_width(const PrintPage& page);
 // still line up. Only the width shrinks: the page holds its 66 lines
 // whatever their length, so a smaller type would only leave the foot of the
 // sheet empty; a 96-character line at 10 cpi then reads as 12 cpi does.
-bool draw_pdf(const PrintDocument& doc, std::string* pdf, std::string* error);
+// The added pages, when there are any, follow the job's own pages.
+bool draw_pdf(const PrintDocument& doc, std::string* pdf, std::string* error,
+              const std::vector<PdfPagePainter>& added_pages = {});
 
 // Reads the job file, draws it and writes the PDF to pdf_path (through a
 // temporary file beside it, so that a failed write never leaves half a PDF).
-// Returns false with a reason in *error.
+// The pages named for the next PDF (reports/pdf_pages.h) end it. Returns
+// false with a reason in *error.
 bool render_job_file(const std::string& job_path, const std::string& pdf_path, std::string* error);
 
 } // namespace reports

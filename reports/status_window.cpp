@@ -109,9 +109,26 @@ void StatusWindowObserver::failure(int row, const std::string& text, bool bell) 
     const int win = window_for_message();
     if (win == 0)
         return;
-    win_goto(win, row, 2);
-    win_clear_eol(win);
-    win_puts(win, row, 2, kAttrError, text.c_str());
+    // A text wider than the window goes on over the rows below, broken
+    // between words.
+    constexpr std::size_t kWidth = 36;
+    std::string rest = text;
+    for (; row < 4; ++row) {
+        std::string line = rest;
+        rest.clear();
+        if (line.size() > kWidth) {
+            std::size_t cut = line.rfind(' ', kWidth);
+            if (cut == std::string::npos || cut == 0)
+                cut = kWidth;
+            rest = line.substr(cut + (line[cut] == ' ' ? 1 : 0));
+            line.resize(cut);
+        }
+        win_goto(win, row, 2);
+        win_clear_eol(win);
+        win_puts(win, row, 2, kAttrError, line.c_str());
+        if (rest.empty())
+            break;
+    }
 }
 
 void StatusWindowObserver::acknowledge(int prompt_row) {

@@ -13,6 +13,7 @@
 #include "db/store.h"
 #include "scoring/categories.h"
 #include "season/week.h"
+#include "ui/cp437.h"
 
 LeagueWeek league_week;
 
@@ -662,11 +663,14 @@ void total_week(LeagueWeek* lw) {
         rank_teams(*lw, [lw](int a, int b) { return lw->week_points[a] > lw->week_points[b]; });
 }
 
-int store_week_points(LeagueWeek* lw, WeekObserver* observer) {
+int store_week_points(LeagueWeek* lw, WeekObserver* observer, const char* what) {
     WeekObserver& o = told(observer);
+    lw->points_changed.clear();
+    lw->stored_before = false;
     if (!week_in_range(lw->week))
         return 0;
     bool all_stored = true;
+    season::PendingChanges history(what, ui::cp437_to_utf8);
     StoreSavedState saved;
     store_save_current(league::kOwnerFile, &saved);
     // The teams' points go to the files as one batch: a crash or a failed
@@ -689,6 +693,7 @@ int store_week_points(LeagueWeek* lw, WeekObserver* observer) {
             all_stored = false;
             continue;
         }
+        const std::int16_t before = lw->teams[i].points_by_week[lw->week];
         lw->teams[i].points_by_week[lw->week] = points;
         rc = league::rewrite_record(league::kOwnerFile, lw->teams[i]);
         if (rc != 0) {
@@ -697,18 +702,41 @@ int store_week_points(LeagueWeek* lw, WeekObserver* observer) {
                       false);
             o.acknowledge();
             all_stored = false;
+            continue;
         }
+        lw->stored_before = lw->stored_before || before != 0;
+        history.add(lw->teams[i], lw->week, before, points);
     }
+    bool stored = !own_batch; // in a caller's batch: as far as this call goes
     if (own_batch) {
+        // The history goes with the points: both or neither.
+        std::string why;
+        if (!history.empty() && !history.prepare(&why)) {
+            store_rollback();
+            o.failure(1, "Can't store the week's points", false);
+            o.failure(2, why.substr(0, 36), false);
+            o.acknowledge();
+            store_restore_current(league::kOwnerFile, &saved);
+            return 0;
+        }
         const int rc = store_commit();
+        stored = rc == 0;
         if (rc != 0) {
+            history.abandon();
             o.failure(1, "Can't store the week's points", false);
             o.failure(2, week_message("Stat=%d isam_err=%d isam_fil=%d", rc, isam_err, isam_fil),
                       false);
             o.acknowledge();
             all_stored = false;
+        } else if (!history.empty() && !history.finish(&why)) {
+            // The points are stored; the next start writes their history.
+            o.failure(1, "history.csv is written at the next start", false);
+            o.failure(2, why.substr(0, 36), false);
+            o.acknowledge();
         }
     }
+    if (stored)
+        lw->points_changed = history.changes();
     store_restore_current(league::kOwnerFile, &saved);
     return all_stored ? 1 : 0;
 }

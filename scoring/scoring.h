@@ -25,6 +25,7 @@
 
 #include "league/records.h"
 #include "scoring/week_results.h"
+#include "season/points_history.h"
 
 // The points of one team for the week, by category.
 struct TeamWeekScore {
@@ -93,6 +94,12 @@ struct LeagueWeek {
     std::vector<int> standings;    // season points descending, last name
     std::vector<int> week_ranking; // week points descending, last name
 
+    // ---- what store_week_points stored ----
+    // Each team whose stored points of the week it changed, and whether any
+    // team held points of this week before (the week is being stored again).
+    std::vector<season::PointsChange> points_changed;
+    bool stored_before = false;
+
     // n: the league's number of teams, 0 to 12.
     int team_count() const;
     // Roster slots in use: golfers_per_team, 0 to 10.
@@ -160,8 +167,13 @@ void score_week_categories(LeagueWeek* lw, const WeekResults& results);
 // returns 1 when every team was stored, else 0 (each failure told to the
 // observer, which the run waits on before it goes on with the next team). A
 // team that cannot be read back or rewritten keeps its old points; a batch
-// that cannot be committed stores no team's.
-int store_week_points(LeagueWeek* lw, WeekObserver* observer);
+// that cannot be committed stores no team's. In a batch of its own, the
+// history of the changed points (season/points_history.h, `what` in its
+// what column) is written with the batch: when it cannot be, no team's
+// points are stored. In a caller's batch, points_changed is left for the
+// caller to write.
+int store_week_points(LeagueWeek* lw, WeekObserver* observer,
+                      const char* what = season::kByWeeklyReport);
 
 // The whole scoring of the week for the reporting team, as the weekly report
 // runs it: start, load, score_week_categories, and, when store is set, the

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "league/store_words.h"
+
 namespace screens {
 
 namespace {
@@ -74,7 +76,8 @@ bool Browser::open_store() {
     if (store_open("golf.par") == 0)
         return true;
     win_puts(commands_win, 1, 5, kAttrInfo, "Could not open ISAM files");
-    win_printf(commands_win, 2, 5, kAttrLabel, "isam_err=%d isam_fil=%d", isam_err, isam_fil);
+    win_printf(commands_win, 2, 5, kAttrLabel, "%.68s",
+               league::store_failure_text(isam_err, isam_fil).c_str());
     key_read();
     return false;
 }
@@ -300,7 +303,7 @@ int Browser::run_form_until_written(const std::function<Accept(Browser&)>& check
         // Ctrl-Enter or Esc, and says so until then.
         const int err = isam_err, fil = isam_fil;
         screen.records.restore_typed();
-        unsaved_ = "not saved: " + failure_words(err, fil);
+        unsaved_ = "not saved: " + league::store_failure_text(err, fil);
         unsaved_col_ = message_col;
         beep();
         message(message_col, kAttrError, "%s", unsaved_.c_str());
@@ -410,7 +413,7 @@ void Browser::remove() {
     win_select(record_win);
     clear_message();
     if (screen.records.erase() != 0) {
-        error(6, "not deleted: %s", failure_words(isam_err, isam_fil).c_str());
+        error(6, "not deleted: %s", league::store_failure_text(isam_err, isam_fil).c_str());
         return;
     }
     if (screen.after_delete)
@@ -427,61 +430,6 @@ void Browser::remove() {
     display();
 }
 
-std::string failure_words(int err, int fil) {
-    const char* words = "the league's files gave an error";
-    switch (err) {
-    case kStoreWriteFailed:
-        words = "the disk is full or cannot be written";
-        break;
-    case kStoreReadFailed:
-        words = "a data file cannot be read";
-        break;
-    case kStoreNeedsRebuild:
-        words = "a data file needs repair: run qvlmend";
-        break;
-    case kStoreDuplicateKey:
-        words = "a record with this key is on file already";
-        break;
-    case kStoreNoRecord:
-        words = "the record is not on file";
-        break;
-    case kStoreCurrentDeleted:
-        words = "the record has been deleted";
-        break;
-    case kStoreNotOpen:
-        words = "the league's files are not open";
-        break;
-    case kStoreNoMemory:
-        words = "out of memory";
-        break;
-    case 12:
-        words = "cannot open a data file (missing or read-only)";
-        break;
-    case 14:
-        words = "a data file is in use or was not closed";
-        break;
-    case 13:
-    case 15:
-    case 23:
-    case 40:
-    case 43:
-    case 45:
-    case 52:
-    case kStoreHeaderMismatch:
-    case kStoreHeaderDamaged:
-    case kStoreIndexDamaged:
-        words = "a data file is damaged: run qvlmend";
-        break;
-    case 102:
-        words = "no league in this folder: run fairquill-data init";
-        break;
-    default:
-        if (err > 102 && err <= 117)
-            words = "golf.par is damaged";
-        break;
-    }
-    return std::string(words) + " [" + std::to_string(err) + " " + std::to_string(fil) + "]";
-}
 
 void run_browser(const BrowserScreen& screen) {
     Browser b(screen);

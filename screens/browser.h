@@ -215,9 +215,6 @@ class Browser {
     int unsaved_col_ = 6;
 };
 
-// A failure of the store in words, the store's numbers after them for those
-// who want them: "the disk is full or cannot be written [212 5]".
-std::string failure_words(int err, int fil);
 
 // Runs a whole screen: windows, store, first record, commands, and back.
 void run_browser(const BrowserScreen& screen);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "league/store_words.h"
 #include "screens/team_rules.h"
 #include "season/week.h"
 
@@ -273,7 +274,7 @@ void delete_team(Browser& b) {
     if (team::delete_team_and_league(changed, &failure) != 0) {
         make_shown_current();
         b.clear_message(6);
-        b.error(6, "not deleted: %s", failure_words(failure.err, failure.fil).c_str());
+        b.error(6, "not deleted: %s", league::store_failure_text(failure.err, failure.fil).c_str());
         // The team stays as it is on file: the league's load emptied the
         // slots beyond the roster size in the working copy only.
         b.screen.records.read_to_working();

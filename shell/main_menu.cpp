@@ -10,6 +10,7 @@
 #include "screens/team_owner_screen.h"
 #include "screens/tournament.h"
 #include "screens/weekly_scores.h"
+#include "shell/new_season.h"
 #include "shell/printer_select.h"
 #include "shell/set_week.h"
 #include "shell/startup.h"
@@ -53,6 +54,7 @@ constexpr MenuEntry kMainMenu[] = {
         {" Select Printer ", 'S', select_printer},
         {" Test Printer   ", 'T', test_printer},
         {" Rebuild Directions ", 'R', rebuild_directions},
+        {" New Season ", 'N', new_season},
     }},
     {" Quit", 'Q', quit_program},
 };

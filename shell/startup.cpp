@@ -7,6 +7,7 @@
 #include "db/store.h"
 #include "reports/print_outputs.h"
 #include "reports/printer_profile.h"
+#include "season/points_history.h"
 #include "season/week.h"
 #include "ui/backend.h"
 
@@ -36,6 +37,10 @@ void start_up() {
     // leave a data file marked open, nor a printer command running.
     ui::kit_set_exit_hook(end_of_run);
 
+    // What an interrupted run left beside the data set is finished (or
+    // dropped) before the week is read; the user is told once the screen
+    // is up.
+    const std::vector<std::string> unfinished = season::finish_interrupted_changes();
     const std::string week_refused = load_current_week();
     const std::string profile_refused = load_printer_profile();
 
@@ -62,6 +67,8 @@ void start_up() {
     if (!profile_refused.empty())
         show_print_notice(profile_refused + ": it was not read, and the built-in printer codes "
                                             "are used. Remove it and select the printer again.");
+    for (const std::string& m : unfinished)
+        show_print_notice(m);
 }
 
 int open_rebuild_directions() {

@@ -6,7 +6,8 @@
 // pread, and a fault I/O sees every read as it sees every write.
 //
 // FailingWritesIO lets a subclass decide for each write (pwrite, truncate,
-// remove) whether it fails, and with which errno.
+// remove) whether it fails, and with which errno; FullDiskIO is the disk
+// filling up.
 #pragma once
 
 #include <cerrno>
@@ -30,6 +31,7 @@ public:
     int sync(int h) override { return real().sync(h); }
     bool exists(const char* p) override { return real().exists(p); }
     int remove(const char* p) override { return real().remove(p); }
+    int rename_new(const char* from, const char* to) override { return real().rename_new(from, to); }
 
 protected:
     static db::FileIO& real() { return db::posix_io(); }
@@ -55,6 +57,20 @@ private:
         if (e == 0) return false;
         errno = e;
         return true;
+    }
+};
+
+// Fails every write from the at-th one on with ENOSPC, as a full disk does.
+// Removing a file needs no room: it never fails.
+class FullDiskIO final : public FailingWritesIO {
+public:
+    int at = 0;
+    int writes = 0;
+
+private:
+    int fault(Write w) override {
+        if (w == Write::kRemove || ++writes < at) return 0;
+        return ENOSPC;
     }
 };
 

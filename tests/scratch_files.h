@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fqtest {
 
@@ -24,6 +25,15 @@ inline std::string read_file(const std::string& name) {
 
 inline bool file_exists(const std::string& name) {
     return std::filesystem::exists(name);
+}
+
+// The lines of a text, without their line ends.
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 } // namespace fqtest

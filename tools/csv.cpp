@@ -1,9 +1,9 @@
 // The CSV reader and writer of fairquill-data.
 //
 // The reader runs over the text once. An unquoted field is scanned a byte
-// at a time against a table of the bytes that end it; a quoted one jumps
-// from quote to quote (memchr), moving its characters back over the quotes
-// it drops.
+// at a time against a table of the bytes that end it (one table for each
+// separator); a quoted one jumps from quote to quote (memchr), moving its
+// characters back over the quotes it drops.
 #include "tools/csv.h"
 
 #include <algorithm>
@@ -14,16 +14,16 @@
 namespace csv {
 namespace {
 
-// The bytes that end an unquoted field, or may not be in one.
-constexpr auto kSpecial = [] {
+// The bytes that end an unquoted field, or may not be in one: between
+// commas a quote too, between tabs not.
+template <char Sep> constexpr auto kSpecial = [] {
     std::array<bool, 256> t{};
-    t[','] = t['\n'] = t['\r'] = t['"'] = true;
+    t[static_cast<unsigned char>(Sep)] = t['\n'] = t['\r'] = true;
+    t['"'] = Sep == ',';
     return t;
 }();
 
-} // namespace
-
-bool parse(File* f, int* line, std::string* error) {
+template <char Sep> bool parse_with(File* f, int* line, std::string* error) {
     char* const text = f->text.data();
     const std::size_t n = f->text.size();
     if (n > UINT32_MAX) { // the spans hold 32-bit places
@@ -35,6 +35,7 @@ bool parse(File* f, int* line, std::string* error) {
     const auto span = [](std::size_t at, std::size_t size) {
         return Span{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(size)};
     };
+    const auto& special = kSpecial<Sep>;
     std::size_t i = 0;
     int cur_line = 1;
     f->rows.reserve(static_cast<std::size_t>(std::count(text, text + n, '\n')) + 1);
@@ -72,7 +73,7 @@ bool parse(File* f, int* line, std::string* error) {
                     *error = "a quoted field is never closed";
                     return false;
                 }
-                if (i < n && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
+                if (i < n && text[i] != Sep && text[i] != '\n' && text[i] != '\r') {
                     *line = cur_line;
                     *error = "text after the closing quote of a field";
                     return false;
@@ -80,7 +81,7 @@ bool parse(File* f, int* line, std::string* error) {
                 any = true;
                 fields.push_back(span(begin, out - begin));
             } else {
-                while (i < n && !kSpecial[static_cast<unsigned char>(text[i])]) ++i;
+                while (i < n && !special[static_cast<unsigned char>(text[i])]) ++i;
                 if (i < n && text[i] == '"') {
                     *line = cur_line;
                     *error = "a quote inside an unquoted field";
@@ -90,7 +91,7 @@ bool parse(File* f, int* line, std::string* error) {
                 fields.push_back(span(begin, i - begin));
             }
             if (i >= n) break;
-            if (text[i] == ',') {
+            if (text[i] == Sep) {
                 ++i;
                 any = true;
                 continue;
@@ -106,11 +107,38 @@ bool parse(File* f, int* line, std::string* error) {
             fields.resize(row.first);
             continue;
         }
-        if (f->rows.empty()) // the header: every row should be as wide
-            fields.reserve(static_cast<std::size_t>(row.count) * f->rows.capacity());
+        // The header: every row should be as wide, so room is made for the
+        // fields of all the rows at once. But a header may promise more than
+        // the text holds (thousands of columns over lines that are empty):
+        // no row can hold more fields than the text has bytes left.
+        if (f->rows.empty())
+            fields.reserve(std::min(static_cast<std::size_t>(row.count) * f->rows.capacity(), n + 1));
         f->rows.push_back(row);
     }
     return true;
+}
+
+constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+
+} // namespace
+
+bool parse(File* f, int* line, std::string* error, Separator sep) {
+    return sep == Separator::kTab ? parse_with<'\t'>(f, line, error) : parse_with<','>(f, line, error);
+}
+
+Separator separator_of(std::string_view text) {
+    const std::string_view first = text.substr(0, text.find_first_of("\r\n"));
+    return first.find('\t') != std::string_view::npos ? Separator::kTab : Separator::kComma;
+}
+
+bool looks_like_formula(std::string_view s) {
+    const std::size_t at = s.find_first_not_of('\'');
+    return at != std::string_view::npos && kFormulaStarts.find(s[at]) != std::string_view::npos;
+}
+
+std::string_view unmark_formula(std::string_view s) {
+    if (!s.empty() && s[0] == '\'' && looks_like_formula(s)) s.remove_prefix(1);
+    return s;
 }
 
 std::string quote(std::string_view s) {
@@ -136,6 +164,24 @@ Writer& Writer::field(std::string_view s) {
     else
         out_->append(quote(s));
     return *this;
+}
+
+namespace {
+
+std::string marked(std::string_view s) {
+    std::string m;
+    if (looks_like_formula(s)) m = "'";
+    m.append(s);
+    return m;
+}
+
+} // namespace
+
+std::string quote_text(std::string_view s) { return quote(marked(s)); }
+
+Writer& Writer::text(std::string_view s) {
+    if (!looks_like_formula(s)) return field(s);
+    return field(marked(s));
 }
 
 Writer& Writer::number(long v) {

@@ -23,3 +23,15 @@ struct FairquillDataCommand {
         data_commands()[name] = DataCommandInfo{fn, usage};
     }
 };
+
+// Exports made from the data set rather than read back as its records
+// (export standings): each registers itself as a command does, and export
+// hands it its arguments (argv[0] is its name).
+inline std::map<std::string, DataCommandInfo>& data_exports() {
+    static std::map<std::string, DataCommandInfo> exports;
+    return exports;
+}
+
+struct FairquillDataExport {
+    FairquillDataExport(const char* name, DataCommandFn fn) { data_exports()[name] = DataCommandInfo{fn, ""}; }
+};

@@ -3,11 +3,13 @@
 // other tools/data_*.cpp files and register themselves (data_commands.h).
 //
 // Exit codes: 0 done, 1 refused or failed, 2 usage.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "reports/pdf_render.h"
 #include "reports/print_outputs.h"
+#include "season/points_history.h"
 #include "tools/data_commands.h"
 
 namespace {
@@ -21,9 +23,20 @@ void print_usage(std::FILE* to) {
     std::fprintf(to, "\n  --help      this text\n  --version   the version\n");
 }
 
+// Told to end (TERM, HUP, INT, QUIT) while a print.conf command runs: the
+// command and all it started go with the program, which then ends as the
+// signal says. Only async-signal-safe calls: kill and waitpid.
+extern "C" void end_on_signal(int sig) {
+    stop_print_command();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
+        std::signal(sig, end_on_signal);
     if (argc < 2) {
         print_usage(stderr);
         return 2;
@@ -48,6 +61,10 @@ int main(int argc, char** argv) {
         print_usage(stderr);
         return 2;
     }
+    // What an interrupted run left beside the data set is finished (or
+    // dropped) before any command reads it.
+    for (const std::string& m : season::finish_interrupted_changes())
+        std::fprintf(stderr, "fairquill-data: %s\n", m.c_str());
     // A print job a command writes gets its PDF, as in the program; the
     // tool draws it itself, before the command ends.
     draw_pdfs_in_process(reports::render_job_file);

@@ -19,6 +19,7 @@
 #include "season/week.h"
 #include "season/week_observer.h"
 #include "tools/data_commands.h"
+#include "tools/data_text.h"
 #include "weekly/weekly_report.h"
 
 namespace {
@@ -30,7 +31,7 @@ int usage() {
 }
 
 int report_weekly(bool store) {
-    WeekMessageLines lines(stderr, "report");
+    WeekMessageLines lines(data_text::utf8_stderr(), "report");
     const WeeklyRunResult r = run_weekly_report(lines, store);
     if (!r.job_path.empty())
         std::printf("%s\n", r.job_path.c_str());
@@ -50,7 +51,7 @@ int report_weekly(bool store) {
 }
 
 int report_results() {
-    WeekMessageLines lines(stderr, "report");
+    WeekMessageLines lines(data_text::utf8_stderr(), "report");
     std::string path;
     if (run_tournament_results(&lines, &path) == 0)
         return 1;
@@ -72,8 +73,10 @@ int run_report(int argc, char** argv) {
     } else if (!(weekly || results) || argc != 2) {
         return usage();
     }
-    load_current_week();
-    load_printer_profile();
+    data_text::load_current_week_telling("report");
+    if (const std::string refused = load_printer_profile(); !refused.empty())
+        std::fprintf(stderr, "report: %s: it was not read, and the built-in printer codes are used\n",
+                     refused.c_str());
     return weekly ? report_weekly(store) : report_results();
 }
 

@@ -34,27 +34,21 @@
 #include "season/week.h"
 #include "season/week_observer.h"
 #include "tools/data_commands.h"
+#include "tools/csv.h"
+#include "tools/data_text.h"
 
 namespace {
 
 constexpr const char* kParFile = "golf.par";
 
-// RFC 4180: a field with a comma, a quote or a line end is quoted, quotes doubled.
+// A name of the team as a CSV field: UTF-8, marked where a spreadsheet would
+// take it for a formula, quoted where it needs it.
 std::string csv_text(const char* text, std::size_t max) {
-    std::string s(text, strnlen(text, max));
-    if (s.find_first_of(",\"\r\n") == std::string::npos)
-        return s;
-    std::string q = "\"";
-    for (char c : s) {
-        if (c == '"')
-            q += '"';
-        q += c;
-    }
-    return q + "\"";
+    return csv::quote_text(data_text::cp437_to_utf8(std::string(text, strnlen(text, max))));
 }
 
 bool week_usable(const char* command) {
-    load_current_week();
+    data_text::load_current_week_telling(command);
     if (CurrentWeek < 0 || CurrentWeek >= league::kWeeks) {
         std::fprintf(stderr, "%s: curwk.dat holds week %d, not a week of the season\n", command,
                      CurrentWeek);
@@ -84,7 +78,7 @@ int score_week(bool store) {
     league::decode(reporting_team_bytes.data(), &reporting);
     store_close();
 
-    WeekMessageLines lines(stderr, "score");
+    WeekMessageLines lines(data_text::utf8_stderr(), "score");
     if (retrieve_week_results(CurrentWeek, &week_results, &lines) == 0)
         return 1;
     if (store_open(kParFile) != 0) {
@@ -96,7 +90,7 @@ int score_week(bool store) {
     int rc = 0;
     if (score_league_week(&league_week, week_results, reporting, CurrentWeek, false, &lines) == 0) {
         rc = 1;
-    } else if (store && store_week_points(&league_week, &lines) == 0) {
+    } else if (store && store_week_points(&league_week, &lines, season::kByScoreStore) == 0) {
         rc = 1;
     }
     if (store_close() != 0 && store) {
@@ -150,7 +144,7 @@ int run_score(int argc, char** argv) {
 int list_week() {
     if (!week_usable("week"))
         return 1;
-    WeekMessageLines lines(stderr, "week");
+    WeekMessageLines lines(data_text::utf8_stderr(), "week");
     if (retrieve_week_results(CurrentWeek, &week_results, &lines) == 0)
         return 1;
     std::printf("tour,place,golfer_id,last_name,first_name,round1,round2,round3,round4,round5,"

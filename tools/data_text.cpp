@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "season/week.h"
 #include "ui/cp437.h"
 
 namespace data_text {
@@ -78,69 +79,124 @@ bool unsafe_to_show(char32_t cp) {
 
 } // namespace
 
-bool utf8_to_cp437(const std::string& utf8, std::string* out, TextError* err) {
+bool utf8_to_cp437(const std::string& utf8, std::string* out, TextError* err, bool* changed) {
     std::string text;
     text.reserve(utf8.size());
+    bool closest = false;
     int character = 0;
+    const auto refuse = [&](int at, std::string reason) {
+        err->character = at;
+        err->reason = std::move(reason);
+        return false;
+    };
     for (std::size_t i = 0; i < utf8.size();) {
-        ++character;
+        const int at = ++character;
         const Decoded d = decode(utf8, i);
         if (d.len == 0) {
-            err->character = character;
             // The bad byte and the continuation bytes behind it.
             std::size_t n = 1;
             while (n < 4 && i + n < utf8.size() && (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80)
                 ++n;
-            err->reason = "bytes that are not UTF-8 (" + hex_bytes(utf8, i, n) + ")";
-            return false;
+            return refuse(at, "bytes that are not UTF-8 (" + hex_bytes(utf8, i, n) + ")");
         }
-        if (d.cp < 0x20 || d.cp == 0x7F || (d.cp >= 0x80 && d.cp <= 0x9F)) {
-            err->character = character;
-            err->reason = "a control character (" + code_point_name(d.cp) + ")";
-            return false;
+        if (d.cp < 0x20 || d.cp == 0x7F || (d.cp >= 0x80 && d.cp <= 0x9F))
+            return refuse(at, "a control character (" + code_point_name(d.cp) + ")");
+        // The marks written after the character belong to it.
+        std::size_t end = i + d.len;
+        for (;;) {
+            const Decoded m = end < utf8.size() ? decode(utf8, end) : Decoded{};
+            if (m.len == 0 || !ui::is_combining_mark(m.cp)) break;
+            end += m.len;
+            ++character;
         }
         const int byte = ui::unicode_to_cp437(d.cp);
-        if (byte < 0) {
-            err->character = character;
-            err->reason = "a character that code page 437 does not have (" + code_point_name(d.cp) + ")";
-            return false;
+        if (byte >= 0 && end == i + d.len) {
+            if (byte < 0x20 || byte == 0x7F)
+                return refuse(at, "a picture of a control code (" + code_point_name(d.cp) +
+                                      "), which the printer would obey");
+            text += static_cast<char>(byte);
+        } else {
+            std::string letters;
+            if (!ui::cp437_closest_text(std::string_view(utf8).substr(i, end - i), &letters))
+                return refuse(at, "a character that code page 437 has no letter for (" + code_point_name(d.cp) +
+                                      ")");
+            text += letters;
+            closest = true;
         }
-        if (byte < 0x20 || byte == 0x7F) {
-            err->character = character;
-            err->reason = "a picture of a control code (" + code_point_name(d.cp) + "), which the printer would obey";
-            return false;
-        }
-        text += static_cast<char>(byte);
-        i += d.len;
+        i = end;
     }
     *out = std::move(text);
+    if (changed) *changed = closest;
     return true;
 }
 
 std::string cp437_to_utf8(const std::string& cp437) { return ui::cp437_to_utf8(cp437); }
 
-std::string quoted(const std::string& field) {
-    constexpr int kShown = 40;
-    std::string out = "'";
+std::FILE* utf8_stderr() {
+    static std::FILE* const stream = [] {
+        cookie_io_functions_t io{};
+        io.write = [](void*, const char* buf, std::size_t size) -> ssize_t {
+            std::string out;
+            out.reserve(size);
+            for (std::size_t i = 0; i < size; ++i) {
+                const auto b = static_cast<unsigned char>(buf[i]);
+                if (b < 0x80)
+                    out.push_back(static_cast<char>(b));
+                else
+                    ui::append_utf8(out, ui::cp437_to_unicode(b));
+            }
+            if (std::fwrite(out.data(), 1, out.size(), stderr) != out.size()) return -1;
+            return static_cast<ssize_t>(size);
+        };
+        std::FILE* f = fopencookie(nullptr, "w", io);
+        if (f == nullptr) return stderr; // the bytes as they are, rather than none
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        return f;
+    }();
+    return stream;
+}
+
+namespace {
+
+// Text with every character unsafe to show as \xNN, cut after max_shown
+// characters ("..." marks a cut).
+std::string shown(const std::string& text, int max_shown) {
+    std::string out;
     int shown = 0;
     std::size_t i = 0;
-    for (; i < field.size() && shown < kShown; ++shown) {
-        const Decoded d = decode(field, i);
+    for (; i < text.size() && shown < max_shown; ++shown) {
+        const Decoded d = decode(text, i);
         if (d.len == 0) {
-            out += hex_bytes(field, i, 1);
+            out += hex_bytes(text, i, 1);
             ++i;
             continue;
         }
         if (unsafe_to_show(d.cp))
-            out += hex_bytes(field, i, d.len);
+            out += hex_bytes(text, i, d.len);
         else
-            out.append(field, i, d.len);
+            out.append(text, i, d.len);
         i += d.len;
     }
-    if (i < field.size())
+    if (i < text.size())
         out += "...";
-    out += "'";
     return out;
+}
+
+} // namespace
+
+std::string quoted(const std::string& field) {
+    std::string out(1, '\'');
+    out += shown(field, 40);
+    out += '\'';
+    return out;
+}
+
+std::string file_name(const std::string& path) { return shown(path, 200); }
+
+void load_current_week_telling(const char* command) {
+    const std::string refused = load_current_week();
+    if (!refused.empty())
+        std::fprintf(stderr, "%s: %s: it was not read, and the week is 00\n", command, refused.c_str());
 }
 
 } // namespace data_text

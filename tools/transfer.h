@@ -7,6 +7,8 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -27,10 +29,18 @@ namespace transfer {
 
 namespace R = league::range;
 
-// The first bad row of a file: its line and why it is refused.
+// The first bad row of a file: its line and why it is refused. A refusal
+// of several rows at once (names that match no golfer) gives the reason
+// for them all, line 0, and a line for each row.
 struct Refusal {
     int line = 0;
     std::string reason;
+    struct Row {
+        int line = 0;
+        std::string reason;
+    };
+    std::vector<Row> rows;
+    std::string hint; // a last line: what the secretary may do about it
 };
 
 // A column of a kind's files, as the header row may name it. Column names
@@ -95,21 +105,23 @@ public:
         *out = v;
         return true;
     }
-    template <class C, class T> bool integer_into(const C& col, long lo, long hi, T* out) {
+    template <class C, class T> [[gnu::always_inline]] bool integer_into(const C& col, long lo, long hi, T* out) {
         long v = 0;
         if (!integer(col, lo, hi, &v)) return false;
         *out = static_cast<T>(v);
         return true;
     }
-    template <class C, class T> bool integer_into(const C& col, const league::FieldRange& r, T* out) {
+    template <class C, class T>
+    [[gnu::always_inline]] bool integer_into(const C& col, const league::FieldRange& r, T* out) {
         return integer_into(col, r.low, r.high, out);
     }
     bool is_empty(const Col& c) const { return t_.get(r_, c).empty(); }
     // UTF-8 text of at most max_chars characters into a char[N] field in
-    // code page 437 (NUL-filled).
+    // code page 437 (NUL-filled). The ' an export puts before a text that
+    // looks like a formula is taken off.
     template <std::size_t N> bool text(const Col& c, std::size_t max_chars, char (&out)[N]) {
         static_assert(N > 0);
-        const std::string_view s = t_.get(r_, c);
+        const std::string_view s = csv::unmark_formula(t_.get(r_, c));
         // Printable ASCII is the same byte in code page 437.
         if (s.size() <= max_chars && s.size() < N &&
             std::all_of(s.begin(), s.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; })) {
@@ -174,6 +186,10 @@ private:
 // ---- text -----------------------------------------------------------------
 
 inline std::string str(long v) { return std::to_string(v); }
+// A count and its noun in the right number: "1 row", "2 rows".
+inline std::string count_of(std::size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
 // Bytes 0x20 to 0x7E stand for the same characters in code page 437 and in
 // UTF-8 (below and at 0x7F the code page draws pictures).
 inline bool printable_ascii(const char* s, std::size_t n) {
@@ -199,8 +215,9 @@ public:
     }
     OpenStore(const OpenStore&) = delete;
     OpenStore& operator=(const OpenStore&) = delete;
-    // True when open; else says so on stderr, `what` leading the line.
-    bool ok(const char* what) const;
+    // True when open; else says so on stderr, the command ("import") leading
+    // the line.
+    bool ok(const char* command) const;
     // Closes now and tells whether that worked.
     bool close() {
         if (rc_ != 0) return true;
@@ -212,6 +229,14 @@ private:
     int rc_ = -1;
 };
 
+// A failure of the store, on stderr: "COMMAND: WORDS: WHAT (DETAIL;
+// isam_err=N isam_fil=M)", the secretary's words for the store's code first
+// (league::store_failure_words, as the screens say them), what that means
+// for the command after them, the codes last for those who know them
+// (detail may be empty).
+void store_failure(const char* command, const std::string& what, int err, int fil,
+                   const std::string& detail = "");
+
 // A read that failed for another reason than the end of the key: the walk
 // stopped short, so what it gave must not be trusted. The first one is kept
 // (its store codes) until read_failed reports it; clear_read_failure starts
@@ -219,8 +244,8 @@ private:
 void note_read_failure(int err, int fil);
 bool read_failure_noted();
 void clear_read_failure();
-// Says on stderr that reading failed, when it did.
-bool read_failed(const char* what);
+// Says on stderr that reading failed, when it did, the command leading.
+bool read_failed(const char* command);
 
 // Every record of a data file in the order of a key.
 template <class Rec> std::vector<Rec> read_all(int key) {
@@ -244,8 +269,9 @@ template <class Rec> int find_by_id(int key, std::int32_t id, Rec* r) {
     return league::find_equal(key, kv.data(), r);
 }
 
-// Reports a failed store write during an import (op, at record done + 1 of
-// its writes); the import's batch is then rolled back. Returns 1.
+// Notes a failed store write during an import (op, at record done + 1 of
+// its writes), for the import to report once its batch is rolled back.
+// Returns 1.
 int write_failed(const char* op, int done);
 
 // The writes of a plan, each counting the records it writes in *done (for
@@ -281,12 +307,33 @@ int rewrite_all(int key, int datfile, const std::vector<Rec>& recs, std::int32_t
 
 // ---- the kinds ------------------------------------------------------------
 
+struct Plan;
+
+// A text field stored otherwise than the file gives it (a letter code page
+// 437 lacks stored as its closest letters), noted by the row's reader as it
+// reads the field. Once the kind knows the row's record, it turns the notes
+// of the row into notices ("golfer 412: Højgaard stored as Hojgaard", a
+// line each); a kind that stores no text of the row forgets them.
+void note_stored_otherwise(std::string_view given, std::string_view stored);
+void notice_stored_otherwise(Plan* plan, const std::string& record);
+void forget_stored_otherwise();
+
 // What an import will do: the writes, and one line for each record it adds
 // or changes (what --dry-run prints instead of writing).
 struct Plan {
     std::function<int()> write;
+    // What goes with the batch outside the store (the points' history), run
+    // around its commit: before it (false refuses the import, the reason
+    // said on stderr), and after it with whether it was committed.
+    std::function<bool()> before_commit;
+    std::function<void(bool committed)> after_commit;
     bool describe = false; // say what the import would do (--dry-run)
     std::string said;      // "would ...", one line each
+    // Lines for stderr, with a dry run or without: what the import does not
+    // refuse but the secretary should know (rows that will count for
+    // nothing, a name stored otherwise than given), each line whole.
+    std::string notices;
+    std::string added; // what the line of a success adds: "; 3 new golfers added"
     void say(std::string_view line) {
         said.append("would ");
         said.append(line);
@@ -310,5 +357,25 @@ struct KindRegistration {
 
 // The kind of that name, or null after saying on stderr which kinds there are.
 const Kind* find_kind(const char* name);
+
+// ---- the import's run -----------------------------------------------------
+
+// The steps of an import between reading its file and writing its plan.
+struct ImportSteps {
+    const char* kind = "";   // the rows' kind, in the line of a success
+    bool pasted = false;     // CSV or tab-separated, told by the first line
+    // The header and the shape of the rows, before the store is opened.
+    std::function<bool(const csv::File&, Refusal*)> header;
+    // Every row against the data set, the store open; leaves the plan.
+    std::function<bool(Refusal*, Plan*)> prepare;
+    // The rows the file holds, for the line of a success.
+    std::function<std::size_t()> rows;
+};
+
+// Reads the file at path ("-": the standard input), parses it, runs the
+// steps and writes the plan as one batch of the store (with dry_run says
+// what it would do instead). Returns 0 done, 1 refused or failed.
+int run_import(const ImportSteps& steps, const char* path, bool dry_run, std::FILE* report,
+               std::chrono::steady_clock::time_point* written);
 
 } // namespace transfer

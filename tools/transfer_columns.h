@@ -92,14 +92,16 @@ template <class Row, class Record = Row> struct Columns {
         c.write = [](csv::Writer& w, const Record& r) { w.number(F{}(r)); };
         return c;
     }
-    // UTF-8 text of at most max_chars characters, stored in code page 437.
+    // UTF-8 text of at most max_chars characters, stored in code page 437;
+    // exported marked where a spreadsheet would take it for a formula, and
+    // imported with that mark taken off (csv::looks_like_formula).
     template <class F> static Column text(std::string_view name, F, std::size_t max_chars) {
         Column c = with_field<F>(name);
         c.width = max_chars;
         c.read = [](RowReader& rd, const Table::Col& col, const Column& self, Row* r) {
             return rd.text(col, self.width, F{}(*r));
         };
-        c.write = [](csv::Writer& w, const Record& r) { w.field(text_of(F{}(r))); };
+        c.write = [](csv::Writer& w, const Record& r) { w.text(text_of(F{}(r))); };
         return c;
     }
     // Empty, or exactly `count` decimal digits (a phone number, a zip code).

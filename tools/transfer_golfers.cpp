@@ -70,6 +70,7 @@ bool prepare(const Table& t, Refusal* err, Plan* plan) {
             if (used(r.golfer_id)) return rd.fail("golfer_id " + str(r.golfer_id) + " is already in use");
         }
         if (!columns.read(rd, &r)) return false;
+        notice_stored_otherwise(plan, "golfer " + str(r.golfer_id));
         use(r.golfer_id);
         rows.push_back(r);
         if (plan->describe)

@@ -59,6 +59,7 @@ bool prepare(const Table& t, Refusal* err, Plan* plan) {
         if (!kId.read(rd, id_col, kId, &r)) return false;
         if (ids.count(r.league_id)) return rd.fail("league_id " + str(r.league_id) + " is already in use");
         if (!columns.read(rd, &r)) return false;
+        notice_stored_otherwise(plan, "league " + str(r.league_id));
         ids.insert(r.league_id);
         recs.push_back(r);
         if (plan->describe) plan->say("add league " + str(r.league_id) + ": " + text_of(r.league_name));

@@ -98,6 +98,7 @@ bool prepare(const Table& t, Refusal* err, Plan* plan) {
             }
             changed_leagues.insert(r.league_id);
         }
+        notice_stored_otherwise(plan, "team " + str(r.owner_id));
         ids.insert(r.owner_id);
         recs.push_back(r);
         if (plan->describe)

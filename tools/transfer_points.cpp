@@ -1,9 +1,13 @@
 // The points kind: a team's points of a week a row, in tenths of a point.
 // An import sets them as the weekly report stores them; the export lists
 // each team's weeks with points.
+#include <cstdio>
+#include <memory>
 #include <string>
 
+#include "season/points_history.h"
 #include "tools/transfer.h"
+#include "ui/cp437.h"
 #include "tools/transfer_week.h"
 
 namespace transfer {
@@ -36,6 +40,24 @@ bool prepare(const Table& t, Refusal* err, Plan* plan) {
         g.add(id, c);
     }
     plan_team_weeks<kColumns>(g, teams, plan);
+    // Every changed week of points goes to the history, with the batch.
+    auto history = std::make_shared<season::PendingChanges>(season::kByImportPoints, ui::cp437_to_utf8);
+    for (const int id : g.order)
+        for (const PointChange& c : g.changes.at(id))
+            history->add(teams.at(id), c.week, teams.at(id).points_by_week[c.week], c.points);
+    plan->before_commit = [history] {
+        std::string why;
+        if (history->empty() || history->prepare(&why)) return true;
+        std::fprintf(stderr, "import: the points' history cannot be written: %s\n", why.c_str());
+        return false;
+    };
+    plan->after_commit = [history](bool committed) {
+        std::string why;
+        if (!committed)
+            history->abandon();
+        else if (!history->empty() && !history->finish(&why))
+            std::fprintf(stderr, "import: %s; history.csv is written at the next start\n", why.c_str());
+    };
     return true;
 }
 

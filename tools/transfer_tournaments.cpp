@@ -80,6 +80,8 @@ bool prepare(const Table& t, Refusal* err, Plan* plan) {
         RowReader rd(t, row, err);
         T r;
         if (!columns.read(rd, &r)) return false;
+        notice_stored_otherwise(plan, "tournament of tour " + str(r.tour) + " ending " +
+                                          date_of(r.end_year, r.end_month, r.end_day));
         recs.push_back(r);
         if (plan->describe)
             plan->say("add tournament of tour " + str(r.tour) + " ending " +

@@ -9,6 +9,7 @@
 // change, TRANSFER_WEEK_FIELD(member) of the record's week (member[week]).
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <set>
@@ -72,12 +73,20 @@ private:
     char* p_ = buf_;
 };
 
+// What a file that leaves out a value's column means by it.
+enum class Absent : std::uint8_t {
+    kRefused, // the column must be there
+    kZero,    // the value is 0
+    kKept,    // the record keeps what it holds
+};
+
 // One number of a record's week that a row sets.
 template <class Change, class Record> struct WeekValue {
     using Check = bool (*)(RowReader&, const Change&);
 
     std::string_view name; // a literal
     league::FieldRange range{0, 0};
+    Absent absent = Absent::kRefused;
     bool (*read)(RowReader&, const Table::Col&, const WeekValue&, Change*) = nullptr;
     long (*stored)(const Record&, int week) = nullptr; // the record's
     // Puts the row's value into the record's week. When it differs from
@@ -91,6 +100,11 @@ template <class Change, class Record> struct WeekValue {
     constexpr WeekValue then_check(Check check) const {
         WeekValue v = *this;
         v.then = check;
+        return v;
+    }
+    constexpr WeekValue when_absent(Absent a) const {
+        WeekValue v = *this;
+        v.absent = a;
         return v;
     }
 };
@@ -144,8 +158,17 @@ template <class Change, class Record> struct WeekColumns {
         std::vector<Heading> h = {id};
         h.insert(h.end(), names.begin(), names.end());
         h.push_back(week);
-        for (const Value& v : values) h.push_back({v.name, false});
+        for (const Value& v : values) h.push_back({v.name, v.absent != Absent::kRefused});
         return h;
+    }
+
+    // The values a file leaves out and the records keep (Absent::kKept): bit
+    // i for values[i], for ValueWalk::merge.
+    std::uint32_t kept(const Table& t) const {
+        std::uint32_t bits = 0;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (values[i].absent == Absent::kKept && !t.has(values[i].name)) bits |= 1u << i;
+        return bits;
     }
 
     std::vector<Table::Col> value_cols(const Table& t) const {
@@ -186,26 +209,32 @@ template <class Change> struct Grouped {
 
 // The walks of a row's values that run for every row of a file, over a
 // kind's table given as a constant (Columns: a constexpr WeekColumns): the
-// loop unrolled and each value's step a direct call, which the compiler
-// inlines, as it would code written out for each value.
+// loop unrolled and each value's step a direct call, inlined into the walk
+// and the walk into its caller, as code written out for each value would be.
 template <const auto& Columns> struct ValueWalk {
     static constexpr std::size_t kCount = Columns.values.size();
 
-    // The values of a row, in the table's order (cols: from value_cols).
-    template <class Change> static bool read(RowReader& rd, std::span<const Table::Col> cols, Change* c) {
-        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    static_assert(kCount <= 32, "ValueWalk::merge takes the kept values as bits of 32");
+
+    // The values of a row, in the table's order (cols: from value_cols); a
+    // value whose column the file leaves out stays as the change holds it
+    // (0), and its check runs all the same.
+    template <class Change>
+    [[gnu::always_inline]] static bool read(RowReader& rd, std::span<const Table::Col> cols, Change* c) {
+        return [&]<std::size_t... I>(std::index_sequence<I...>) __attribute__((always_inline)) {
             return (read_one<I>(rd, cols[I], c) && ...);
         }(std::make_index_sequence<kCount>{});
     }
 
-    // Puts a row's values into the record's week; with line, says what
-    // they change (": name from -> to, ...", or ": unchanged"). Returns
-    // whether anything changed.
-    template <class Change, class Record> static bool merge(const Change& c, Record* r, LineBuilder* line) {
+    // Puts a row's values into the record's week, but those of the bits of
+    // kept (WeekColumns::kept); with line, says what they change (": name
+    // from -> to, ...", or ": unchanged"). Returns whether anything changed.
+    template <class Change, class Record>
+    [[gnu::always_inline]] static bool merge(const Change& c, Record* r, std::uint32_t kept, LineBuilder* line) {
         if (line) line->put(':');
         bool first = true, any = false;
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            ((any = merge_one<I>(c, r, line, &first) || any), ...);
+        [&]<std::size_t... I>(std::index_sequence<I...>) __attribute__((always_inline)) {
+            ((any = (((kept >> I) & 1u) == 0 && merge_one<I>(c, r, line, &first)) || any), ...);
         }(std::make_index_sequence<kCount>{});
         if (line && !any) line->put(" unchanged");
         return any;
@@ -215,6 +244,15 @@ private:
     template <std::size_t I, class Change> static bool read_one(RowReader& rd, const Table::Col& col, Change* c) {
         constexpr auto& v = Columns.values[I];
         constexpr auto read = v.read;
+        if constexpr (v.absent != Absent::kRefused) {
+            if (col.index < 0) {
+                if constexpr (v.then != nullptr) {
+                    constexpr auto then = v.then;
+                    return then(rd, *c);
+                }
+                return true;
+            }
+        }
         if (!read(rd, col, v, c)) return false;
         if constexpr (v.then != nullptr) {
             constexpr auto then = v.then;
@@ -291,7 +329,7 @@ void plan_team_weeks(const Grouped<Change>& g, const Teams& teams, Plan* plan) {
             LineBuilder line;
             if (plan->describe)
                 line.put("change team ").number(r.owner_id).put(' ').text(r.last_name).put(", week ").number(c.week);
-            any = ValueWalk<Columns>::merge(c, &r, plan->describe ? &line : nullptr) || any;
+            any = ValueWalk<Columns>::merge(c, &r, 0, plan->describe ? &line : nullptr) || any;
             if (plan->describe) plan->say(line.view());
         }
         if (any) changed.push_back(r);

@@ -57,13 +57,15 @@ enum class WeeklyRun {
 struct WeeklyRunResult {
     WeeklyRun outcome = WeeklyRun::kNoTeams;
     std::string job_path; // the print job written, when there is one
+    int points_changed = 0; // teams whose stored points of the week changed
 };
 
 // The whole run for CurrentWeek on the data set of the current directory:
 // the reporting team (the lowest owner_id), its label in alpt3, the results
 // retrieval, the team weekly report and the league summary as one print job,
 // then, once the job is written whole and when store is set, the week's
-// points of every team of the league.
+// points of every team of the league. A week stored before whose points
+// changed then tells how many teams' points changed and waits for a key.
 WeeklyRunResult run_weekly_report(WeekObserver& observer, bool store);
 
 // The menu's " Print Weekly Report ": the run in its status window.

@@ -2,15 +2,22 @@
 // one way through the week: the retrieval, the scoring of every category,
 // the report and summary as one print job, the week's points stored last.
 #include <cstdio>
+#include <optional>
+#include <span>
 #include <string>
 
 #include <unistd.h>
 
 #include "db/safe_files.h"
 #include "db/store.h"
+#include "league/store_words.h"
+#include "reports/pdf_pages.h"
 #include "reports/print_job.h"
 #include "reports/results_report.h"
+#include "reports/standings_chart.h"
 #include "reports/status_window.h"
+#include "reports/text_format.h"
+#include "season/standings.h"
 #include "season/week.h"
 #include "ui/kit.h"
 #include "weekly/weekly_report.h"
@@ -73,6 +80,39 @@ void no_teams(WeekObserver& o) {
     o.acknowledge(3);
 }
 
+// The store could not be opened: why, in words.
+void cannot_open(WeekObserver& o) {
+    o.failure(1, "Can't open the league's files: " + league::store_failure_text(isam_err, isam_fil),
+              true);
+    o.acknowledge(4);
+}
+
+// The chart page of the week's standings, with the points of this week as
+// the run scored them.
+reports::PdfPagePainter standings_chart_page(const LeagueWeek& lw) {
+    const season::Standings standings = season::standings_after(
+        std::span<const league::OwnerRecord>(lw.teams, static_cast<std::size_t>(lw.team_count())),
+        lw.week);
+    const std::string league_name(reports::RecordText::of(lw.league.league_name));
+    return [standings, league_name, year = season_year](cairo_t* cr) {
+        reports::draw_standings_page(cr, standings, league_name, year);
+    };
+}
+
+// A week stored again whose points changed says so before the run ends,
+// so that a correction never passes unnoticed.
+void tell_points_changed(WeekObserver& o, const LeagueWeek& lw) {
+    const auto n = static_cast<int>(lw.points_changed.size());
+    if (!lw.stored_before || n == 0)
+        return;
+    o.clear();
+    o.progress(1, 2, kAttrInfo, week_message("Week %02d was stored before:", lw.week));
+    o.progress(2, 2, kAttrInfo,
+               n == 1 ? std::string("the points of 1 team changed")
+                      : week_message("the points of %d teams changed", n));
+    o.acknowledge(3);
+}
+
 } // namespace
 
 WeeklyRunResult run_weekly_report(WeekObserver& o, bool store) {
@@ -83,7 +123,12 @@ WeeklyRunResult run_weekly_report(WeekObserver& o, bool store) {
     std::string label_refused;
     streams.label = open_label_file(&label_refused);
 
-    if (!store_opened || store_first(league::kKeyOwnerId, reporting_team_bytes.data()) != 0) {
+    if (!store_opened) {
+        cannot_open(o);
+        result.outcome = WeeklyRun::kNoTeams;
+        return result;
+    }
+    if (store_first(league::kKeyOwnerId, reporting_team_bytes.data()) != 0) {
         no_teams(o);
         if (store_opened)
             store_close();
@@ -135,8 +180,14 @@ WeeklyRunResult run_weekly_report(WeekObserver& o, bool store) {
         result.outcome = WeeklyRun::kStopped;
         return result;
     }
+    // The job's PDF ends with the season standings as a chart (the job
+    // itself is as printed); a job stopped part way has no standings.
+    std::optional<reports::PagesOfNextPdf> chart;
+    if (report != kTeamReportStopped)
+        chart.emplace(std::vector<reports::PdfPagePainter>{standings_chart_page(league_week)});
     // The week's points are stored only once the whole job is on disk.
     const PrintJobResult job = streams.printer.close();
+    chart.reset();
     if (!job.ok) {
         tell_print_job_failure(o, job, kNothingPrinted);
         store_close();
@@ -154,6 +205,10 @@ WeeklyRunResult run_weekly_report(WeekObserver& o, bool store) {
         result.outcome = WeeklyRun::kStoreFailed;
     if (store_close() != 0 && store)
         result.outcome = WeeklyRun::kStoreFailed;
+    if (store) {
+        result.points_changed = static_cast<int>(league_week.points_changed.size());
+        tell_points_changed(o, league_week);
+    }
     return result;
 }
 

@@ -169,6 +169,13 @@ public:
         pending_.push_back({Op::Remove, path, 0, {}});
         return real().remove(path);
     }
+    // A rename after a kill or a cut never happens. One before is done at
+    // once and taken as on the disk: the programs sync its folder right
+    // after it, with no write in between where a cut could fall.
+    int rename_new(const char* from, const char* to) override {
+        if (down_) return 0;
+        return real().rename_new(from, to);
+    }
     int sync(int h) override {
         if (down_) return 0;
         if (mode_ == Mode::Fail && failed_) {

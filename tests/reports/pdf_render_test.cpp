@@ -416,10 +416,12 @@ LineWords pdf_line_words(const std::string& pdf, std::size_t page) {
     return lines;
 }
 
-// Every line of a plain-text job reads whole from its PDF, on its page.
-void expect_job_reads_whole(const std::string& job, const std::string& pdf) {
+// Every line of a plain-text job reads whole from its PDF, on its page; the
+// PDF has added_pages more after them (the weekly report's standings chart).
+void expect_job_reads_whole(const std::string& job, const std::string& pdf,
+                            std::size_t added_pages = 0) {
     const std::vector<LineWords> pages = job_line_words(job);
-    ASSERT_EQ(pdf_words(pdf).size(), pages.size());
+    ASSERT_EQ(pdf_words(pdf).size(), pages.size() + added_pages);
     for (std::size_t p = 0; p < pages.size(); ++p) {
         const LineWords got = pdf_line_words(pdf, p + 1);
         ASSERT_EQ(got.size(), pages[p].size()) << "page " << p + 1;
@@ -595,9 +597,11 @@ TEST(PrintJobPdf, PlainTextWeeklyReportReadsWhole) {
     ASSERT_EQ(job.find('\x1b'), std::string::npos) << "the job holds printer codes";
     const std::string pdf = fs::path(prn).replace_extension(".pdf").string();
 
-    expect_job_reads_whole(job, pdf);
+    // The weekly report's PDF ends with the standings chart.
+    expect_job_reads_whole(job, pdf, 1);
     const std::vector<std::vector<Word>> pages = words_inside_margins(pdf);
     ASSERT_FALSE(pages.empty());
+    EXPECT_NE(find_word(pages.back(), "STANDINGS"), nullptr);
     // The week stamp and the end of a results line in the second column.
     EXPECT_NE(find_word(pages[0], "04-00001"), nullptr);
     EXPECT_NE(find_word(pages[0], "Ford.......67-72-71-75-285"), nullptr);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -49,6 +50,22 @@ TEST(ScoringCli, ScorePrintsTheStandingsAndStoresOnlyWithStore) {
 
     r = run_data_tool("score --store"); // again: the same sheet, the same slot
     EXPECT_EQ(r.out, sheet);
+}
+
+// A name that a spreadsheet would take for a formula is marked in the sheet,
+// as in every export.
+TEST(ScoringCli, ANameThatLooksLikeAFormulaIsMarked) {
+    TempDataSet data;
+    add_week_fixture();
+    league::OwnerRecord adams;
+    league::decode(owner_bytes(1).data(), &adams);
+    std::strcpy(adams.last_name, "=1+2");
+    ASSERT_EQ(league::rewrite_record(league::kOwnerFile, adams), 0);
+    store_close();
+    write_current_week(kFixtureWeek, kFixtureSeason);
+    const ToolRun r = run_data_tool("score");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\n1,1,'=1+2,Pat,1,"), std::string::npos) << r.out;
 }
 
 TEST(ScoringCli, WeekListsFinishersThenCutsPerTour) {

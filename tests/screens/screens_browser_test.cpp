@@ -180,8 +180,8 @@ TEST(BrowserDelete, DeletingTheLastRecordLeavesTheEmptyState) {
     EXPECT_TRUE(data.problems().empty());
 }
 
-// Without golf.par or without a data file: the two lines, a key, and back
-// with the windows removed.
+// Without golf.par or without a data file: the two lines, the second saying
+// why in words, a key, and back with the windows removed.
 TEST(BrowserStore, MissingFileShowsWhyAndReturns) {
     for (const bool par_missing : {true, false}) {
         SCOPED_TRACE(par_missing ? "no golf.par" : "no golfer.dat");
@@ -194,7 +194,9 @@ TEST(BrowserStore, MissingFileShowsWhyAndReturns) {
             ASSERT_EQ(seen.size(), 2u);
             EXPECT_EQ(seen[0].at(kCommandRow, 6), "Could not open ISAM files");
             EXPECT_EQ(seen[0].attr(kCommandRow, 6), 7);
-            EXPECT_EQ(seen[0].at(kCommandRow + 1, 6, 9), "isam_err=");
+            EXPECT_EQ(seen[0].at(kCommandRow + 1, 6),
+                      par_missing ? "no league in this folder: run fairquill-data init [102 0]"
+                                  : "a data file cannot be opened (missing or read-only) [12 5]");
             EXPECT_EQ(seen[0].attr(kCommandRow + 1, 6), 1);
             EXPECT_EQ(seen[1].at(kCommandRow, 0), "");
             EXPECT_EQ(seen[1].at(kRecordTop, 0), "");

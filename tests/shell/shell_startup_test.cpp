@@ -208,6 +208,7 @@ const KeyPath kKeyPaths[] = {
     {"U\rS\r", "Utilities > Select Printer"},
     {"U\rT\r", "Utilities > Test Printer"},
     {"U\rR\r", "Utilities > Rebuild Directions"},
+    {"U\rN\r", "Utilities > New Season"},
 };
 
 TEST_F(MainMenuTest, EveryPathRunsItsHandlerAndTheMenuGoesOnUntilQuit) {

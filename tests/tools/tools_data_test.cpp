@@ -2,6 +2,7 @@
 // files of that folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -14,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "db/store.h"
 #include "league/dataset.h"
+#include "league/store_words.h"
 #include "tests/tools/tool_run.h"
 
 namespace fs = std::filesystem;
@@ -107,7 +110,8 @@ TEST(ToolsData, DryRunSaysWhatEachImportWouldDoAndWritesNothing) {
         for (std::size_t at = dry.out.find("would "); at != std::string::npos; at = dry.out.find("\nwould ", at + 1))
             ++would;
         EXPECT_EQ(static_cast<long>(would), rows + extra) << dry.out;
-        EXPECT_NE(dry.out.find("rows of " + kind + " in in-" + kind + ".csv checked; nothing was written"),
+        EXPECT_NE(dry.out.find(std::to_string(rows) + (rows == 1 ? " row of " : " rows of ") + kind + " in in-" +
+                               kind + ".csv checked; nothing was written"),
                   std::string::npos)
             << dry.out;
         for (const auto& line : some_lines.at(kind)) EXPECT_NE(dry.out.find(line), std::string::npos) << dry.out;
@@ -384,6 +388,21 @@ TEST(ToolsData, CheckReportsAStoreThatCannotOpen) {
         << none.out;
 }
 
+// A data set the store cannot open: the secretary's words for it first (as
+// the screens say them), what it means for the command after them, the
+// codes last.
+TEST(ToolsData, AStoreThatCannotOpenIsSaidInItsWords) {
+    TempDir d;
+    write_text(d.path() / "in.csv", kGolfers);
+    const std::string words = league::store_failure_words(kStoreParUnreadable);
+    const ToolRun imported = tool(d.path(), "import golfers in.csv");
+    EXPECT_EQ(imported.rc, 1);
+    EXPECT_EQ(imported.err, "import: " + words + ": nothing was imported (isam_err=102 isam_fil=0)\n");
+    const ToolRun exported = tool(d.path(), "export golfers");
+    EXPECT_EQ(exported.rc, 1);
+    EXPECT_EQ(exported.err, "export: " + words + ": nothing was exported (isam_err=102 isam_fil=0)\n");
+}
+
 TEST(ToolsData, DemoSeasonLoadsCleanly) {
     TempDir d;
     const fs::path scratch = d.path() / "scratch";
@@ -411,6 +430,33 @@ TEST(ToolsData, DemoSeasonLoadsCleanly) {
     EXPECT_NE(refused.rc, 0);
     EXPECT_EQ(read_text(other / "notes.txt"), "mine");
     EXPECT_EQ(snapshot(other).size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// A FIFO planted at the folder's own files: fairquill-data does not wait on
+// it, and says what stands there.
+TEST(ToolsData, APlantedFifoIsNamedAndNeverWaitedOn) {
+    struct Case {
+        const char* file;
+        const char* command;
+        const char* told;
+    } cases[] = {
+        {"curwk.dat", "report results", "report: curwk.dat is a named pipe, not a file: it was not read"},
+        {"curwk.dat", "week", "week: curwk.dat is a named pipe, not a file: it was not read"},
+        {"qvlprint.dat", "report results", "report: qvlprint.dat is a named pipe, not a file: it was not read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " for " + c.command);
+        TempDir d;
+        ASSERT_EQ(tool(d.path(), "init").rc, 0);
+        ASSERT_EQ(::mkfifo((d.path() / c.file).c_str(), 0644), 0);
+        const ToolRun r = run_in(d.path(), "timeout 10 '" + kTool + "' " + c.command);
+        EXPECT_NE(r.rc, 124) << "waited on the FIFO";
+        EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err;
+    }
 }
 
 } // namespace

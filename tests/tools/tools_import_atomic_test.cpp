@@ -9,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <chrono>
 #include <filesystem>
@@ -19,6 +22,8 @@
 #include <vector>
 
 #include "db/io.h"
+#include "db/store.h"
+#include "league/store_words.h"
 #include "tests/tools/tool_run.h"
 #include "tools/data_transfer.h"
 #include "tests/failing_io.h"
@@ -103,14 +108,20 @@ TEST(ToolsImportAtomic, KilledAtAnyMomentTheSetIsAsBeforeOrAsAfter) {
         set_up(t, pristine.path());
         const std::string before = contents(pristine.path());
         // The import run to its end gives the set after it, and how long it
-        // takes here, to spread the kills over it.
+        // takes here, to spread the kills over it: the quickest of three
+        // runs, so that a busy moment of the machine does not spread the
+        // kills past the imports' ends.
         TempDir whole;
-        copy_files(pristine.path(), whole.path());
-        const auto start = std::chrono::steady_clock::now();
-        ASSERT_EQ(tool(whole.path(), "import " + t.kind + " in.csv").rc, 0);
-        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
-                              std::chrono::steady_clock::now() - start)
-                              .count();
+        long took = 0;
+        for (int run = 0; run < 3; ++run) {
+            copy_files(pristine.path(), whole.path());
+            const auto start = std::chrono::steady_clock::now();
+            ASSERT_EQ(tool(whole.path(), "import " + t.kind + " in.csv").rc, 0);
+            const long us = static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                  std::chrono::steady_clock::now() - start)
+                                                  .count());
+            took = run == 0 ? us : std::min(took, us);
+        }
         const std::string after = contents(whole.path());
         ASSERT_NE(after, before);
         TempDir trial;
@@ -152,19 +163,55 @@ TEST(ToolsImportAtomic, KilledAtAnyMomentTheSetIsAsBeforeOrAsAfter) {
                 killed_early, repaired, finished);
 }
 
-// Fails every write from the at-th one on with ENOSPC, as a full disk does.
-class FullDiskIO final : public fqtest::FailingWritesIO {
+// What the process writes to its standard error while the object lives.
+class CaughtStderr {
 public:
-    int at = 0;
-    int writes = 0;
+    CaughtStderr() {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        std::FILE* f = std::tmpfile();
+        file_ = f;
+        dup2(fileno(f), 2);
+    }
+    ~CaughtStderr() { release(); }
+    std::string text() {
+        release();
+        std::string out;
+        std::rewind(file_);
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, file_)) > 0;) out.append(buf, n);
+        return out;
+    }
 
 private:
-    // Removing a file needs no room: it never fails.
-    int fault(Write w) override {
-        if (w == Write::kRemove || ++writes < at) return 0;
-        return ENOSPC;
+    void release() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
     }
+    int saved_ = -1;
+    std::FILE* file_ = nullptr;
 };
+
+// A failure of the store is said in words first, then what it means for
+// the import, the codes last: "import: WORDS: ... (...isam_err=N
+// isam_fil=M)", WORDS being the secretary's words for N, as the screens
+// say them.
+void expect_store_words_first(const std::string& err) {
+    std::size_t lines = 0;
+    for (std::size_t at = 0, end; (end = err.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = err.substr(at, end - at);
+        const std::size_t code = line.find("isam_err=");
+        if (code == std::string::npos) continue;
+        ++lines;
+        const int n = std::atoi(line.c_str() + code + 9);
+        EXPECT_EQ(line.rfind("import: " + league::store_failure_words(n) + ": ", 0), 0u) << line;
+        EXPECT_TRUE(line.ends_with(")")) << line;
+    }
+    EXPECT_GT(lines, 0u) << err;
+}
 
 // The disk full at each write of an import in turn: refused, and the set as
 // it was; with room for every write, imported.
@@ -183,14 +230,22 @@ TEST(ToolsImportAtomic, AFullDiskAtAnyWriteLeavesTheSetAsItWas) {
         ASSERT_EQ(tool(whole.path(), "import " + kind + " in.csv").rc, 0);
         const std::string after = contents(whole.path());
         fqtest::ScratchDir trial("fq-full", true); // the current directory, for import_csv
-        int refused = 0, saved_then_full = 0;
+        int refused = 0, saved_then_full = 0, nothing_imported = 0;
         for (int at = 1;; ++at) {
             copy_files(pristine.path(), trial.path());
-            FullDiskIO io;
+            fqtest::FullDiskIO io;
             io.at = at;
             db::set_store_io(&io);
+            CaughtStderr caught;
             const int rc = import_csv(kind.c_str(), "in.csv", false, nullptr);
             db::set_store_io(nullptr);
+            const std::string err = caught.text();
+            if (rc != 0) {
+                expect_store_words_first(err);
+                if (err.find("import: " + league::store_failure_words(kStoreWriteFailed) + ": nothing was imported (") !=
+                    std::string::npos)
+                    ++nothing_imported;
+            }
             if (rc == 0) {
                 EXPECT_GT(io.writes, 0);
                 EXPECT_LT(io.writes, at); // every write had room
@@ -210,6 +265,7 @@ TEST(ToolsImportAtomic, AFullDiskAtAnyWriteLeavesTheSetAsItWas) {
             ASSERT_LT(at, 5000) << "the import never got through";
         }
         EXPECT_GT(refused - saved_then_full, 0);
+        EXPECT_GT(nothing_imported, 0); // a write of the batch itself failed, and it was rolled back
     }
 }
 

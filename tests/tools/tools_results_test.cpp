@@ -1,6 +1,8 @@
 // The week's results imported by the golfers' names, and --dry-run.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -22,6 +24,9 @@ const std::string kGolfers =
     "5,3,Ortiz,Luis,55,0,0,0,0,0,0,0\n";
 const std::string kHead = "tour,last_name,first_name,round1,round2,round3,round4,round5,money,place\n";
 
+const std::string kTournamentHead = "tour,start_year,start_month,start_day,end_year,end_month,end_day,rounds,par1,"
+                                    "par2,par3,par4,par5,tournament_type,name,location\n";
+
 // A data set of kGolfers with curwk.dat at week 7 of 1991.
 void make_set(const fs::path& dir) {
     ASSERT_EQ(tool(dir, "init").rc, 0);
@@ -29,9 +34,19 @@ void make_set(const fs::path& dir) {
     write_text(dir / "curwk.dat", std::string("\x07\x00\xC7\x07", 4));
 }
 
+// A tournament of four rounds of each tour, ending in week 7 of 1991, so
+// that the week's results count.
+void add_week_7_tournaments(const fs::path& dir) {
+    std::string csv = kTournamentHead;
+    for (const char* tour : {"1", "2", "3"})
+        csv += std::string(tour) + ",91,2,14,91,2,17,4,72,72,72,72,0,1,Open " + tour + ",Here\n";
+    ASSERT_EQ(import(dir, "tournaments", csv).rc, 0);
+}
+
 TEST(ToolsResults, RowsFindTheirGolferByNameAndGoToTheCurrentWeek) {
     TempDir d;
     make_set(d.path());
+    add_week_7_tournaments(d.path());
     // Case and blanks around a name do not matter; a last name alone is
     // enough when the tour has one golfer of that name.
     const std::string csv = kHead +
@@ -137,6 +152,17 @@ TEST(ToolsResults, BadRowsRefuseTheWholeFile) {
             << r.err;
         EXPECT_EQ(snapshot(d.path()), before);
     }
+    // A named pipe at curwk.dat is not waited on.
+    write_text(d.path() / "in.csv", kHead + good);
+    fs::remove(d.path() / "curwk.dat");
+    ASSERT_EQ(mkfifo((d.path() / "curwk.dat").c_str(), 0600), 0);
+    const ToolRun fifo = run_in(d.path(), "timeout 10 '" + kTool + "' import results in.csv");
+    EXPECT_EQ(fifo.rc, 1);
+    EXPECT_NE(fifo.err.find("line 1: the file has no week column and curwk.dat is a named pipe, not a file"),
+              std::string::npos)
+        << fifo.err;
+    fs::remove(d.path() / "curwk.dat");
+    fs::remove(d.path() / "in.csv");
     expect_sound(d.path());
 }
 
@@ -149,8 +175,7 @@ TEST(ToolsResults, RoundsBeyondTheWeeksTournamentAreRefused) {
     // Tour 1: 3 rounds ending in week 7 of 1991; tour 3: 4 rounds ending in
     // week 10; tour 2 has none.
     ASSERT_EQ(import(d.path(), "tournaments",
-                     "tour,start_year,start_month,start_day,end_year,end_month,end_day,rounds,par1,"
-                     "par2,par3,par4,par5,tournament_type,name,location\n"
+                     kTournamentHead +
                      "1,91,2,15,91,2,17,3,72,72,72,0,0,1,Desert Classic,Palm Springs\n"
                      "3,91,3,7,91,3,10,4,72,72,72,72,0,1,Gulf Open,Tampa\n")
                   .rc,
@@ -209,6 +234,7 @@ TEST(ToolsResults, ManyGolfersAreFoundByNameInAnyRowOrder) {
                    ",30,0,0,0,0,0,0,0\n";
     ASSERT_EQ(import(d.path(), "golfers", golfers).rc, 0);
     write_text(d.path() / "curwk.dat", std::string("\x07\x00\xC7\x07", 4));
+    add_week_7_tournaments(d.path());
 
     std::string csv = kHead, expected = "golfer_id,week,round1,round2,round3,round4,round5,money,place\n";
     for (int i = 300; i >= 1; --i) // highest ID first
@@ -243,6 +269,87 @@ TEST(ToolsResults, ManyGolfersAreFoundByNameInAnyRowOrder) {
               std::string::npos)
         << lee.err;
     expect_sound(d.path());
+}
+
+// Only the columns that name the golfer and round1 are needed: a round or
+// money left out is 0, a place left out stays as the golfer's week holds it.
+TEST(ToolsResults, ColumnsLeftOutAreZeroOrKept) {
+    TempDir d;
+    make_set(d.path());
+    add_week_7_tournaments(d.path());
+    const std::string exported = "golfer_id,week,round1,round2,round3,round4,round5,money,place\n";
+    ASSERT_EQ(import(d.path(), "results", kHead + "1,Smith,John,70,70,70,70,0,5000,3\n1,Smith,Jane,70,70,70,70,0,50,9\n").rc,
+              0);
+    struct Case {
+        std::string csv, results;
+    };
+    const std::vector<Case> cases = {
+        {"tour,last_name,first_name,round1\n1,Smith,John,-1\n",
+         "1,7,-1,0,0,0,0,0,3\n2,7,70,70,70,70,0,50,9\n"},
+        {"tour,last_name,first_name,round1,round2,money\n1,Smith,John,68,69,900\n",
+         "1,7,68,69,0,0,0,900,3\n2,7,70,70,70,70,0,50,9\n"},
+        {"golfer_id,round1,place\n2,71,1\n", "1,7,70,70,70,70,0,5000,3\n2,7,71,0,0,0,0,0,1\n"},
+    };
+    TempDir pristine;
+    for (const auto& e : fs::directory_iterator(d.path())) fs::copy_file(e.path(), pristine.path() / e.path().filename());
+    for (const Case& c : cases) {
+        for (const auto& e : fs::directory_iterator(pristine.path()))
+            fs::copy_file(e.path(), d.path() / e.path().filename(), fs::copy_options::overwrite_existing);
+        const ToolRun r = import(d.path(), "results", c.csv);
+        ASSERT_EQ(r.rc, 0) << c.csv << r.err;
+        EXPECT_EQ(tool(d.path(), "export results").out, exported + c.results) << c.csv;
+    }
+    const auto before = snapshot(d.path());
+    const ToolRun no_round1 = import(d.path(), "results", "tour,last_name,first_name,round2\n1,Smith,John,70\n");
+    EXPECT_EQ(no_round1.rc, 1);
+    EXPECT_NE(no_round1.err.find("line 1: column 'round1' is missing"), std::string::npos) << no_round1.err;
+    EXPECT_EQ(snapshot(d.path()), before);
+}
+
+// Rows that will count for nothing come in, with a warning on stderr (the
+// dry run's too) and a note on the dry run's line, the rows counted in
+// words that agree with their number.
+TEST(ToolsResults, RowsThatWillCountForNothingAreWarnedOf) {
+    TempDir d;
+    make_set(d.path());
+    add_week_7_tournaments(d.path());
+    const std::string wh = "tour,last_name,first_name,week,round1,round2,round3,round4,round5,money,place\n";
+    struct Case {
+        std::string rows, warnings, note; // note: what the dry run's line of the first row ends in, if any
+    };
+    const std::vector<Case> cases = {
+        {"1,Smith,John,7,70,71,72,73,0,500,1\n", "", ""},
+        {"1,Smith,John,7,0,0,0,0,0,500,0\n",
+         "import: warning: the money and later rounds of 1 row will count for nothing: round1 0 means the golfer "
+         "did not play (line 2)\n",
+         " (the money and later rounds count for nothing: round1 0, the golfer did not play)\n"},
+        {"1,Smith,John,7,-1,70,0,0,0,0,0\n2,Smith,Ann,7,-1,0,0,0,0,10,0\n",
+         "import: warning: the later rounds and money of 2 rows will count for nothing: round1 -1 is a missed cut "
+         "(lines 2, 3)\n",
+         " (the later rounds and money count for nothing after a missed cut)\n"},
+        {"1,Smith,John,8,70,0,0,0,0,0,0\n1,Smith,Jane,8,70,0,0,0,0,0,0\n3,Ortiz,Luis,8,0,0,0,0,0,0,0\n"
+         "3,Ortiz,Luis,7,0,0,0,0,0,9,0\n",
+         "import: warning: the money and later rounds of 1 row will count for nothing: round1 0 means the golfer "
+         "did not play (line 5)\n"
+         "import: warning: 2 rows will count for nothing: tour 1 has no tournament in week 8 (lines 2, 3)\n",
+         ": round1 0 -> 70 (counts for nothing: tour 1 has no tournament in week 8)\n"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun dry = import(d.path(), "results", wh + c.rows, "--dry-run");
+        ASSERT_EQ(dry.rc, 0) << dry.err;
+        EXPECT_EQ(dry.err, c.warnings);
+        const std::string first_line = dry.out.substr(0, dry.out.find('\n') + 1);
+        if (c.note.empty())
+            EXPECT_EQ(first_line.find("nothing"), std::string::npos) << first_line;
+        else
+            EXPECT_TRUE(first_line.ends_with(c.note)) << first_line;
+        const ToolRun r = import(d.path(), "results", wh + c.rows);
+        ASSERT_EQ(r.rc, 0) << r.err;
+        EXPECT_EQ(r.err, c.warnings);
+        const long rows = std::count(c.rows.begin(), c.rows.end(), '\n');
+        EXPECT_EQ(r.out, "import: " + std::to_string(rows) + (rows == 1 ? " row" : " rows") +
+                             " of results imported from in-results.csv\n");
+    }
 }
 
 } // namespace

@@ -97,7 +97,10 @@ TEST(ReportCli, FailuresAreLinesAndAnExitStatus) {
     std::rename("golf.par", "golf.par.away");
     r = run_data_tool("report weekly");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("report: There are no TEAMS defined yet\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("report: Can't open the league's files: no league in this folder: run "
+                         "fairquill-data init [102 0]\n"),
+              std::string::npos)
+        << r.err;
     r = run_data_tool("report results");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("report: Can't open ISAM files !\n"), std::string::npos) << r.err;

@@ -324,3 +324,18 @@ TEST_F(WeeklyRunTest, ALinkAtTheLabelFileIsRefusedAndNothingIsWrittenThroughIt) 
     EXPECT_TRUE(print_folder_files().empty());
     EXPECT_EQ(owner(1), before);
 }
+
+// A folder where the store cannot be opened says why, not that there are no
+// teams: here golf.par is gone.
+TEST_F(WeeklyRunTest, AStoreThatCannotBeOpenedIsToldInWords) {
+    if (store_is_open())
+        store_close();
+    std::filesystem::rename("golf.par", "golf.par.away");
+    const WeeklyRunResult r = run_weekly_report(recorder, true);
+    std::filesystem::rename("golf.par.away", "golf.par");
+    EXPECT_EQ(r.outcome, WeeklyRun::kNoTeams);
+    EXPECT_EQ(recorder.messages,
+              (std::vector<std::string>{"Can't open the league's files: no league in this folder: "
+                                        "run fairquill-data init [102 0]"}));
+    EXPECT_TRUE(print_folder_files().empty());
+}

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 extern char** environ;
 
 #include "db/safe_files.h"
+#include "reports/pdf_pages.h"
 #include "reports/print_job.h"
 #include "ui/cp437.h"
 #include "ui/kit.h"
@@ -309,19 +311,51 @@ std::string base_name(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
 }
 
+// The pages named for the job's PDF, as the renderer reads them on its
+// input: in a file of memory, which the renderer reads from the start
+// whenever it comes to it. -1 when there are none (or no memory for them).
+int pages_for_renderer() {
+    const std::vector<reports::AddedPage> pages = reports::take_pages_of_next_pdf();
+    if (pages.empty())
+        return -1;
+    const std::string bytes = reports::pages_bytes(pages);
+    const int fd = ::memfd_create("fairquill-pdf pages", MFD_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
 // Starts the renderer on the job; false with the reason in *error.
 bool start_drawing(const std::string& job, const std::string& pdf, std::string* error) {
     const std::string program = renderer();
+    const int pages = pages_for_renderer();
     int said[2];
     if (::pipe2(said, O_CLOEXEC) != 0) {
         *error = "can't run " + program + ": " + std::strerror(errno);
+        if (pages >= 0)
+            ::close(pages);
         return false;
     }
-    // No input, no output but the reason of a failure, and none of the
-    // program's files (its data files, the league's lock).
+    // No input but the pages, no output but the reason of a failure, and
+    // none of the program's files (its data files, the league's lock).
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (pages >= 0)
+        posix_spawn_file_actions_adddup2(&files, pages, STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&files, said[1], STDERR_FILENO);
     posix_spawn_file_actions_addclosefrom_np(&files, STDERR_FILENO + 1);
@@ -339,13 +373,17 @@ bool start_drawing(const std::string& job, const std::string& pdf, std::string* 
     posix_spawnattr_setsigdefault(&attr, &signals);
     posix_spawnattr_setflags(&attr,
                              POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char pages_option[] = "--pages";
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(job.c_str()),
-                    const_cast<char*>(pdf.c_str()), nullptr};
+                    const_cast<char*>(pdf.c_str()), pages >= 0 ? pages_option : nullptr,
+                    nullptr};
     pid_t pid = 0;
     const int rc = ::posix_spawn(&pid, program.c_str(), &files, &attr, argv, environ);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&files);
     ::close(said[1]);
+    if (pages >= 0)
+        ::close(pages);
     if (rc != 0) {
         ::close(said[0]);
         *error = "can't run " + program + ": " + std::strerror(rc);

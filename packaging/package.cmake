@@ -1,5 +1,6 @@
 # What `cpack -G DEB` (run in the build folder) puts in the Debian package:
-# the three programs, a man page each, the README and the demo league.
+# the three programs, a man page each, the renderer that draws fairquill's
+# PDFs, the README and the demo league.
 include(GNUInstallDirs)
 
 foreach(program fairquill fairquill-data qvlmend)
@@ -7,6 +8,11 @@ foreach(program fairquill fairquill-data qvlmend)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
+# The renderer is fairquill's own helper, not a command: it goes where
+# fairquill looks for it (reports/CMakeLists.txt), /usr/libexec/fairquill.
+if(TARGET fairquill-pdf)
+  install(TARGETS fairquill-pdf RUNTIME DESTINATION ${FQ_RENDERER_INSTALL_DIR})
+endif()
 
 # Man pages go in compressed, as Debian keeps them.
 set(fq_man_pages)

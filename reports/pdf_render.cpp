@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "db/safe_files.h"
+#include "reports/standings_chart.h"
 #include "ui/cp437.h"
 
 namespace reports {
@@ -409,6 +410,31 @@ class PdfPainter {
     std::string utf8_;
 };
 
+// The kinds of page a job's PDF may end with, each with the painter of its
+// data.
+struct AddedPageKind {
+    const char* kind;
+    bool (*painter)(std::string_view data, PdfPagePainter* painter);
+};
+constexpr AddedPageKind kAddedPageKinds[] = {
+    {kStandingsPage, standings_page_painter},
+};
+
+bool painters_of(const std::vector<AddedPage>& pages, std::vector<PdfPagePainter>* painters,
+                 std::string* error) {
+    for (const AddedPage& page : pages) {
+        const auto kind = std::find_if(std::begin(kAddedPageKinds), std::end(kAddedPageKinds),
+                                       [&](const AddedPageKind& k) { return page.kind == k.kind; });
+        PdfPagePainter painter;
+        if (kind == std::end(kAddedPageKinds) || !kind->painter(page.data, &painter)) {
+            *error = "the " + page.kind + " page to end the PDF with does not read";
+            return false;
+        }
+        painters->push_back(std::move(painter));
+    }
+    return true;
+}
+
 // The job is read only when it is a regular file (a FIFO at its name would
 // hang the program, a link could show another's file).
 bool read_file(const std::string& path, std::string* bytes, std::string* error) {
@@ -508,8 +534,11 @@ bool render_job_file(const std::string& job_path, const std::string& pdf_path, s
     std::string job;
     if (!read_file(job_path, &job, error))
         return false;
+    std::vector<PdfPagePainter> pages;
+    if (!painters_of(take_pages_of_next_pdf(), &pages, error))
+        return false;
     std::string pdf;
-    if (!draw_pdf(interpret_print_job(job), &pdf, error, take_pages_of_next_pdf()))
+    if (!draw_pdf(interpret_print_job(job), &pdf, error, pages))
         return false;
     return write_file(pdf_path, pdf, error);
 }

@@ -114,7 +114,7 @@ bool draw_pdf(const PrintDocument& doc, std::string* pdf, std::string* error,
 // Reads the job file, draws it and writes the PDF to pdf_path (through a
 // temporary file beside it, so that a failed write never leaves half a PDF).
 // The pages named for the next PDF (reports/pdf_pages.h) end it. Returns
-// false with a reason in *error.
+// false with a reason in *error (a page named that does not read is one).
 bool render_job_file(const std::string& job_path, const std::string& pdf_path, std::string* error);
 
 } // namespace reports

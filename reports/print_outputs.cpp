@@ -1,8 +1,11 @@
 #include "reports/print_outputs.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,11 +16,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <utility>
 
 #include <fmt/format.h>
 
+extern char** environ;
+
 #include "db/safe_files.h"
-#include "reports/pdf_render.h"
+#include "reports/pdf_pages.h"
 #include "reports/print_job.h"
 #include "ui/cp437.h"
 #include "ui/kit.h"
@@ -267,33 +274,284 @@ std::string pdf_path_of_job(const std::string& prn_path) {
     return prn_path + ".pdf";
 }
 
-PrintJobOutputs finish_print_job_outputs(const std::string& prn_path, int timeout_ms,
-                                         const PrintCommandWatch& watch) {
+// ---- the drawing of the PDFs ---------------------------------------------
+
+namespace {
+
+PdfDrawer in_process_drawer = nullptr;
+std::string chosen_renderer; // "": the one beside the running program
+
+// A PDF the renderer is drawing in the background.
+struct Drawing {
+    pid_t pid = 0;
+    int said = -1; // the read end of its standard error
+    std::string job, pdf;
+    std::string text; // what it has said
+};
+std::vector<Drawing> drawings;   // oldest first
+std::vector<std::string> untold; // what the ended drawings came to, not yet taken
+
+enum class Pdf { kWritten, kDrawing, kFailed };
+
+std::string running_program_folder() {
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof path))
+        return ".";
+    const std::string exe(path, static_cast<std::size_t>(n));
+    const std::size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? "." : exe.substr(0, std::max<std::size_t>(slash, 1));
+}
+
+std::string renderer() {
+    return chosen_renderer.empty() ? pdf_renderer_of(running_program_folder()) : chosen_renderer;
+}
+
+std::string base_name(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+// The pages named for the job's PDF, as the renderer reads them on its
+// input: in a file of memory, which the renderer reads from the start
+// whenever it comes to it. -1 when there are none (or no memory for them).
+int pages_for_renderer() {
+    const std::vector<reports::AddedPage> pages = reports::take_pages_of_next_pdf();
+    if (pages.empty())
+        return -1;
+    const std::string bytes = reports::pages_bytes(pages);
+    const int fd = ::memfd_create("fairquill-pdf pages", MFD_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
+// Starts the renderer on the job; false with the reason in *error.
+bool start_drawing(const std::string& job, const std::string& pdf, std::string* error) {
+    const std::string program = renderer();
+    const int pages = pages_for_renderer();
+    int said[2];
+    if (::pipe2(said, O_CLOEXEC) != 0) {
+        *error = "can't run " + program + ": " + std::strerror(errno);
+        if (pages >= 0)
+            ::close(pages);
+        return false;
+    }
+    // No input but the pages, no output but the reason of a failure, and
+    // none of the program's files (its data files, the league's lock).
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    if (pages >= 0)
+        posix_spawn_file_actions_adddup2(&files, pages, STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&files, said[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&files, STDERR_FILENO + 1);
+    // A process group of its own, so that what ends the program (its
+    // terminal hung up, an interrupt) does not cut a drawing short: a PDF
+    // being drawn when the program ends is finished all the same.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setpgroup(&attr, 0);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attr, &signals);
+    for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGCHLD})
+        sigaddset(&signals, sig);
+    posix_spawnattr_setsigdefault(&attr, &signals);
+    posix_spawnattr_setflags(&attr,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char pages_option[] = "--pages";
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(job.c_str()),
+                    const_cast<char*>(pdf.c_str()), pages >= 0 ? pages_option : nullptr,
+                    nullptr};
+    pid_t pid = 0;
+    const int rc = ::posix_spawn(&pid, program.c_str(), &files, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&files);
+    ::close(said[1]);
+    if (pages >= 0)
+        ::close(pages);
+    if (rc != 0) {
+        ::close(said[0]);
+        *error = "can't run " + program + ": " + std::strerror(rc);
+        return false;
+    }
+    ::fcntl(said[0], F_SETFL, O_NONBLOCK);
+    drawings.push_back({pid, said[0], job, pdf, ""});
+    return true;
+}
+
+// Takes in what the renderer has said (kept up to a few lines).
+void read_said(Drawing& d) {
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(d.said, buf, sizeof buf)) > 0)
+        if (d.text.size() < 4096)
+            d.text.append(buf, static_cast<std::size_t>(n));
+}
+
+// Why an ended drawing made no PDF, "" when it made it: the first line the
+// renderer said, or how it ended.
+std::string drawing_failure(const Drawing& d, bool reaped, int status) {
+    if (!reaped) // ended unseen (reaped by another): its PDF tells
+        return std::filesystem::exists(d.pdf) ? "" : "the renderer ended without a word";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return "";
+    const std::string first = trim(d.text.substr(0, d.text.find('\n')));
+    if (!first.empty())
+        return first;
+    const std::string name = base_name(renderer());
+    return WIFEXITED(status) ? fmt::format("{} failed (exit code {})", name, WEXITSTATUS(status))
+                             : fmt::format("{} ended by signal {}", name, WTERMSIG(status));
+}
+
+std::string no_pdf_message(const std::string& job, const std::string& why) {
+    return "No PDF of " + job + " (the job is kept): " + why;
+}
+
+// Whether the drawing has ended; if so it is taken off the list, with why it
+// failed in *failure ("" when its PDF is written).
+bool drawing_ended(std::size_t i, std::string* failure) {
+    Drawing& d = drawings[i];
+    read_said(d);
+    int status = 0;
+    pid_t w;
+    do
+        w = ::waitpid(d.pid, &status, WNOHANG);
+    while (w < 0 && errno == EINTR);
+    if (w == 0)
+        return false;
+    read_said(d); // what it said on its way out
+    ::close(d.said);
+    *failure = drawing_failure(d, w == d.pid, status);
+    drawings.erase(drawings.begin() + static_cast<std::ptrdiff_t>(i));
+    return true;
+}
+
+// The ended drawings off the list, their failures kept for take_pdf_failures.
+void collect_ended_drawings() {
+    for (std::size_t i = 0; i < drawings.size();) {
+        const std::string job = drawings[i].job;
+        std::string failure;
+        if (!drawing_ended(i, &failure)) {
+            ++i;
+            continue;
+        }
+        if (!failure.empty())
+            untold.push_back(no_pdf_message(job, failure));
+    }
+}
+
+// Waits for the renderer's drawing of the latest job, watched as a printer
+// command is; one that takes longer than timeout_ms is stopped.
+Pdf finish_drawing(int timeout_ms, const PrintCommandWatch& watch, std::string* error) {
+    const pid_t pid = drawings.back().pid;
+    const std::string pdf = drawings.back().pdf;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    bool hung_up = false; // its standard error is closed: it is on its way out
+    for (;;) {
+        const auto it = std::find_if(drawings.begin(), drawings.end(),
+                                     [&](const Drawing& d) { return d.pid == pid; });
+        if (it == drawings.end()) { // collected meanwhile, and told as the others are
+            *error = "the renderer ended without a word";
+            return std::filesystem::exists(pdf) ? Pdf::kWritten : Pdf::kFailed;
+        }
+        if (drawing_ended(static_cast<std::size_t>(it - drawings.begin()), error))
+            return error->empty() ? Pdf::kWritten : Pdf::kFailed;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(-pid, SIGKILL);
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            ::close(it->said);
+            drawings.erase(it);
+            *error = fmt::format("the drawing did not finish within {:g} seconds and was stopped",
+                                 timeout_ms / 1000.0);
+            return Pdf::kFailed;
+        }
+        // A signal that ends the program ends it here; the drawing goes on.
+        if (watch.waiting)
+            watch.waiting();
+        if (hung_up) {
+            ::poll(nullptr, 0, 1);
+        } else {
+            pollfd p{it->said, POLLIN, 0};
+            if (::poll(&p, 1, 50) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0)
+                hung_up = true;
+        }
+    }
+}
+
+// Draws the job's PDF in this process (kWritten or kFailed), or starts the
+// renderer on it (kDrawing, or kFailed when it cannot be run).
+Pdf draw_job_pdf(const std::string& prn_path, const std::string& pdf, std::string* error) {
+    if (in_process_drawer != nullptr)
+        return in_process_drawer(prn_path, pdf, error) ? Pdf::kWritten : Pdf::kFailed;
+    return start_drawing(prn_path, pdf, error) ? Pdf::kDrawing : Pdf::kFailed;
+}
+
+// The outputs of a job. With pdf_in_background the renderer's drawing is
+// left running, unless the printer command is to get the PDF: then it is
+// finished for it while the screen says the job is being sent.
+PrintJobOutputs finish_outputs(const std::string& prn_path, int timeout_ms,
+                               const PrintCommandWatch& watch, bool pdf_in_background) {
     PrintJobOutputs out;
     std::vector<std::string>& messages = out.messages;
     const std::string pdf = pdf_path_of_job(prn_path);
-    std::string error;
-    out.pdf_written = reports::render_job_file(prn_path, pdf, &error);
-    if (!out.pdf_written)
-        messages.push_back("No PDF of " + prn_path + " (the job is kept): " + error);
-
     PrintConf conf;
-    switch (read_print_conf(kPrintConfFile, &conf, &error)) {
+    std::string conf_error;
+    const PrintConfStatus conf_status = read_print_conf(kPrintConfFile, &conf, &conf_error);
+    const bool command_takes_pdf = conf_status == PrintConfStatus::kRead && conf.send_pdf;
+
+    std::string error;
+    Pdf made = draw_job_pdf(prn_path, pdf, &error);
+    // The job is on its way to the printer from here on when the command is
+    // to get the PDF.
+    const bool announced = made == Pdf::kDrawing && command_takes_pdf;
+    if (announced && watch.sending)
+        watch.sending(true);
+    if (made == Pdf::kDrawing && (command_takes_pdf || !pdf_in_background))
+        made = finish_drawing(kPdfDrawingTimeoutMs, watch, &error);
+    const auto end_of_sending = [&] {
+        if (announced && watch.sending)
+            watch.sending(false);
+    };
+    out.pdf_written = made == Pdf::kWritten;
+    out.pdf_drawing = made == Pdf::kDrawing;
+    if (made == Pdf::kFailed)
+        messages.push_back(no_pdf_message(prn_path, error));
+
+    switch (conf_status) {
     case PrintConfStatus::kAbsent:
         return out;
     case PrintConfStatus::kInvalid:
-        messages.push_back(error + "; the job was not sent to a printer");
+        messages.push_back(conf_error + "; the job was not sent to a printer");
         out.not_sent = true;
         return out;
     case PrintConfStatus::kRead:
         break;
     }
     if (conf.send_pdf && !out.pdf_written) {
+        end_of_sending();
         messages.push_back("The job was not sent to " + conf.command[0] + ": it has no PDF");
         out.not_sent = true;
         return out;
     }
-    if (watch.sending)
+    if (!announced && watch.sending)
         watch.sending(true);
     const std::string failure =
         run_print_command(conf.command, conf.send_pdf ? pdf : prn_path, timeout_ms, watch);
@@ -306,12 +564,65 @@ PrintJobOutputs finish_print_job_outputs(const std::string& prn_path, int timeou
     return out;
 }
 
+} // namespace
+
+void draw_pdfs_in_process(PdfDrawer drawer) {
+    in_process_drawer = drawer;
+}
+
+void draw_pdfs_with_program(std::string renderer) {
+    chosen_renderer = std::move(renderer);
+}
+
+std::string pdf_renderer_of(const std::string& program_folder) {
+    const std::string beside = program_folder + "/" + kPdfRenderer;
+    const std::string installed =
+        program_folder + "/" FQ_RENDERER_FROM_BINDIR "/" + std::string(kPdfRenderer);
+    if (::access(beside.c_str(), X_OK) != 0 && ::access(installed.c_str(), X_OK) == 0)
+        return installed;
+    return beside;
+}
+
+bool pdfs_being_drawn() {
+    collect_ended_drawings();
+    return !drawings.empty();
+}
+
+std::vector<std::string> take_pdf_failures() {
+    collect_ended_drawings();
+    return std::exchange(untold, {});
+}
+
+std::vector<std::string> wait_for_pdfs(int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (collect_ended_drawings(); !drawings.empty(); collect_ended_drawings()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        // Each drawing's standard error closes as it ends.
+        std::vector<pollfd> said;
+        for (const Drawing& d : drawings)
+            said.push_back({d.said, POLLIN, 0});
+        if (::poll(said.data(), said.size(), static_cast<int>(std::min<long>(left.count(), 50))) >
+            0)
+            ::poll(nullptr, 0, 1); // a closed one: the process is a moment from its end
+    }
+    return take_pdf_failures();
+}
+
+PrintJobOutputs finish_print_job_outputs(const std::string& prn_path, int timeout_ms,
+                                         const PrintCommandWatch& watch) {
+    return finish_outputs(prn_path, timeout_ms, watch, false);
+}
+
 std::vector<std::string> finish_print_job(const std::string& prn_path, int timeout_ms) {
     return finish_print_job_outputs(prn_path, timeout_ms).messages;
 }
 
 std::string printed_outcome(const std::string& prn_path, const PrintJobOutputs& outputs) {
-    return fmt::format("Printed: {}{}{}", prn_path, outputs.pdf_written ? " (and .pdf)" : "",
+    return fmt::format("Printed: {}{}{}", prn_path,
+                       outputs.pdf_written || outputs.pdf_drawing ? " (and .pdf)" : "",
                        outputs.sent       ? ", sent to the printer"
                        : outputs.not_sent ? ", not sent to the printer"
                                           : "");
@@ -321,9 +632,11 @@ void attach_print_job_outputs(std::function<void(const std::string&)> notify,
                               PrintCommandWatch watch) {
     set_print_job_hook(
         [notify = std::move(notify), watch = std::move(watch)](const std::string& path) {
-            const PrintJobOutputs outputs =
-                finish_print_job_outputs(path, kPrintCommandTimeoutMs, watch);
-            for (const std::string& m : outputs.messages)
+            // What the earlier jobs' drawings came to, before this job's own.
+            std::vector<std::string> messages = take_pdf_failures();
+            PrintJobOutputs outputs = finish_outputs(path, kPrintCommandTimeoutMs, watch, true);
+            messages.insert(messages.end(), outputs.messages.begin(), outputs.messages.end());
+            for (const std::string& m : messages)
                 if (notify)
                     notify(m);
             set_report_outcome(printed_outcome(path, outputs));

@@ -3,6 +3,7 @@
 #include "reports/standings_chart.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <numeric>
 
@@ -172,6 +173,73 @@ ChartLayout lay_out_chart(const season::Standings& s, const ChartSize& size) {
     }
     spread_labels(&c.lines, 1.15 * em, c.top, c.bottom);
     return c;
+}
+
+
+namespace {
+
+// What the chart page's data may hold: the weeks of a season, the teams of
+// a league many times over, a name as long as a record's.
+constexpr long long kMostTeams = 100;
+constexpr std::size_t kLongestName = 256;
+
+} // namespace
+
+AddedPage standings_added_page(const season::Standings& s, const std::string& league_name,
+                               int year) {
+    PageDataWriter w;
+    w.number(year);
+    w.text(league_name);
+    w.number(s.first_week);
+    w.number(s.last_week);
+    w.number(static_cast<long long>(s.teams.size()));
+    for (const season::TeamStanding& t : s.teams) {
+        w.number(t.owner_id);
+        w.text(t.name);
+        w.text(t.last_name);
+        w.number(t.behind);
+        for (const std::int16_t p : t.points)
+            w.number(p);
+        for (const std::int32_t total : t.totals)
+            w.number(total);
+    }
+    return {kStandingsPage, w.data()};
+}
+
+bool read_standings_page(std::string_view data, season::Standings* s, std::string* league_name,
+                         int* year) {
+    constexpr long long kInt32Min = INT32_MIN, kInt32Max = INT32_MAX;
+    PageDataReader r(data);
+    long long y = 0, first = 0, last = 0, teams = 0;
+    if (!r.number(0, 9999, &y) || !r.text(kLongestName, league_name) || !r.number(0, 1, &first) ||
+        !r.number(first, 51, &last) || !r.number(0, kMostTeams, &teams))
+        return false;
+    *year = static_cast<int>(y);
+    *s = season::Standings{};
+    s->first_week = static_cast<int>(first);
+    s->last_week = static_cast<int>(last);
+    s->teams.resize(static_cast<std::size_t>(teams));
+    for (season::TeamStanding& t : s->teams) {
+        long long id = 0, behind = 0;
+        if (!r.number(kInt32Min, kInt32Max, &id) || !r.text(kLongestName, &t.name) ||
+            !r.text(kLongestName, &t.last_name) || !r.number(kInt32Min, kInt32Max, &behind))
+            return false;
+        t.owner_id = static_cast<std::int32_t>(id);
+        t.behind = static_cast<std::int32_t>(behind);
+        for (int w = 0; w < s->weeks(); ++w) {
+            long long p = 0;
+            if (!r.number(INT16_MIN, INT16_MAX, &p))
+                return false;
+            t.points.push_back(static_cast<std::int16_t>(p));
+        }
+        for (int w = 0; w < s->weeks(); ++w) {
+            long long total = 0;
+            if (!r.number(kInt32Min, kInt32Max, &total))
+                return false;
+            t.totals.push_back(static_cast<std::int32_t>(total));
+        }
+    }
+    return r.at_end();
 }
 
 } // namespace reports

@@ -15,11 +15,11 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "reports/pdf_pages.h"
 #include "season/standings.h"
-
-typedef struct _cairo cairo_t;
 
 namespace reports {
 
@@ -94,5 +94,16 @@ std::string standings_html(const season::Standings& standings, const std::string
 // Draws the chart page of a weekly report's PDF on a fresh US Letter page.
 void draw_standings_page(cairo_t* cr, const season::Standings& standings,
                          const std::string& league_name, int year);
+
+// The chart page as a page the next PDF ends with (reports/pdf_pages.h): the
+// standings, the league's name and the year as data, and that data read
+// back (false when it does not read as the standings of a season).
+inline constexpr const char kStandingsPage[] = "standings";
+AddedPage standings_added_page(const season::Standings& standings, const std::string& league_name,
+                               int year);
+bool read_standings_page(std::string_view data, season::Standings* standings,
+                         std::string* league_name, int* year);
+// The painter of the chart page of that data (draw_standings_page).
+bool standings_page_painter(std::string_view data, PdfPagePainter* painter);
 
 } // namespace reports

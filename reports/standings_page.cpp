@@ -144,4 +144,16 @@ void draw_standings_page(cairo_t* cr, const season::Standings& s, const std::str
     cairo_font_face_destroy(bold);
 }
 
+
+bool standings_page_painter(std::string_view data, PdfPagePainter* painter) {
+    season::Standings standings;
+    std::string league_name;
+    int year = 0;
+    if (!read_standings_page(data, &standings, &league_name, &year))
+        return false;
+    *painter = [standings = std::move(standings), league_name = std::move(league_name),
+                year](cairo_t* cr) { draw_standings_page(cr, standings, league_name, year); };
+    return true;
+}
+
 } // namespace reports

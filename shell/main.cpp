@@ -41,8 +41,10 @@ int main(int argc, char** argv) {
     }
     ui::kit_init_terminal();
     start_up();
-    // Every print job is also drawn as a PDF beside it, and sent on to the
-    // printer command of print.conf when there is one.
+    // Every print job is also drawn as a PDF beside it, by the renderer
+    // beside this program (fairquill-pdf) in a process of its own while the
+    // secretary goes on, and sent on to the printer command of print.conf
+    // when there is one.
     attach_print_job_outputs(show_print_notice, print_command_watch());
     MainMenu menu = build_main_menu();
     run_main_menu(menu);

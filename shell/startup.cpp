@@ -1,6 +1,9 @@
 // Start-up: the files read first and the three windows of the main screen.
 #include "shell/startup.h"
 
+#include <cstdio>
+#include <string>
+
 #include "db/store.h"
 #include "reports/print_outputs.h"
 #include "reports/printer_profile.h"
@@ -21,6 +24,12 @@ void close_store_on_exit() {
 void end_of_run() {
     stop_print_command();
     close_store_on_exit();
+    // The PDFs still being drawn are given a moment, so that the jobs have
+    // them once the program has ended; one that takes longer finishes on its
+    // own. What could not be drawn goes to standard error, which the
+    // terminal shows once the screen is gone.
+    for (const std::string& m : wait_for_pdfs(kPdfWaitAtEndMs))
+        std::fprintf(stderr, "fairquill: %s\n", m.c_str());
 }
 
 void start_up() {

@@ -30,6 +30,7 @@ void close_rebuild_directions(int win);
 // Closes the store when it is open.
 void close_store_on_exit();
 // The kit's exit hook, run on every way out (Quit, a fatal error, a signal
-// that ends the program): stops a printer command that runs, then closes
-// the store.
+// that ends the program): stops a printer command that runs, closes the
+// store, then waits up to kPdfWaitAtEndMs for the PDFs being drawn.
 void end_of_run();
+inline constexpr int kPdfWaitAtEndMs = 2000;

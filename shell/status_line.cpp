@@ -21,6 +21,13 @@ void clear_status_notice() {
     win_clear_eol(status_window);
 }
 
+void tell_pdf_failures() {
+    for (const std::string& m : take_pdf_failures())
+        show_print_notice(m);
+    if (pdfs_being_drawn())
+        kit_after_next_key(tell_pdf_failures);
+}
+
 void show_status_notice(const std::string& text) {
     if (status_window <= 0)
         return;
@@ -29,7 +36,10 @@ void show_status_notice(const std::string& text) {
     clear_status_notice();
     const int col = (kStatusCols - static_cast<int>(cells.size())) / 2;
     win_puts(status_window, kNoticeRow, col, kAttrInfo, cells.c_str());
-    kit_after_next_key(clear_status_notice);
+    kit_after_next_key([] {
+        clear_status_notice();
+        tell_pdf_failures();
+    });
 }
 
 void run_menu_action(MenuAction action) {

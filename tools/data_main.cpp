@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "reports/pdf_render.h"
 #include "reports/print_outputs.h"
 #include "season/points_history.h"
 #include "tools/data_commands.h"
@@ -64,7 +65,9 @@ int main(int argc, char** argv) {
     // dropped) before any command reads it.
     for (const std::string& m : season::finish_interrupted_changes())
         std::fprintf(stderr, "fairquill-data: %s\n", m.c_str());
-    // A print job a command writes gets its PDF, as in the program.
+    // A print job a command writes gets its PDF, as in the program; the
+    // tool draws it itself, before the command ends.
+    draw_pdfs_in_process(reports::render_job_file);
     attach_print_job_outputs([](const std::string& text) {
         std::fprintf(stderr, "fairquill-data: %s\n", text.c_str());
     });

@@ -89,14 +89,12 @@ void cannot_open(WeekObserver& o) {
 
 // The chart page of the week's standings, with the points of this week as
 // the run scored them.
-reports::PdfPagePainter standings_chart_page(const LeagueWeek& lw) {
+reports::AddedPage standings_chart_page(const LeagueWeek& lw) {
     const season::Standings standings = season::standings_after(
         std::span<const league::OwnerRecord>(lw.teams, static_cast<std::size_t>(lw.team_count())),
         lw.week);
     const std::string league_name(reports::RecordText::of(lw.league.league_name));
-    return [standings, league_name, year = season_year](cairo_t* cr) {
-        reports::draw_standings_page(cr, standings, league_name, year);
-    };
+    return reports::standings_added_page(standings, league_name, season_year);
 }
 
 // A week stored again whose points changed says so before the run ends,
@@ -184,7 +182,7 @@ WeeklyRunResult run_weekly_report(WeekObserver& o, bool store) {
     // itself is as printed); a job stopped part way has no standings.
     std::optional<reports::PagesOfNextPdf> chart;
     if (report != kTeamReportStopped)
-        chart.emplace(std::vector<reports::PdfPagePainter>{standings_chart_page(league_week)});
+        chart.emplace(std::vector<reports::AddedPage>{standings_chart_page(league_week)});
     // The week's points are stored only once the whole job is on disk.
     const PrintJobResult job = streams.printer.close();
     chart.reset();

@@ -117,6 +117,32 @@ TEST(E2eWeeklyReport, TheMenuPrintsTheJobTheLabelAndStoresTheWeek) {
     EXPECT_EQ(pane.wait_exit(), 0) << pane.capture();
     ASSERT_EQ(e2e::run(in_dir + tool + " export points", &out), 0);
     EXPECT_EQ(points_of_week(out, "4"), want) << out;
+
+    // The menu's job has its PDF, drawn by the renderer, once the program
+    // has ended; its last page is the season's standings chart as the week
+    // left them.
+    fs::path pdf = jobs[1];
+    pdf.replace_extension(".pdf");
+    ASSERT_TRUE(fs::exists(pdf));
+    std::string info;
+    ASSERT_EQ(e2e::run("pdfinfo " + e2e::quote(pdf.string()), &info), 0) << info;
+    const auto pages_at = info.find("Pages:");
+    ASSERT_NE(pages_at, std::string::npos) << info;
+    const int pages = std::stoi(info.substr(pages_at + 6));
+    ASSERT_GE(pages, 2) << info;
+    std::string last;
+    ASSERT_EQ(e2e::run("pdftotext -f " + std::to_string(pages) + " -l " + std::to_string(pages) +
+                           " " + e2e::quote(pdf.string()) + " -",
+                       &last),
+              0);
+    EXPECT_NE(last.find("SEASON STANDINGS"), std::string::npos) << last;
+    EXPECT_NE(last.find("season totals after week 4 of 1991"), std::string::npos) << last;
+    std::string before;
+    ASSERT_EQ(e2e::run("pdftotext -l " + std::to_string(pages - 1) + " " +
+                           e2e::quote(pdf.string()) + " -",
+                       &before),
+              0);
+    EXPECT_EQ(before.find("SEASON STANDINGS"), std::string::npos) << "one chart page, the last";
 }
 
 } // namespace

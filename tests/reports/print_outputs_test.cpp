@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "reports/pdf_render.h"
 #include "reports/print_job.h"
 #include "reports/print_outputs.h"
 #include "tests/scratch_dir.h"
@@ -203,7 +204,40 @@ void make_job(const std::string& prn) {
                "F\r\nresults\r\n\f");
 }
 
-TEST(FinishPrintJob, PdfBesideTheJobAndPrintConfObeyed) {
+// The renderer program as the build makes it, found as fairquill finds it.
+const std::string kRenderer = pdf_renderer_of(FQ_BINARY_DIR "/shell");
+// Long enough for any drawing of these tests, slow renderers and all.
+constexpr int kDrawingWaitMs = 10000;
+
+void back_to_the_default_drawing() {
+    EXPECT_EQ(wait_for_pdfs(kDrawingWaitMs), std::vector<std::string>{}); // none left over
+    draw_pdfs_in_process(nullptr);
+    draw_pdfs_with_program("");
+}
+
+// The two ways a job's PDF is drawn: in this process (fairquill-data) and by
+// the renderer program in a process of its own (fairquill). A job's outputs
+// come out the same either way.
+enum class Drawing { kInProcess, kRenderer };
+
+class FinishPrintJob : public ::testing::TestWithParam<Drawing> {
+  protected:
+    void SetUp() override {
+        if (GetParam() == Drawing::kInProcess)
+            draw_pdfs_in_process(reports::render_job_file);
+        else
+            draw_pdfs_with_program(kRenderer);
+    }
+    void TearDown() override { back_to_the_default_drawing(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Drawings, FinishPrintJob,
+                         ::testing::Values(Drawing::kInProcess, Drawing::kRenderer),
+                         [](const auto& info) {
+                             return info.param == Drawing::kInProcess ? "InProcess" : "Renderer";
+                         });
+
+TEST_P(FinishPrintJob, PdfBesideTheJobAndPrintConfObeyed) {
     fqtest::ScratchDir dir("fq-finish");
     make_recorder(dir.path());
     make_job("print/20261223-2100-0001.prn");
@@ -234,7 +268,7 @@ TEST(FinishPrintJob, PdfBesideTheJobAndPrintConfObeyed) {
                           "print/20261223-2100-0001.prn");
 }
 
-TEST(FinishPrintJob, AJobWhosePdfCannotBeWrittenKeepsItsPrnAndSaysSo) {
+TEST_P(FinishPrintJob, AJobWhosePdfCannotBeWrittenKeepsItsPrnAndSaysSo) {
     fqtest::ScratchDir dir("fq-finish");
     make_recorder(dir.path());
     make_job("print/a.prn");
@@ -256,7 +290,7 @@ TEST(FinishPrintJob, AJobWhosePdfCannotBeWrittenKeepsItsPrnAndSaysSo) {
 
 // Through the program's own print job: the PDF appears beside every job, and
 // a failure is shown on the screen until a key is pressed.
-TEST(FinishPrintJob, EveryJobOfTheProgramAndItsFailuresOnTheScreen) {
+TEST_P(FinishPrintJob, EveryJobOfTheProgramAndItsFailuresOnTheScreen) {
     fqtest::ScratchDir dir("fq-finish");
     ui::kit_init_memory({'x'});
     attach_print_job_outputs(show_print_notice);
@@ -265,7 +299,9 @@ TEST(FinishPrintJob, EveryJobOfTheProgramAndItsFailuresOnTheScreen) {
     std::fputs("hello\n\f", job.stream());
     const PrintJobResult r = job.close();
     ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_TRUE(fs::exists(pdf_path_of_job(r.path)));
+    // The renderer's drawing may still run: the program goes on meanwhile.
+    EXPECT_EQ(wait_for_pdfs(kDrawingWaitMs), std::vector<std::string>{});
+    EXPECT_EQ(read(pdf_path_of_job(r.path)).substr(0, 5), "%PDF-");
     EXPECT_EQ(ui::beep_count(), 0);
 
     write("print.conf", "command = ./no-such-lp\n");
@@ -290,7 +326,7 @@ TEST(FinishPrintJob, EveryJobOfTheProgramAndItsFailuresOnTheScreen) {
 
 // A printer command's own words come in UTF-8, as the system's programs
 // write them, and read right on the screen's code page 437 cells.
-TEST(FinishPrintJob, ACommandsWordsReadRightOnTheScreen) {
+TEST_P(FinishPrintJob, ACommandsWordsReadRightOnTheScreen) {
     fqtest::ScratchDir dir("fq-finish");
     make_job("print/a.prn");
     write("lp",
@@ -310,6 +346,168 @@ TEST(FinishPrintJob, ACommandsWordsReadRightOnTheScreen) {
     EXPECT_NE(seen.find("papel... (Orsted, señal); the job is in print/a.prn"), std::string::npos)
         << seen;
     ui::kit_reset();
+}
+
+
+// ---- the program's way: the renderer's drawing left running ----------------
+
+using Clock = std::chrono::steady_clock;
+
+// A renderer of the test's own: a shell script in the current folder.
+std::string make_renderer(const std::string& name, const std::string& body) {
+    write(name, "#!/bin/sh\n" + body + "\n");
+    fs::permissions(name, fs::perms::owner_all);
+    return (fs::current_path() / name).string();
+}
+// One that takes its time, then draws as the real one does.
+std::string slow_renderer(const char* seconds) {
+    return make_renderer("slow", std::string("sleep ") + seconds + "\nexec '" + kRenderer +
+                                     "' \"$@\"");
+}
+
+// The program's hook (attach_print_job_outputs) over a renderer, with what
+// it tells kept in told.
+class PdfInTheBackground : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        attach_print_job_outputs([this](const std::string& m) { told.push_back(m); });
+    }
+    void TearDown() override {
+        set_print_job_hook(nullptr);
+        take_report_outcome();
+        back_to_the_default_drawing();
+    }
+    // Prints a job through the hook; returns its path.
+    std::string print_a_job(Clock::duration* took = nullptr) {
+        PrintJob job;
+        std::fputs("Week 7\nresults\n\f", job.stream());
+        const auto start = Clock::now();
+        const PrintJobResult r = job.close();
+        if (took != nullptr)
+            *took = Clock::now() - start;
+        EXPECT_TRUE(r.ok) << r.message;
+        return r.path;
+    }
+    fqtest::ScratchDir dir{"fq-background"};
+    std::vector<std::string> told;
+};
+
+TEST_F(PdfInTheBackground, TheJobIsDoneBeforeItsPdfIsAndThePdfComesWhole) {
+    draw_pdfs_with_program(slow_renderer("0.6"));
+    Clock::duration took{};
+    const std::string job = print_a_job(&took);
+    EXPECT_LT(took, std::chrono::milliseconds(400));
+    EXPECT_EQ(take_report_outcome(), "Printed: " + job + " (and .pdf)");
+    EXPECT_TRUE(pdfs_being_drawn());
+    EXPECT_FALSE(fs::exists(pdf_path_of_job(job)));
+
+    // Waiting less than the drawing takes leaves it running.
+    const auto start = Clock::now();
+    EXPECT_EQ(wait_for_pdfs(100), std::vector<std::string>{});
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(400));
+    EXPECT_TRUE(pdfs_being_drawn());
+
+    EXPECT_EQ(wait_for_pdfs(kDrawingWaitMs), std::vector<std::string>{});
+    EXPECT_FALSE(pdfs_being_drawn());
+    EXPECT_EQ(read(pdf_path_of_job(job)).substr(0, 5), "%PDF-");
+    EXPECT_EQ(told, std::vector<std::string>{});
+}
+
+// A drawing that fails after its job has been reported is told with the
+// next job, before what that job's own outputs say.
+TEST_F(PdfInTheBackground, APdfThatFailsIsToldAtTheNextJob) {
+    struct Case {
+        const char* name;
+        const char* body; // of the renderer
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"it says why", "echo 'print/x.pdf: No space left on device' >&2\nexit 1",
+         "print/x.pdf: No space left on device"},
+        {"it says nothing", "exit 3", "bad failed (exit code 3)"},
+        {"it is killed", "kill -9 $$", "bad ended by signal 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        draw_pdfs_with_program(make_renderer("bad", c.body));
+        const std::string first = print_a_job();
+        EXPECT_EQ(take_report_outcome(), "Printed: " + first + " (and .pdf)");
+        for (int i = 0; i < 500 && pdfs_being_drawn(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(told, std::vector<std::string>{});
+
+        draw_pdfs_with_program(kRenderer);
+        write("print.conf", "command = ./no-such-lp\n");
+        const std::string second = print_a_job();
+        fs::remove("print.conf");
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_EQ(told[0], "No PDF of " + first + " (the job is kept): " + c.reason);
+        EXPECT_EQ(told[1].rfind("Can't run ./no-such-lp", 0), 0u) << told[1];
+        EXPECT_EQ(take_pdf_failures(), std::vector<std::string>{}); // told once
+        EXPECT_TRUE(fs::exists(first));
+    }
+}
+
+TEST_F(PdfInTheBackground, ARendererThatCannotRunIsToldWithItsJob) {
+    draw_pdfs_with_program((fs::current_path() / "no-such-renderer").string());
+    const std::string job = print_a_job();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "No PDF of " + job + " (the job is kept): can't run " +
+                           (fs::current_path() / "no-such-renderer").string() +
+                           ": No such file or directory");
+    EXPECT_EQ(take_report_outcome(), "Printed: " + job);
+    EXPECT_FALSE(pdfs_being_drawn());
+}
+
+// The printer command that is to get the PDF gets it whole: the drawing is
+// finished for it, while the screen says the job is being sent. One that
+// gets the printer's bytes runs at once, the drawing going on beside it.
+TEST_F(PdfInTheBackground, ThePrinterCommandGetsTheFinishedPdf) {
+    write("take", "#!/bin/sh\ncp \"$1\" got\n");
+    fs::permissions("take", fs::perms::owner_all);
+    std::vector<std::string> seen;
+    PrintCommandWatch watch;
+    watch.sending = [&](bool on) { seen.push_back(on ? "sending" : "sent"); };
+    watch.waiting = [&] {
+        if (seen.back() != "waiting")
+            seen.push_back("waiting");
+    };
+    attach_print_job_outputs([this](const std::string& m) { told.push_back(m); }, watch);
+    draw_pdfs_with_program(slow_renderer("0.3"));
+
+    write("print.conf", "command = ./take\n");
+    const std::string job = print_a_job();
+    EXPECT_EQ(told, std::vector<std::string>{});
+    EXPECT_EQ(take_report_outcome(), "Printed: " + job + " (and .pdf), sent to the printer");
+    EXPECT_EQ(seen, (std::vector<std::string>{"sending", "waiting", "sent"}));
+    EXPECT_FALSE(pdfs_being_drawn());
+    EXPECT_EQ(read("got"), read(pdf_path_of_job(job)));
+    EXPECT_EQ(read("got").substr(0, 5), "%PDF-");
+
+    write("print.conf", "command = ./take\nsend = prn\n");
+    const std::string second = print_a_job();
+    EXPECT_EQ(take_report_outcome(), "Printed: " + second + " (and .pdf), sent to the printer");
+    EXPECT_EQ(read("got"), read(second));
+    EXPECT_TRUE(pdfs_being_drawn());
+    EXPECT_EQ(wait_for_pdfs(kDrawingWaitMs), std::vector<std::string>{});
+    EXPECT_EQ(read(pdf_path_of_job(second)).substr(0, 5), "%PDF-");
+}
+
+// Where the program looks for the renderer: beside itself (the build tree),
+// else where the package installs it.
+TEST(PdfRenderer, BesideTheProgramElseWhereThePackagePutsIt) {
+    fqtest::ScratchDir dir("fq-renderer");
+    fs::create_directories("usr/bin");
+    fs::create_directories("usr/libexec/fairquill");
+    const std::string bin = (dir.path() / "usr/bin").string();
+    EXPECT_EQ(pdf_renderer_of(bin), bin + "/fairquill-pdf"); // neither: named for the message
+    make_recorder(dir.path());
+    fs::copy_file("record", "usr/libexec/fairquill/fairquill-pdf");
+    EXPECT_EQ(fs::weakly_canonical(pdf_renderer_of(bin)),
+              dir.path() / "usr/libexec/fairquill/fairquill-pdf");
+    fs::copy_file("record", "usr/bin/fairquill-pdf");
+    EXPECT_EQ(pdf_renderer_of(bin), bin + "/fairquill-pdf");
 }
 
 } // namespace

@@ -97,13 +97,20 @@ struct FileCase {
     std::function<bool()> done = {}; // the program's work, done all the same
 };
 
+// The PDFs drawn by the renderer the build makes, as fairquill has them
+// drawn; what the drawings of the test page came to is told once they end,
+// as the program tells it at the next key.
 void print_test_page() {
+    draw_pdfs_with_program(pdf_renderer_of(FQ_BINARY_DIR "/shell"));
     attach_print_job_outputs(show_print_notice);
     test_printer();
     set_print_job_hook(nullptr);
+    for (const std::string& m : wait_for_pdfs(10000))
+        show_print_notice(m);
 }
 
 void render_job() {
+    draw_pdfs_with_program(pdf_renderer_of(FQ_BINARY_DIR "/shell"));
     for (const std::string& m : finish_print_job("print/a.prn"))
         show_print_notice(m);
 }

@@ -1,9 +1,11 @@
 // What a report did, told on the status line from its end until the next
 // key, and what the screen shows while a printer command runs.
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -49,6 +51,16 @@ void make_printer(const std::string& name, const std::string& body) {
     fs::permissions(name, fs::perms::owner_all);
 }
 
+// The PDFs drawn as fairquill has them drawn: by the renderer the build
+// makes, in the background; none is left running past a test.
+void draw_with_the_renderer() {
+    draw_pdfs_with_program(pdf_renderer_of(FQ_BINARY_DIR "/shell"));
+}
+void end_the_drawings() {
+    EXPECT_EQ(wait_for_pdfs(10000), std::vector<std::string>{});
+    draw_pdfs_with_program("");
+}
+
 struct OutcomeCase {
     const char* name;
     std::function<void()> setup;
@@ -86,9 +98,11 @@ class StatusLine : public ::testing::TestWithParam<OutcomeCase> {
         dir_ = std::make_unique<ScratchDir>();
         ui::kit_init_memory();
         start_up();
+        draw_with_the_renderer();
         attach_print_job_outputs(show_print_notice, print_command_watch());
     }
     void TearDown() override {
+        end_the_drawings();
         set_print_job_hook(nullptr);
         set_print_job_write(nullptr);
         if (store_is_open())
@@ -155,6 +169,7 @@ TEST(StatusLineWhileSending, SendingToThePrinterStandsWhileTheCommandRuns) {
     ScratchDir dir;
     ui::kit_init_memory();
     start_up();
+    draw_with_the_renderer();
     make_printer("lp", "sleep 0.3\n");
     write_file("print.conf", "command = ./lp\n");
     PrintCommandWatch watch = print_command_watch();
@@ -174,6 +189,54 @@ TEST(StatusLineWhileSending, SendingToThePrinterStandsWhileTheCommandRuns) {
                                 std::string(27, ' ') + "║");
     EXPECT_EQ(ui::screen_line(kNoticeRow), "║" + std::string(78, ' ') + "║");
     EXPECT_EQ(take_report_outcome(), "Printed: " + the_job() + " (and .pdf), sent to the printer");
+    end_the_drawings();
+    ui::kit_reset();
+}
+
+// A PDF that the renderer could not draw after its report had ended is told
+// at the next key, in a notice over the menu, once the outcome has gone;
+// the key then does what it always does.
+TEST(StatusLineAfterAReport, APdfThatFailedIsToldAtTheNextKey) {
+    ScratchDir dir;
+    ui::kit_init_memory();
+    start_up();
+    make_printer("bad", "sleep 0.2\necho 'cannot draw: out of paper' >&2\nexit 1\n");
+    draw_pdfs_with_program((fs::current_path() / "bad").string());
+    attach_print_job_outputs(show_print_notice, print_command_watch());
+    std::vector<std::string> screens;
+    ui::kit_set_key_probe([&] {
+        // The secretary reads the outcome a while: the drawing ends meanwhile.
+        if (ui::screen_line(kNoticeRow).find("Printed:") != std::string::npos)
+            while (pdfs_being_drawn())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        screens.push_back(ui::screen_text());
+    });
+    ui::kit_push_keys({'u', kKeyEnter, 't', kKeyEnter, kKeyDown, 'x', kKeyEsc, kKeyEsc});
+    MainMenu menu = build_main_menu();
+    run_main_menu(menu, 1);
+    ui::kit_set_key_probe(nullptr);
+    menu_destroy(menu.menu);
+    set_print_job_hook(nullptr);
+    draw_pdfs_with_program("");
+
+    const std::string job = the_job();
+    ASSERT_FALSE(job.empty());
+    EXPECT_FALSE(fs::exists(pdf_path_of_job(job)));
+    // At the key after the item: the outcome. At the one after that (Down):
+    // the notice, the outcome gone. After the notice's key: the menu, with
+    // the highlight moved by Down.
+    ASSERT_GE(screens.size(), 7u);
+    EXPECT_NE(screens[4].find("Printed: " + job + " (and .pdf)"), std::string::npos) << screens[4];
+    const std::string notice = screens[5];
+    // Broken at a blank over two lines of the notice.
+    EXPECT_NE(notice.find("No PDF of " + job + " (the job is kept): cannot draw:"),
+              std::string::npos)
+        << notice;
+    EXPECT_NE(notice.find("║ out of paper  "), std::string::npos) << notice;
+    EXPECT_NE(notice.find("Press any key to continue"), std::string::npos) << notice;
+    EXPECT_EQ(notice.find("Printed:"), std::string::npos) << notice;
+    EXPECT_EQ(screens[6].find("No PDF of"), std::string::npos) << screens[6];
+    EXPECT_EQ(ui::beep_count(), 1);
     ui::kit_reset();
 }
 

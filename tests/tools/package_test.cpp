@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/print_outputs.h"
 #include "tests/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -125,6 +126,7 @@ TEST(Package, DebHoldsTheProgramsManPagesReadmeAndDemo) {
     ASSERT_EQ(contents.rc, 0) << contents.err;
     for (const char* file :
          {"./usr/bin/fairquill", "./usr/bin/fairquill-data", "./usr/bin/qvlmend",
+          "./usr/libexec/fairquill/fairquill-pdf",
           "./usr/share/man/man1/fairquill.1.gz", "./usr/share/man/man1/fairquill-data.1.gz",
           "./usr/share/man/man1/qvlmend.1.gz", "./usr/share/doc/fairquill/README.md",
           "./usr/share/fairquill/demo/setup.sh", "./usr/share/fairquill/demo/golfers.csv",
@@ -138,6 +140,35 @@ TEST(Package, DebHoldsTheProgramsManPagesReadmeAndDemo) {
     EXPECT_NE(control.out.find("Version: " FQ_VERSION "\n"), std::string::npos) << control.out;
     EXPECT_NE(control.out.find("fonts-dejavu-core"), std::string::npos) << control.out;
     EXPECT_NE(control.out.find("libcairo2"), std::string::npos) << control.out;
+
+    // Installed, fairquill finds its renderer, and the renderer draws a job.
+    fqtest::ScratchDir root("fq-deb-root", false);
+    ASSERT_EQ(run("dpkg-deb -x '" + deb.string() + "' '" + root.path().string() + "'").rc, 0);
+    const std::string renderer = pdf_renderer_of((root.path() / "usr/bin").string());
+    EXPECT_EQ(fs::weakly_canonical(renderer),
+              root.path() / "usr/libexec/fairquill/fairquill-pdf");
+    const fs::path job = root.path() / "job.prn";
+    std::FILE* f = std::fopen(job.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("\x1b" "EWeek 7\x1b" "F\r\nresults\r\n\f", f);
+    std::fclose(f);
+    const fs::path pdf = root.path() / "job.pdf";
+    const Output drawn = run("'" + renderer + "' '" + job.string() + "' '" + pdf.string() + "'");
+    EXPECT_EQ(drawn.rc, 0) << drawn.err;
+    EXPECT_EQ(run("head -c 5 '" + pdf.string() + "'").out, "%PDF-");
+}
+
+// fairquill starts without the drawing libraries: its renderer loads them,
+// in a process of its own, when a job is printed.
+TEST(Programs, FairquillLinksNoDrawingLibraries) {
+    const Output program = run("ldd '" FQ_BINARY_DIR "/shell/fairquill'");
+    ASSERT_EQ(program.rc, 0) << program.err;
+    const Output renderer = run("ldd '" FQ_BINARY_DIR "/shell/fairquill-pdf'");
+    ASSERT_EQ(renderer.rc, 0) << renderer.err;
+    for (const char* library : {"libcairo", "libfontconfig", "libfreetype"}) {
+        EXPECT_EQ(program.out.find(library), std::string::npos) << library << "\n" << program.out;
+        EXPECT_NE(renderer.out.find(library), std::string::npos) << library << "\n" << renderer.out;
+    }
 }
 
 } // namespace

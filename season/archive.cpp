@@ -67,10 +67,10 @@ bool season_files(std::vector<std::string>* names, std::string* error) {
     }
     names->push_back(kParFile);
     for (const db::DataFileSpec& d : par.data_files) {
+        // A data file's journal is left out: the archive is kept only once
+        // the store has opened the set, which it does only when every
+        // journal beside it is spent (holds nothing the data file lacks).
         names->push_back(d.file_name);
-        const std::string journal = d.file_name + ".jnl";
-        if (files::exists(journal))
-            names->push_back(journal);
         for (const db::IndexFileSpec& x : d.index_files)
             names->push_back(x.file_name);
     }

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include <sys/uio.h>
+
 namespace db {
 
 class FileIO {
@@ -37,6 +39,13 @@ public:
     // short count is possible; callers loop or fail.
     virtual long pread(int handle, void* buf, std::size_t n, std::int64_t offset) = 0;
     virtual long pwrite(int handle, const void* buf, std::size_t n, std::int64_t offset) = 0;
+    // As POSIX pwritev: the n buffers written one after the other from
+    // offset on, in one call where the I/O can; bytes written, or -1 with
+    // errno set, and a short count is possible. This one writes them
+    // through pwrite, buffer by buffer, so that an I/O that watches or
+    // fails writes sees each of them as a write; one that fails fails the
+    // call (-1), whatever was written before it.
+    virtual long pwritev(int handle, const struct iovec* iov, int n, std::int64_t offset);
     // File size in bytes, or -1.
     virtual std::int64_t size(int handle) = 0;
     // Counts as a write for crash simulation.

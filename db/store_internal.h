@@ -44,8 +44,9 @@
 //   - the data files take the committed changes at a checkpoint (the close,
 //     or when the journals pass kCheckpointBytes): journals synced; a data
 //     file with records to rewrite in place is marked as in a checkpoint
-//     (its header, naming the journal and its entries) and synced, its
-//     changed slots written, adjacent ones in one write, and synced again;
+//     (its header, naming the journal and its entries), its changed slots
+//     written after the mark, adjacent ones in one write, and the file
+//     synced once (the mark needs no sync of its own: see checkpoint);
 //     a header change alone (one write in the first sector) waits for the
 //     close's header. In mid session the mark is then cleared and the
 //     journals start again (a new salt and sequence, written with their
@@ -188,6 +189,8 @@ struct Divider {
 // 0, or kStoreReadFailed / kStoreWriteFailed.
 int read_full(FileIO& io, int handle, void* buf, std::size_t n, std::int64_t offset);
 int write_full(FileIO& io, int handle, const void* buf, std::size_t n, std::int64_t offset);
+// The same gathered from n buffers (iov is used up as they are written).
+int write_full(FileIO& io, int handle, struct iovec* iov, int n, std::int64_t offset);
 
 struct DataFile;
 struct IndexFile;

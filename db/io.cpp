@@ -64,6 +64,9 @@ public:
         return r;
     }
     int sync(int handle) override { return ::fsync(handle); }
+    void start_writeback(int handle) override {
+        ::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
     bool exists(const char* path) override {
         struct stat st;
         return ::lstat(path, &st) == 0;

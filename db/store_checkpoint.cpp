@@ -203,8 +203,13 @@ int checkpoint(bool closing) {
             if (int rc = write_full(*d.io, d.handle, h, sizeof h, 0)) return rc;
             d.mark_on_disk = true;
             if (int rc = write_pending(d)) return rc;
-            if (d.io->sync(d.handle) != 0) return kStoreWriteFailed;
-            d.flag_unsynced = false;
+            d.records_unsynced = true;
+            // At the close the disk takes them while the index files are
+            // written, and the sync waits for those too (sync_checkpoint).
+            if (closing)
+                d.io->start_writeback(d.handle);
+            else if (int rc = sync_checkpoint())
+                return rc;
         } else if (!closing) {
             marked_header(d, false, h);
             if (int rc = write_full(*d.io, d.handle, h, sizeof h, 0)) return rc;
@@ -226,6 +231,16 @@ int checkpoint(bool closing) {
         for (auto& d : the_store.data_files)
             if (d->journal >= 0) d->jfresh = true;
     the_store.journal_bytes = 0;
+    return 0;
+}
+
+int sync_checkpoint() {
+    for (auto& d : the_store.data_files) {
+        if (d->damaged || !d->records_unsynced) continue;
+        if (d->io->sync(d->handle) != 0) return kStoreWriteFailed;
+        d->records_unsynced = false;
+        d->flag_unsynced = false;
+    }
     return 0;
 }
 

@@ -343,6 +343,7 @@ struct DataFile {
     std::uint32_t spent_salt = 0;
     bool jsuspect = false;   // an entry write failed: what the journal holds past its last good entry is unknown
     bool mark_on_disk = false; // the checkpoint mark was written and not cleared since
+    bool records_unsynced = false; // a checkpoint wrote records (and the mark) not yet synced
     std::uint32_t jdisk_salt = 0; // the salt of the journal header on disk (spent_salt until one is written)
     bool jfresh = true;      // the journal header goes with the next entry, at 0
     bool junsynced = false;  // entries written since the last sync
@@ -679,8 +680,11 @@ void damage_all_changed();
 // failure, which leaves every data file changed in the session marked.
 int settle_files(int rc);
 // The data files take every committed change; closing: for the close,
-// whose header write (write_closed_header) ends it.
+// which syncs the records after it has written the index files too
+// (sync_checkpoint), and whose header write (write_closed_header) ends it.
 int checkpoint(bool closing);
+// The records a checkpoint wrote, synced.
+int sync_checkpoint();
 int write_closed_header(DataFile& d);
 // The space from `from` to the physical end pe written as free space, the
 // state flag synced first; a failure cuts the growth off again.

@@ -51,7 +51,9 @@
 //     close's header. In mid session the mark is then cleared and the
 //     journals start again (a new salt and sequence, written with their
 //     next entry);
-//   - the close writes back and syncs the index files' nodes, then writes
+//   - the close writes its checkpoint's records and the index files'
+//     nodes, sets the disk to take them (start_writeback) while the
+//     caches' memory goes back, syncs each file so written, then writes
 //     the state flags 0 and each data file's header (the mark cleared, its
 //     journal named spent) without a sync: until those reach the disk the
 //     journal is not spent and the set is refused or repaired as not

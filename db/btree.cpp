@@ -764,49 +764,24 @@ int bt_compact(IndexFile& f) {
 int bt_write_back(IndexFile& f) {
     const std::size_t ns = static_cast<std::size_t>(f.node_size);
     // One write per run of dirty nodes side by side in the file, gathered
-    // from the chunks that hold them (a run of a chunk is one buffer).
-    constexpr int kMaxBuffers = 256;
-    iovec iov[kMaxBuffers];
-    struct Run {
-        std::size_t chunk;
-        std::uint32_t bits;
-        int nodes;
-    } runs[kMaxBuffers];
-    int n = 0;
-    std::int64_t at = 0, end = -1; // the file bytes the gathered runs cover
-    auto flush = [&] {
-        const int k = n;
-        n = 0;
-        end = -1;
-        if (k == 0) return 0;
-        f.unsynced = true;
-        if (int rc = write_full(*f.io, f.handle, iov, k, at)) return rc;
-        for (int i = 0; i < k; ++i) {
-            f.dirty[runs[i].chunk] &= ~runs[i].bits;
-            f.dirty_nodes -= static_cast<std::size_t>(runs[i].nodes);
-        }
-        return 0;
-    };
-    for (std::size_t c = 0; c < f.dirty.size(); ++c) {
-        std::uint32_t bits = f.dirty[c];
-        while (bits != 0) {
+    // from the chunks that hold them. The nodes count as written once
+    // gathered: a write that fails leaves the file to the rebuild.
+    GatherWrite out(*f.io, f.handle);
+    for (std::size_t c = 0; c < f.dirty.size() && f.dirty_nodes > 0; ++c) {
+        while (f.dirty[c] != 0) {
+            const std::uint32_t bits = f.dirty[c];
             const int a = __builtin_ctz(bits);
             int b = a;
             while (b < kChunk && ((bits >> b) & 1u) != 0) ++b;
             const std::int64_t off = static_cast<std::int64_t>(c * kChunk + static_cast<std::size_t>(a)) * f.node_size;
-            if (off != end || n == kMaxBuffers)
-                if (int rc = flush()) return rc;
-            if (n == 0) at = off;
-            const std::uint32_t run = (b == kChunk ? ~0u : (1u << b) - 1) & ~((1u << a) - 1);
-            iov[n].iov_base = f.chunks[c].get() + static_cast<std::size_t>(a) * ns;
-            iov[n].iov_len = static_cast<std::size_t>(b - a) * ns;
-            runs[n] = {c, run, b - a};
-            ++n;
-            end = off + static_cast<std::int64_t>(b - a) * f.node_size;
-            bits &= ~run;
+            const std::uint8_t* p = f.chunks[c].get() + static_cast<std::size_t>(a) * ns;
+            f.unsynced = true;
+            if (int rc = out.add(p, static_cast<std::size_t>(b - a) * ns, off)) return rc;
+            f.dirty[c] &= ~((b == kChunk ? ~0u : (1u << b) - 1) & ~((1u << a) - 1));
+            f.dirty_nodes -= static_cast<std::size_t>(b - a);
         }
     }
-    if (int rc = flush()) return rc;
+    if (int rc = out.flush()) return rc;
     if (f.headers_dirty) {
         const std::uint8_t* h = bt_headers(f);
         f.unsynced = true;

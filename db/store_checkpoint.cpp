@@ -129,41 +129,20 @@ int write_pending(DataFile& d) {
         d.pending.clear();
         for (std::size_t s = 0; s < d.pending_mark.size(); ++s)
             if (d.pending_mark[s] != 0)
-                d.pending.push_back(static_cast<std::int32_t>(d.first_slot + static_cast<std::int64_t>(s) * d.reclen));
+                d.pending.push_back(d.first_slot + static_cast<std::int32_t>(s) * d.reclen);
     } else {
         std::sort(d.pending.begin(), d.pending.end());
     }
-    const auto rl = static_cast<std::size_t>(d.reclen);
-    constexpr int kMaxBuffers = 512;
-    constexpr std::int64_t kRun = std::int64_t{4} << 20;
-    iovec iov[kMaxBuffers];
-    int n = 0;
-    std::int64_t at = 0, end = -1; // the file bytes the gathered buffers cover
-    auto flush = [&] {
-        const int k = n;
-        n = 0;
-        end = -1;
-        return k > 0 ? write_full(*d.io, d.handle, iov, k, at) : 0;
-    };
+    GatherWrite out(*d.io, d.handle);
     for (const std::int32_t pos : d.pending) {
-        if (pos != end || n == kMaxBuffers || end - at >= kRun)
-            if (int rc = flush()) return rc;
         const std::uint8_t* r;
         if (int rc = rec_get(d, pos, &r)) return rc;
-        if (n > 0 && static_cast<const std::uint8_t*>(iov[n - 1].iov_base) + iov[n - 1].iov_len == r) {
-            iov[n - 1].iov_len += rl;
-        } else {
-            if (n == 0) at = pos;
-            iov[n].iov_base = const_cast<std::uint8_t*>(r);
-            iov[n].iov_len = rl;
-            ++n;
-        }
-        end = static_cast<std::int64_t>(pos) + d.reclen;
+        if (int rc = out.add(r, static_cast<std::size_t>(d.reclen), pos)) return rc;
         // A record read past the cache lies in the one scratch buffer.
         if (r == d.scratch.data())
-            if (int rc = flush()) return rc;
+            if (int rc = out.flush()) return rc;
     }
-    return flush();
+    return out.flush();
 }
 
 } // namespace

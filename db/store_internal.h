@@ -194,6 +194,46 @@ int write_full(FileIO& io, int handle, const void* buf, std::size_t n, std::int6
 // The same gathered from n buffers (iov is used up as they are written).
 int write_full(FileIO& io, int handle, struct iovec* iov, int n, std::int64_t offset);
 
+// Pieces of memory written to a file, those that follow one another in the
+// file gathered into one write (at most kBuffers pieces, about kRun bytes).
+class GatherWrite {
+public:
+    GatherWrite(FileIO& io, int handle) : io_(io), handle_(handle) {}
+    // The n bytes at p for the file's bytes from `at` on; what was gathered
+    // before is written first when they do not follow it.
+    int add(const void* p, std::size_t n, std::int64_t at) {
+        if (at != end_ || n_ == kBuffers || end_ - at_ >= kRun)
+            if (int rc = flush()) return rc;
+        iovec& last = iov_[n_ > 0 ? n_ - 1 : 0];
+        if (n_ > 0 && static_cast<const std::uint8_t*>(last.iov_base) + last.iov_len == p) {
+            last.iov_len += n;
+        } else {
+            if (n_ == 0) at_ = at;
+            iov_[n_].iov_base = const_cast<void*>(p);
+            iov_[n_].iov_len = n;
+            ++n_;
+        }
+        end_ = at + static_cast<std::int64_t>(n);
+        return 0;
+    }
+    // Writes what was gathered.
+    int flush() {
+        const int k = n_;
+        n_ = 0;
+        end_ = -1;
+        return k > 0 ? write_full(io_, handle_, iov_, k, at_) : 0;
+    }
+
+private:
+    static constexpr int kBuffers = 256;
+    static constexpr std::int64_t kRun = std::int64_t{4} << 20;
+    FileIO& io_;
+    int handle_;
+    iovec iov_[kBuffers];
+    int n_ = 0;
+    std::int64_t at_ = 0, end_ = -1; // the file's bytes the pieces gathered cover
+};
+
 struct DataFile;
 struct IndexFile;
 

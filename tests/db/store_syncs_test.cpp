@@ -160,8 +160,15 @@ TEST_F(StoreSyncs, AGolfersImportSyncsFiveTimes) {
     }
     ASSERT_EQ(store_commit(), 0);
     ASSERT_EQ(store_close(), 0);
-    // The state flag before the first records go ahead, the records, the
-    // journal's name and its entry, the index nodes at the close.
+    // Each sync orders writes of its own file before writes elsewhere:
+    //   - the state flag 255, before the first records go ahead past the
+    //     end (a file found longer than its header says is then one that
+    //     the rebuild is told to see);
+    //   - the records, before the journal entry that counts them;
+    //   - the journal's name in the folder, made in this session, before
+    //     its entry is relied on;
+    //   - the journal's entry: the commit;
+    //   - the index nodes at the close, before their state flags say 0.
     EXPECT_EQ(io.syncs, 5);
 }
 

@@ -64,8 +64,8 @@ public:
         return r;
     }
     int sync(int handle) override { return ::fsync(handle); }
-    void start_writeback(int handle) override {
-        ::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+    void start_writeback(int handle, std::int64_t offset, std::int64_t n) override {
+        ::sync_file_range(handle, static_cast<off_t>(offset), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
     }
     bool exists(const char* path) override {
         struct stat st;

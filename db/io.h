@@ -51,10 +51,15 @@ public:
     // Counts as a write for crash simulation.
     virtual int truncate(int handle, std::int64_t size) = 0;
     virtual int sync(int handle) = 0;
-    // Sets the disk to take the file's written bytes now, without waiting
-    // for them (a later sync then waits less); no promise of durability,
-    // so it is no sync. This one does nothing.
-    virtual void start_writeback(int handle) { (void)handle; }
+    // Sets the disk to take the bytes written from offset on (n of them, or
+    // to the end when n is 0) now, without waiting for them: a later sync
+    // then waits less. No promise of durability, so it is no sync. This
+    // one does nothing.
+    virtual void start_writeback(int handle, std::int64_t offset = 0, std::int64_t n = 0) {
+        (void)handle;
+        (void)offset;
+        (void)n;
+    }
     // Makes the names in the folder of path durable (a file created or
     // removed there survives a power cut): the folder itself synced.
     virtual int sync_folder(const char* path);

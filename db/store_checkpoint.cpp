@@ -122,9 +122,10 @@ void marked_header(const DataFile& d, bool running, std::uint8_t* h) {
 
 // The changed slots of d written into the data file in slot order, each
 // run of adjacent ones in one write gathered straight from the record
-// cache (no copy of the records). The slots are put in order from their
-// marks when most of the file changed, else sorted.
-int write_pending(DataFile& d) {
+// cache (no copy of the records), with ahead the disk set to take each
+// write at once. The slots are put in order from their marks when most of
+// the file changed, else sorted.
+int write_pending(DataFile& d, bool ahead) {
     if (d.pending.size() * 8 >= d.pending_mark.size()) {
         d.pending.clear();
         for (std::size_t s = 0; s < d.pending_mark.size(); ++s)
@@ -133,7 +134,7 @@ int write_pending(DataFile& d) {
     } else {
         std::sort(d.pending.begin(), d.pending.end());
     }
-    GatherWrite out(*d.io, d.handle);
+    GatherWrite out(*d.io, d.handle, ahead);
     for (const std::int32_t pos : d.pending) {
         const std::uint8_t* r;
         if (int rc = rec_get(d, pos, &r)) return rc;
@@ -181,14 +182,13 @@ int checkpoint(bool closing) {
             marked_header(d, true, h);
             if (int rc = write_full(*d.io, d.handle, h, sizeof h, 0)) return rc;
             d.mark_on_disk = true;
-            if (int rc = write_pending(d)) return rc;
+            // At the close the disk takes them as they are written, and
+            // while the index files are written; the sync waits for those
+            // too (sync_checkpoint).
+            if (int rc = write_pending(d, closing)) return rc;
             d.records_unsynced = true;
-            // At the close the disk takes them while the index files are
-            // written, and the sync waits for those too (sync_checkpoint).
-            if (closing)
-                d.io->start_writeback(d.handle);
-            else if (int rc = sync_checkpoint())
-                return rc;
+            if (!closing)
+                if (int rc = sync_checkpoint()) return rc;
         } else if (!closing) {
             marked_header(d, false, h);
             if (int rc = write_full(*d.io, d.handle, h, sizeof h, 0)) return rc;

@@ -196,9 +196,11 @@ int write_full(FileIO& io, int handle, struct iovec* iov, int n, std::int64_t of
 
 // Pieces of memory written to a file, those that follow one another in the
 // file gathered into one write (at most kBuffers pieces, about kRun bytes).
+// With ahead, the disk is set to take each write at once (start_writeback),
+// so that it works while the rest are gathered.
 class GatherWrite {
 public:
-    GatherWrite(FileIO& io, int handle) : io_(io), handle_(handle) {}
+    GatherWrite(FileIO& io, int handle, bool ahead = false) : io_(io), handle_(handle), ahead_(ahead) {}
     // The n bytes at p for the file's bytes from `at` on; what was gathered
     // before is written first when they do not follow it.
     int add(const void* p, std::size_t n, std::int64_t at) {
@@ -219,9 +221,13 @@ public:
     // Writes what was gathered.
     int flush() {
         const int k = n_;
+        const std::int64_t end = end_;
         n_ = 0;
         end_ = -1;
-        return k > 0 ? write_full(io_, handle_, iov_, k, at_) : 0;
+        if (k == 0) return 0;
+        if (int rc = write_full(io_, handle_, iov_, k, at_)) return rc;
+        if (ahead_) io_.start_writeback(handle_, at_, end - at_);
+        return 0;
     }
 
 private:
@@ -229,6 +235,7 @@ private:
     static constexpr std::int64_t kRun = std::int64_t{4} << 20;
     FileIO& io_;
     int handle_;
+    bool ahead_;
     iovec iov_[kBuffers];
     int n_ = 0;
     std::int64_t at_ = 0, end_ = -1; // the file's bytes the pieces gathered cover

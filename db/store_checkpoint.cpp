@@ -163,12 +163,11 @@ int write_pending(DataFile& d, bool ahead) {
 //     mends every record torn, mark or not.
 // Only a power cut that loses the mark and keeps a torn record, followed
 // by the loss of the journal too, leaves a torn file that is not told.
-// A change of the header alone is one
-// write inside the first sector, which does not tear. At the close
-// (closing), the header's last write is the close's own (state flag 0,
-// the mark cleared), and the journal stays unspent until then; in mid
-// session the journal starts again afterwards, so the header is synced
-// first.
+// A change of the header alone is one write inside the first sector,
+// which does not tear. At the close (closing), the header's last write is
+// the close's own (state flag 0, the mark cleared), and the journal stays
+// unspent until then; in mid session the journal starts again afterwards,
+// so the header is synced first.
 int checkpoint(bool closing) {
     if (int rc = sync_all()) return rc;
     for (auto& dp : the_store.data_files) {

@@ -53,7 +53,7 @@
 //     next entry);
 //   - the close writes its checkpoint's records and the index files'
 //     nodes, sets the disk to take them (start_writeback) while the
-//     caches' memory goes back, syncs each file so written, then writes
+//     caches are freed, syncs each file so written, then writes
 //     the state flags 0 and each data file's header (the mark cleared, its
 //     journal named spent) without a sync: until those reach the disk the
 //     journal is not spent and the set is refused or repaired as not

@@ -13,10 +13,6 @@
 #include <string>
 #include <vector>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "db/create.h"
 #include "db/io.h"
 #include "db/layout.h"
@@ -364,8 +360,9 @@ int sync_index_files(DataFile& d, int* fil) {
     return 0;
 }
 
-// The memory of the record and node caches (and the data files' maps)
-// given back: the close reads nothing more from them.
+// The record and node caches freed and the data files' maps undone while
+// the disk takes the close's writes: the close reads nothing more from
+// them. (The memory stays with the allocator for the program's next use.)
 void drop_caches() {
     for (auto& d : the_store.data_files) {
         std::vector<std::unique_ptr<std::uint8_t[]>>().swap(d->chunks);
@@ -379,11 +376,6 @@ void drop_caches() {
         std::vector<std::unique_ptr<std::uint8_t[]>>().swap(f->chunks);
         std::vector<std::uint32_t>().swap(f->valid);
     }
-#ifdef __GLIBC__
-    // Freed memory amid memory still in use goes back to the system only
-    // when asked for.
-    malloc_trim(0);
-#endif
 }
 
 // The state flags of d's index files set to 0 at the close, once their
@@ -458,8 +450,8 @@ int store_close() {
         }
     }
     // The records the data files take, and the index files' nodes, written;
-    // the disk set to take them while the caches' memory goes back; then
-    // each file synced before any flag or header says it is whole.
+    // the disk set to take them while the caches are freed; then each file
+    // synced before any flag or header says it is whole.
     if (int e = checkpoint(true)) {
         damage_all_changed();
         rc = e;

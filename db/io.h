@@ -55,7 +55,7 @@ public:
     // to the end when n is 0) now, without waiting for them: a later sync
     // then waits less. No promise of durability, so it is no sync. This
     // one does nothing.
-    virtual void start_writeback(int handle, std::int64_t offset = 0, std::int64_t n = 0) {
+    virtual void start_writeback(int handle, std::int64_t offset, std::int64_t n) {
         (void)handle;
         (void)offset;
         (void)n;

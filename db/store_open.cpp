@@ -471,7 +471,7 @@ int store_close() {
     for (auto& d : the_store.data_files)
         if (d->changed && !d->damaged)
             for (IndexFile* f : d->index_files)
-                if (f->unsynced) f->io->start_writeback(f->handle);
+                if (f->unsynced) f->io->start_writeback(f->handle, 0, 0);
     drop_caches();
     if (int e = sync_checkpoint()) {
         damage_all_changed();

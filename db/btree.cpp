@@ -763,23 +763,25 @@ int bt_compact(IndexFile& f) {
 
 int bt_write_back(IndexFile& f) {
     const std::size_t ns = static_cast<std::size_t>(f.node_size);
+    // One write per run of dirty nodes side by side in the file, gathered
+    // from the chunks that hold them. The nodes count as written once
+    // gathered: a write that fails leaves the file to the rebuild.
+    GatherWrite out(*f.io, f.handle);
     for (std::size_t c = 0; c < f.dirty.size() && f.dirty_nodes > 0; ++c) {
-        std::uint32_t bits = f.dirty[c];
-        while (bits != 0) {
-            // One write per run of dirty nodes side by side in the chunk.
+        while (f.dirty[c] != 0) {
+            const std::uint32_t bits = f.dirty[c];
             const int a = __builtin_ctz(bits);
             int b = a;
             while (b < kChunk && ((bits >> b) & 1u) != 0) ++b;
             const std::int64_t off = static_cast<std::int64_t>(c * kChunk + static_cast<std::size_t>(a)) * f.node_size;
             const std::uint8_t* p = f.chunks[c].get() + static_cast<std::size_t>(a) * ns;
             f.unsynced = true;
-            if (int rc = write_full(*f.io, f.handle, p, static_cast<std::size_t>(b - a) * ns, off)) return rc;
-            const std::uint32_t run = (b == kChunk ? ~0u : (1u << b) - 1) & ~((1u << a) - 1);
-            bits &= ~run;
-            f.dirty[c] &= ~run;
+            if (int rc = out.add(p, static_cast<std::size_t>(b - a) * ns, off)) return rc;
+            f.dirty[c] &= ~((b == kChunk ? ~0u : (1u << b) - 1) & ~((1u << a) - 1));
             f.dirty_nodes -= static_cast<std::size_t>(b - a);
         }
     }
+    if (int rc = out.flush()) return rc;
     if (f.headers_dirty) {
         const std::uint8_t* h = bt_headers(f);
         f.unsynced = true;

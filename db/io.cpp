@@ -44,6 +44,13 @@ public:
         } while (r < 0 && errno == EINTR);
         return static_cast<long>(r);
     }
+    long pwritev(int handle, const struct iovec* iov, int n, std::int64_t offset) override {
+        ssize_t r;
+        do {
+            r = ::pwritev(handle, iov, n, static_cast<off_t>(offset));
+        } while (r < 0 && errno == EINTR);
+        return static_cast<long>(r);
+    }
     std::int64_t size(int handle) override {
         struct stat st;
         if (::fstat(handle, &st) != 0) return -1;
@@ -57,6 +64,9 @@ public:
         return r;
     }
     int sync(int handle) override { return ::fsync(handle); }
+    void start_writeback(int handle, std::int64_t offset, std::int64_t n) override {
+        ::sync_file_range(handle, static_cast<off_t>(offset), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
+    }
     bool exists(const char* path) override {
         struct stat st;
         return ::lstat(path, &st) == 0;
@@ -102,6 +112,18 @@ int open_regular(const char* path, int flags) {
 }
 
 void FileIO::errno_exists() { errno = EEXIST; }
+
+long FileIO::pwritev(int handle, const struct iovec* iov, int n, std::int64_t offset) {
+    long done = 0;
+    for (int i = 0; i < n; ++i) {
+        const long r = pwrite(handle, iov[i].iov_base, iov[i].iov_len, offset + done);
+        // A failed write fails the call, whatever went before it.
+        if (r < 0) return r;
+        done += r;
+        if (static_cast<std::size_t>(r) < iov[i].iov_len) break;
+    }
+    return done;
+}
 
 int FileIO::rename_new(const char* from, const char* to) {
     int rc = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
@@ -180,6 +202,26 @@ int read_full(FileIO& io, int handle, void* buf, std::size_t n, std::int64_t off
 int write_full(FileIO& io, int handle, const void* buf, std::size_t n, std::int64_t offset) {
     return whole(static_cast<const std::uint8_t*>(buf), n, offset, kStoreWriteFailed,
                  [&](const std::uint8_t* p, std::size_t k, std::int64_t at) { return io.pwrite(handle, p, k, at); });
+}
+
+int write_full(FileIO& io, int handle, struct iovec* iov, int n, std::int64_t offset) {
+    while (n > 0) {
+        const long moved = io.pwritev(handle, iov, n, offset);
+        if (moved <= 0) return kStoreWriteFailed;
+        offset += moved;
+        // The buffers written whole dropped, the first one left cut to its rest.
+        auto left = static_cast<std::size_t>(moved);
+        while (n > 0 && left >= iov->iov_len) {
+            left -= iov->iov_len;
+            ++iov;
+            --n;
+        }
+        if (n > 0) {
+            iov->iov_base = static_cast<std::uint8_t*>(iov->iov_base) + left;
+            iov->iov_len -= left;
+        }
+    }
+    return 0;
 }
 
 } // namespace db::engine

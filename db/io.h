@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include <sys/uio.h>
+
 namespace db {
 
 class FileIO {
@@ -37,11 +39,27 @@ public:
     // short count is possible; callers loop or fail.
     virtual long pread(int handle, void* buf, std::size_t n, std::int64_t offset) = 0;
     virtual long pwrite(int handle, const void* buf, std::size_t n, std::int64_t offset) = 0;
+    // As POSIX pwritev: the n buffers written one after the other from
+    // offset on, in one call where the I/O can; bytes written, or -1 with
+    // errno set, and a short count is possible. This one writes them
+    // through pwrite, buffer by buffer, so that an I/O that watches or
+    // fails writes sees each of them as a write; one that fails fails the
+    // call (-1), whatever was written before it.
+    virtual long pwritev(int handle, const struct iovec* iov, int n, std::int64_t offset);
     // File size in bytes, or -1.
     virtual std::int64_t size(int handle) = 0;
     // Counts as a write for crash simulation.
     virtual int truncate(int handle, std::int64_t size) = 0;
     virtual int sync(int handle) = 0;
+    // Sets the disk to take the bytes written from offset on (n of them, or
+    // to the end when n is 0) now, without waiting for them: a later sync
+    // then waits less. No promise of durability, so it is no sync. This
+    // one does nothing.
+    virtual void start_writeback(int handle, std::int64_t offset, std::int64_t n) {
+        (void)handle;
+        (void)offset;
+        (void)n;
+    }
     // Makes the names in the folder of path durable (a file created or
     // removed there survives a power cut): the folder itself synced.
     virtual int sync_folder(const char* path);

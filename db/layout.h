@@ -38,7 +38,7 @@
 // earlier versions wrote as zero, so that a file without it reads as "not
 // in a checkpoint, no journal taken":
 //   - byte 19 = 1 (kCheckpointRunning) while a checkpoint writes records in
-//     place: set and synced before its first write, with bytes 36-39 the
+//     place: written before its first write, with bytes 36-39 the
 //     salt of the journal that the checkpoint plays and 44-47 the number of
 //     its entries, and cleared after the checkpoint's last sync. A file
 //     found with the mark may hold some of those records torn; only that

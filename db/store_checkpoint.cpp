@@ -81,7 +81,7 @@ int settle_indexes(DataFile& d) {
 // synced. A journal of this session marks its data file as not closed by
 // itself (db/layout.h), so the state flags 255 need no sync of their own
 // here: each is synced before the first write that it must cover (records
-// past the end, growth, index nodes, the checkpoint's mark).
+// past the end, growth, index nodes).
 int sync_all() {
     for (auto& d : the_store.data_files) {
         if (d->damaged || !d->junsynced) continue;
@@ -120,39 +120,54 @@ void marked_header(const DataFile& d, bool running, std::uint8_t* h) {
     L::put_u32(h + L::kHdrJournalEntries, running ? d.jseq : 0);
 }
 
-// The changed slots of d written into the data file, adjacent ones in one
-// write.
-int write_pending(DataFile& d) {
-    std::sort(d.pending.begin(), d.pending.end());
-    const auto rl = static_cast<std::size_t>(d.reclen);
-    constexpr std::size_t kRun = std::size_t{1} << 20;
-    for (std::size_t i = 0; i < d.pending.size();) {
-        std::size_t j = i + 1;
-        while (j < d.pending.size() && d.pending[j] == d.pending[j - 1] + d.reclen && (j - i) * rl < kRun) ++j;
-        d.grow.resize((j - i) * rl);
-        for (std::size_t k = i; k < j; ++k) {
-            const std::uint8_t* r;
-            if (int rc = rec_get(d, d.pending[k], &r)) return rc;
-            std::memcpy(d.grow.data() + (k - i) * rl, r, rl);
-        }
-        if (int rc = write_full(*d.io, d.handle, d.grow.data(), d.grow.size(), d.pending[i])) return rc;
-        i = j;
+// The changed slots of d written into the data file in slot order, each
+// run of adjacent ones in one write gathered straight from the record
+// cache (no copy of the records), with ahead the disk set to take each
+// write at once. The slots are put in order from their marks when most of
+// the file changed, else sorted.
+int write_pending(DataFile& d, bool ahead) {
+    if (d.pending.size() * 8 >= d.pending_mark.size()) {
+        d.pending.clear();
+        for (std::size_t s = 0; s < d.pending_mark.size(); ++s)
+            if (d.pending_mark[s] != 0)
+                d.pending.push_back(d.first_slot + static_cast<std::int32_t>(s) * d.reclen);
+    } else {
+        std::sort(d.pending.begin(), d.pending.end());
     }
-    return 0;
+    GatherWrite out(*d.io, d.handle, ahead);
+    for (const std::int32_t pos : d.pending) {
+        const std::uint8_t* r;
+        if (int rc = rec_get(d, pos, &r)) return rc;
+        if (int rc = out.add(r, static_cast<std::size_t>(d.reclen), pos)) return rc;
+        // A record read past the cache lies in the one scratch buffer.
+        if (r == d.scratch.data())
+            if (int rc = out.flush()) return rc;
+    }
+    return out.flush();
 }
 
 } // namespace
 
 // The data files take every committed change (the order of writes in
 // db/store_internal.h). Records rewritten in place may tear, so before the
-// first of them the file is marked as in a checkpoint and synced, and the
-// mark is cleared after their sync: a file found marked with its journal
-// gone can be told from a sound one. A change of the header alone is one
-// write inside the first sector, which does not tear. At the close
-// (closing), the header's last write is the close's own (state flag 0,
-// the mark cleared), and the journal stays unspent until then; in mid
-// session the journal starts again afterwards, so the header is synced
-// first.
+// first of them the file is marked as in a checkpoint, and the mark is
+// cleared after their sync: a file found marked with its journal gone can
+// be told from a sound one. The mark is written ahead of the records and
+// synced with them, not on its own:
+//   - a kill (the program dies, the machine runs on) loses no write the
+//     file took, and the file takes its writes in order: whenever a record
+//     of the checkpoint is in it, so is the mark;
+//   - a power cut may keep records and lose the mark, but the journal, its
+//     entries synced before the first record is written and its name
+//     synced into the folder when it was made, is whole: played back, it
+//     mends every record torn, mark or not.
+// Only a power cut that loses the mark and keeps a torn record, followed
+// by the loss of the journal too, leaves a torn file that is not told.
+// A change of the header alone is one write inside the first sector,
+// which does not tear. At the close (closing), the header's last write is
+// the close's own (state flag 0, the mark cleared), and the journal stays
+// unspent until then; in mid session the journal starts again afterwards,
+// so the header is synced first.
 int checkpoint(bool closing) {
     if (int rc = sync_all()) return rc;
     for (auto& dp : the_store.data_files) {
@@ -161,14 +176,18 @@ int checkpoint(bool closing) {
         std::uint8_t h[L::kHeaderSize];
         if (!d.pending.empty()) {
             // The mark goes with the header of the changes (the counts and
-            // ends the records are written for), state flag 255.
+            // ends the records are written for), state flag 255, ahead of
+            // the records and synced with them.
             marked_header(d, true, h);
             if (int rc = write_full(*d.io, d.handle, h, sizeof h, 0)) return rc;
-            if (d.io->sync(d.handle) != 0) return kStoreWriteFailed;
-            d.flag_unsynced = false;
             d.mark_on_disk = true;
-            if (int rc = write_pending(d)) return rc;
-            if (d.io->sync(d.handle) != 0) return kStoreWriteFailed;
+            // At the close the disk takes them as they are written, and
+            // while the index files are written; the sync waits for those
+            // too (sync_checkpoint).
+            if (int rc = write_pending(d, closing)) return rc;
+            d.records_unsynced = true;
+            if (!closing)
+                if (int rc = sync_checkpoint()) return rc;
         } else if (!closing) {
             marked_header(d, false, h);
             if (int rc = write_full(*d.io, d.handle, h, sizeof h, 0)) return rc;
@@ -190,6 +209,16 @@ int checkpoint(bool closing) {
         for (auto& d : the_store.data_files)
             if (d->journal >= 0) d->jfresh = true;
     the_store.journal_bytes = 0;
+    return 0;
+}
+
+int sync_checkpoint() {
+    for (auto& d : the_store.data_files) {
+        if (d->damaged || !d->records_unsynced) continue;
+        if (d->io->sync(d->handle) != 0) return kStoreWriteFailed;
+        d->records_unsynced = false;
+        d->flag_unsynced = false;
+    }
     return 0;
 }
 

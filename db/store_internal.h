@@ -44,13 +44,16 @@
 //   - the data files take the committed changes at a checkpoint (the close,
 //     or when the journals pass kCheckpointBytes): journals synced; a data
 //     file with records to rewrite in place is marked as in a checkpoint
-//     (its header, naming the journal and its entries) and synced, its
-//     changed slots written, adjacent ones in one write, and synced again;
+//     (its header, naming the journal and its entries), its changed slots
+//     written after the mark, adjacent ones in one write, and the file
+//     synced once (the mark needs no sync of its own: see checkpoint);
 //     a header change alone (one write in the first sector) waits for the
 //     close's header. In mid session the mark is then cleared and the
 //     journals start again (a new salt and sequence, written with their
 //     next entry);
-//   - the close writes back and syncs the index files' nodes, then writes
+//   - the close writes its checkpoint's records and the index files'
+//     nodes, sets the disk to take them (start_writeback) while the
+//     caches are freed, syncs each file so written, then writes
 //     the state flags 0 and each data file's header (the mark cleared, its
 //     journal named spent) without a sync: until those reach the disk the
 //     journal is not spent and the set is refused or repaired as not
@@ -188,6 +191,55 @@ struct Divider {
 // 0, or kStoreReadFailed / kStoreWriteFailed.
 int read_full(FileIO& io, int handle, void* buf, std::size_t n, std::int64_t offset);
 int write_full(FileIO& io, int handle, const void* buf, std::size_t n, std::int64_t offset);
+// The same gathered from n buffers (iov is used up as they are written).
+int write_full(FileIO& io, int handle, struct iovec* iov, int n, std::int64_t offset);
+
+// Pieces of memory written to a file, those that follow one another in the
+// file gathered into one write (at most kBuffers pieces, about kRun bytes).
+// With ahead, the disk is set to take each write at once (start_writeback),
+// so that it works while the rest are gathered.
+class GatherWrite {
+public:
+    GatherWrite(FileIO& io, int handle, bool ahead = false) : io_(io), handle_(handle), ahead_(ahead) {}
+    // The n bytes at p for the file's bytes from `at` on; what was gathered
+    // before is written first when they do not follow it.
+    int add(const void* p, std::size_t n, std::int64_t at) {
+        if (at != end_ || n_ == kBuffers || end_ - at_ >= kRun)
+            if (int rc = flush()) return rc;
+        iovec& last = iov_[n_ > 0 ? n_ - 1 : 0];
+        if (n_ > 0 && static_cast<const std::uint8_t*>(last.iov_base) + last.iov_len == p) {
+            last.iov_len += n;
+        } else {
+            if (n_ == 0) at_ = at;
+            iov_[n_].iov_base = const_cast<void*>(p);
+            iov_[n_].iov_len = n;
+            ++n_;
+        }
+        end_ = at + static_cast<std::int64_t>(n);
+        return 0;
+    }
+    // Writes what was gathered.
+    int flush() {
+        const int k = n_;
+        const std::int64_t end = end_;
+        n_ = 0;
+        end_ = -1;
+        if (k == 0) return 0;
+        if (int rc = write_full(io_, handle_, iov_, k, at_)) return rc;
+        if (ahead_) io_.start_writeback(handle_, at_, end - at_);
+        return 0;
+    }
+
+private:
+    static constexpr int kBuffers = 256;
+    static constexpr std::int64_t kRun = std::int64_t{4} << 20;
+    FileIO& io_;
+    int handle_;
+    bool ahead_;
+    iovec iov_[kBuffers];
+    int n_ = 0;
+    std::int64_t at_ = 0, end_ = -1; // the file's bytes the pieces gathered cover
+};
 
 struct DataFile;
 struct IndexFile;
@@ -340,6 +392,7 @@ struct DataFile {
     std::uint32_t spent_salt = 0;
     bool jsuspect = false;   // an entry write failed: what the journal holds past its last good entry is unknown
     bool mark_on_disk = false; // the checkpoint mark was written and not cleared since
+    bool records_unsynced = false; // a checkpoint wrote records (and the mark) not yet synced
     std::uint32_t jdisk_salt = 0; // the salt of the journal header on disk (spent_salt until one is written)
     bool jfresh = true;      // the journal header goes with the next entry, at 0
     bool junsynced = false;  // entries written since the last sync
@@ -676,8 +729,11 @@ void damage_all_changed();
 // failure, which leaves every data file changed in the session marked.
 int settle_files(int rc);
 // The data files take every committed change; closing: for the close,
-// whose header write (write_closed_header) ends it.
+// which syncs the records after it has written the index files too
+// (sync_checkpoint), and whose header write (write_closed_header) ends it.
 int checkpoint(bool closing);
+// The records a checkpoint wrote, synced.
+int sync_checkpoint();
 int write_closed_header(DataFile& d);
 // The space from `from` to the physical end pe written as free space, the
 // state flag synced first; a failure cuts the growth off again.

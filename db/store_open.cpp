@@ -331,12 +331,8 @@ int open_data_file(const DataFileSpec& ds, int node_limit, int* fil) {
     return 0;
 }
 
-// The index files of d written back at the close, and their state flags
-// set to 0: the members' first, the host header's last (open checks the
-// host first, so a file is refused until that last byte is written). The
-// nodes are synced before any flag says a file is whole; the flags are not:
-// one that does not reach the disk leaves the file refused until rebuilt.
-int close_index_files(DataFile& d, int* fil) {
+// The index files of d written back at the close, not yet synced.
+int write_index_files(DataFile& d, int* fil) {
     for (IndexFile* f : d.index_files) {
         if (!f->changed) continue;
         *fil = f->members[0]->key_number;
@@ -348,12 +344,46 @@ int close_index_files(DataFile& d, int* fil) {
             f->flag_unsynced = false;
         }
         if (int rc = bt_write_back(*f)) return rc;
-        if (f->unsynced) {
-            if (f->io->sync(f->handle) != 0) return kStoreWriteFailed;
-            f->unsynced = false;
-            f->flag_unsynced = false;
-        }
     }
+    return 0;
+}
+
+// The index files of d synced, once their nodes are written back.
+int sync_index_files(DataFile& d, int* fil) {
+    for (IndexFile* f : d.index_files) {
+        if (!f->changed || !f->unsynced) continue;
+        *fil = f->members[0]->key_number;
+        if (f->io->sync(f->handle) != 0) return kStoreWriteFailed;
+        f->unsynced = false;
+        f->flag_unsynced = false;
+    }
+    return 0;
+}
+
+// The record and node caches freed and the data files' maps undone while
+// the disk takes the close's writes: the close reads nothing more from
+// them. (The memory stays with the allocator for the program's next use.)
+void drop_caches() {
+    for (auto& d : the_store.data_files) {
+        std::vector<std::unique_ptr<std::uint8_t[]>>().swap(d->chunks);
+        std::vector<std::uint32_t>().swap(d->valid);
+        std::vector<std::unique_ptr<std::uint8_t[]>>().swap(d->before);
+        if (d->map != nullptr) the_store.io->unmap(d->map, static_cast<std::size_t>(d->map_len));
+        d->map = nullptr;
+        d->map_len = 0;
+    }
+    for (auto& f : the_store.index_files) {
+        std::vector<std::unique_ptr<std::uint8_t[]>>().swap(f->chunks);
+        std::vector<std::uint32_t>().swap(f->valid);
+    }
+}
+
+// The state flags of d's index files set to 0 at the close, once their
+// nodes are synced: the members' first, the host header's last (open
+// checks the host first, so a file is refused until that last byte is
+// written). The flags are not synced: one that does not reach the disk
+// leaves the file refused until rebuilt.
+int close_index_files(DataFile& d, int* fil) {
     for (IndexFile* f : d.index_files) {
         if (!f->changed) continue;
         *fil = f->members[0]->key_number;
@@ -419,19 +449,43 @@ int store_close() {
             fil = 0;
         }
     }
+    // The records the data files take, and the index files' nodes, written;
+    // the disk set to take them while the caches are freed; then each file
+    // synced before any flag or header says it is whole.
     if (int e = checkpoint(true)) {
+        damage_all_changed();
+        rc = e;
+    }
+    // The files of a data file that failed stay marked (the index files'
+    // host flags are never written back as 0), and the data file with them.
+    auto failed = [&](DataFile& d, int e, int at) {
+        d.damaged = true;
+        rc = e;
+        fil = at;
+    };
+    for (auto& d : the_store.data_files) {
+        if (!d->changed || d->damaged) continue;
+        int at = 0;
+        if (int e = write_index_files(*d, &at)) failed(*d, e, at);
+    }
+    for (auto& d : the_store.data_files)
+        if (d->changed && !d->damaged)
+            for (IndexFile* f : d->index_files)
+                if (f->unsynced) f->io->start_writeback(f->handle, 0, 0);
+    drop_caches();
+    if (int e = sync_checkpoint()) {
         damage_all_changed();
         rc = e;
     }
     for (auto& d : the_store.data_files) {
         if (!d->changed || d->damaged) continue;
         int at = 0;
+        if (int e = sync_index_files(*d, &at)) {
+            failed(*d, e, at);
+            continue;
+        }
         if (int e = close_index_files(*d, &at)) {
-            // The files stay marked (the index files' host flags were never
-            // written back as 0), and the data file with them.
-            d->damaged = true;
-            rc = e;
-            fil = at;
+            failed(*d, e, at);
             continue;
         }
         if (write_closed_header(*d) != 0) {

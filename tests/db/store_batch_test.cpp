@@ -707,4 +707,62 @@ TEST_F(StoreBatch, ACheckpointCutShortIsRepairedOnlyByItsJournal) {
     }
 }
 
+// The checkpoint's mark goes ahead of the records it covers with no sync of
+// its own, so nothing but the order of the writes keeps it ahead: a kill at
+// any write of the close (whole or torn), the journal then lost, must leave
+// no record rewritten in place without the mark beside it until the close's
+// own header is in, and the check and qvlmend must say so instead of
+// calling the file sound.
+TEST_F(StoreBatch, AKillAtAnyWriteOfTheCloseThenTheJournalLostIsTold) {
+    CutIO io;
+    // The session up to the close: every other golfer rewritten (one write
+    // each, apart), committed; the close's writes counted from there.
+    auto until_close = [&](CutIO::Mode mode, int at) {
+        fresh();
+        db::set_store_io(&io);
+        io.arm(CutIO::Mode::None, -1, kFiles);
+        ASSERT_EQ(store_open("golf.par"), 0);
+        ASSERT_EQ(store_begin(), 0);
+        for (int id = 2; id <= 30; id += 2) {
+            ASSERT_EQ(find(kGolfers, id), 0);
+            ASSERT_EQ(RWTREC(kGolfers, golfer(id, "Scored", 2000 + id).data()), 0);
+        }
+        ASSERT_EQ(store_commit(), 0);
+        io.arm(mode, at, kFiles);
+        store_close();
+        if (store_is_open()) store_abandon();
+        db::set_store_io(nullptr);
+    };
+    fresh();
+    const Bytes before = storetest::read_bytes("golfer.dat");
+    until_close(CutIO::Mode::None, -1);
+    const int writes = io.writes();
+    ASSERT_GT(writes, 15) << "the close rewrote the records one write each";
+    int torn_files = 0;
+    for (CutIO::Mode mode : {CutIO::Mode::Kill, CutIO::Mode::TornKill})
+        for (int k = 1; k <= writes; ++k) {
+            SCOPED_TRACE((mode == CutIO::Mode::Kill ? "kill after write " : "torn kill in write ") +
+                         std::to_string(k));
+            until_close(mode, k);
+            std::filesystem::remove("golfer.dat.jnl");
+            const Bytes now = storetest::read_bytes("golfer.dat");
+            ASSERT_EQ(now.size(), before.size());
+            if (std::equal(now.begin() + 1344, now.end(), before.begin() + 1344)) continue;
+            std::vector<std::string> problems;
+            db::check_data_set("golf.par", &problems);
+            if (now[16] == 0) {
+                // The close's own header went in, after the records' sync:
+                // the file is whole without its journal.
+                EXPECT_TRUE(problems.empty()) << joined(problems);
+                continue;
+            }
+            ++torn_files;
+            EXPECT_NE(joined(problems).find("golfer.dat: cannot be recovered whole"), std::string::npos)
+                << joined(problems);
+            std::vector<std::string> log, errors;
+            EXPECT_NE(db::rebuild_data_set("golf.par", &log, &errors), 0) << "qvlmend must not call it repaired";
+        }
+    EXPECT_GT(torn_files, 0) << "no kill fell among the records";
+}
+
 } // namespace

@@ -94,13 +94,16 @@ TEST_F(StoreSyncs, AScreenSaveSyncsTheJournalOnly) {
     ASSERT_EQ(store_sync(), 0);
     EXPECT_EQ(io.syncs, 1) << "the save";
     ASSERT_EQ(store_close(), 0);
-    // The close: the checkpoint's mark, then the record it rewrote in place.
-    EXPECT_EQ(io.syncs, 3);
+    // The close: the record the checkpoint rewrote in place, with the mark
+    // written ahead of it, in one sync.
+    EXPECT_EQ(io.syncs, 2);
 }
 
 // The weekly storing (every team's points, one batch): the commit syncs the
-// journal, the close the mark and the records.
-TEST_F(StoreSyncs, TheWeeklyStoringSyncsThreeTimes) {
+// journal (the save survives a power cut from then on), the close syncs the
+// records it rewrote in place, with the checkpoint's mark written ahead of
+// them, before its header names the journal spent.
+TEST_F(StoreSyncs, TheWeeklyStoringSyncsTwice) {
     fill(30, 12);
     ASSERT_EQ(store_open("golf.par"), 0);
     io.reset();
@@ -116,7 +119,7 @@ TEST_F(StoreSyncs, TheWeeklyStoringSyncsThreeTimes) {
     ASSERT_EQ(store_commit(), 0);
     EXPECT_EQ(io.syncs, 1) << "the commit";
     ASSERT_EQ(store_close(), 0);
-    EXPECT_EQ(io.syncs, 3);
+    EXPECT_EQ(io.syncs, 2);
     EXPECT_LE(io.bytes["owner.dat"], 12 * league::kOwnerSize + 3 * 64) << "the records changed and the header";
 }
 
@@ -136,7 +139,7 @@ TEST_F(StoreSyncs, AResultsImportWritesTheRecordsItChangedOnly) {
         EXPECT_EQ(io.syncs, 1);
         const long journal = io.bytes["golfer.dat.jnl"];
         ASSERT_EQ(store_close(), 0);
-        EXPECT_EQ(io.syncs, 3);
+        EXPECT_EQ(io.syncs, 2);
         EXPECT_LE(io.bytes["golfer.dat"], static_cast<long>(changed) * league::kGolferSize + 3 * 64);
         EXPECT_LE(journal, static_cast<long>(changed) * 64) << "the journal holds the bytes that changed";
     }
@@ -157,8 +160,15 @@ TEST_F(StoreSyncs, AGolfersImportSyncsFiveTimes) {
     }
     ASSERT_EQ(store_commit(), 0);
     ASSERT_EQ(store_close(), 0);
-    // The state flag before the first records go ahead, the records, the
-    // journal's name and its entry, the index nodes at the close.
+    // Each sync orders writes of its own file before writes elsewhere:
+    //   - the state flag 255, before the first records go ahead past the
+    //     end (a file found longer than its header says is then one that
+    //     the rebuild is told to see);
+    //   - the records, before the journal entry that counts them;
+    //   - the journal's name in the folder, made in this session, before
+    //     its entry is relied on;
+    //   - the journal's entry: the commit;
+    //   - the index nodes at the close, before their state flags say 0.
     EXPECT_EQ(io.syncs, 5);
 }
 

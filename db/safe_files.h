@@ -76,6 +76,10 @@ int link_new_file(int folder, const NewFile& file, const char* name);
 // under its own name keeps that name.
 void end_new_file(int folder, NewFile* file);
 
+// Writes all of bytes to fd from where it stands, again after a signal;
+// false with errno set (ENOSPC for a write that takes nothing).
+bool write_all(int fd, std::string_view bytes);
+
 // Writes bytes as the file at path, put in place whole (the PDF of a job):
 // a new name gets the file by a link, an existing regular file is replaced
 // by a rename, a link or a folder at the name is refused. Not synced: a

@@ -322,16 +322,9 @@ int pages_for_renderer() {
     const int fd = ::memfd_create("fairquill-pdf pages", MFD_CLOEXEC);
     if (fd < 0)
         return -1;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::close(fd);
-            return -1;
-        }
-        done += static_cast<std::size_t>(n);
+    if (!db::write_all(fd, bytes)) {
+        ::close(fd);
+        return -1;
     }
     ::lseek(fd, 0, SEEK_SET);
     return fd;

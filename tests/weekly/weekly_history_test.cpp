@@ -190,16 +190,8 @@ TEST_F(WeeklyHistoryTest, StoringCutAtAnyWriteKeepsThePointsAndTheirHistoryToget
     reports_test::write_file("history.csv", std::string(season::kHistoryHeader) +
                                                 "2026-01-01T00:00:00+00:00,weekly report,1,3,Clark,0.0,-6.5\n");
     store_close();
-    WeekResults results;
-    ASSERT_EQ(retrieve_week_results(kFixtureWeek, &results, nullptr), 1);
-    ASSERT_EQ(store_open("golf.par"), 0);
-    league::OwnerBytes bytes{};
-    ASSERT_EQ(store_first(league::kKeyOwnerId, bytes.data()), 0);
-    league::OwnerRecord reporting;
-    league::decode(bytes.data(), &reporting);
     LeagueWeek lw;
-    ASSERT_EQ(score_league_week(&lw, results, reporting, kFixtureWeek, false, nullptr), 1);
-    store_close();
+    ASSERT_TRUE(weekly_test::score_fixture_week(&lw));
 
     const fs::path here = fs::current_path();
     fqtest::ScratchDir pristine("fq-history-pristine", false);

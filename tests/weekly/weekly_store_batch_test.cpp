@@ -54,16 +54,8 @@ public:
 // Scores the fixture week, then stores it with the k-th write failing (none
 // for k = 0). Returns the writes of the storing.
 long store_with_failure(long k, Failures* told) {
-    WeekResults results;
-    EXPECT_EQ(retrieve_week_results(kFixtureWeek, &results, nullptr), 1);
-    EXPECT_EQ(store_open("golf.par"), 0);
-    league::OwnerBytes bytes{};
-    EXPECT_EQ(store_first(league::kKeyOwnerId, bytes.data()), 0);
-    league::OwnerRecord reporting;
-    league::decode(bytes.data(), &reporting);
     LeagueWeek lw;
-    EXPECT_EQ(score_league_week(&lw, results, reporting, kFixtureWeek, false, nullptr), 1);
-    store_close();
+    EXPECT_TRUE(weekly_test::score_fixture_week(&lw));
 
     FullDiskAt io(k);
     db::set_store_io(&io);

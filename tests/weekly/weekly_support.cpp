@@ -18,6 +18,23 @@
 
 namespace weekly_test {
 
+bool score_fixture_week(LeagueWeek* lw) {
+    WeekResults results;
+    if (retrieve_week_results(scoring_test::kFixtureWeek, &results, nullptr) != 1 ||
+        store_open("golf.par") != 0)
+        return false;
+    league::OwnerBytes bytes{};
+    bool ok = store_first(league::kKeyOwnerId, bytes.data()) == 0;
+    if (ok) {
+        league::OwnerRecord reporting;
+        league::decode(bytes.data(), &reporting);
+        ok = score_league_week(lw, results, reporting, scoring_test::kFixtureWeek, false,
+                               nullptr) == 1;
+    }
+    store_close();
+    return ok;
+}
+
 std::string golden_text(const std::string& golden_name) {
     const std::string path = std::string(FQ_SOURCE_DIR) + "/tests/weekly/golden/" + golden_name;
     std::ifstream in(path, std::ios::binary);

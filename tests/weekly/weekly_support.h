@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "scoring/scoring.h"
 #include "tests/data_tool.h"
 
 namespace weekly_test {
@@ -26,6 +27,11 @@ std::string golden_text(const std::string& golden_name);
 // points, so that his season total is -0.5; then the store is closed, as the
 // menu leaves it, and curwk.dat is written for the week.
 void add_weekly_fixture();
+
+// The fixture week scored for the first team on file, as the weekly run
+// scores it, without storing it: the store opened for it and closed again.
+// False when any step failed.
+bool score_fixture_week(LeagueWeek* lw);
 
 // fairquill-data run in the current directory: exit status, standard output
 // and standard error.

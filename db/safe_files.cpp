@@ -67,10 +67,13 @@ void split_path(const char* path, std::string* folder, std::string* name) {
     const std::string p(path);
     const std::size_t slash = p.rfind('/');
     if (slash == std::string::npos) {
-        *folder = ".";
+        folder->assign(1, '.');
         *name = p;
     } else {
-        *folder = slash == 0 ? "/" : p.substr(0, slash);
+        if (slash == 0)
+            folder->assign(1, '/');
+        else
+            *folder = p.substr(0, slash);
         *name = p.substr(slash + 1);
     }
 }

@@ -2,6 +2,7 @@
 #include "screens/team_rules.h"
 
 #include <cstring>
+#include <utility>
 
 #include "db/store.h"
 
@@ -104,8 +105,10 @@ std::string kept_rosters_note(const std::vector<int>& weeks) {
         std::size_t j = i;
         while (j + 1 < weeks.size() && weeks[j + 1] == weeks[j] + 1)
             ++j;
-        runs.push_back(std::to_string(weeks[i]) +
-                       (j > i ? "-" + std::to_string(weeks[j]) : std::string()));
+        std::string run = std::to_string(weeks[i]);
+        if (j > i)
+            run.append(1, '-').append(std::to_string(weeks[j]));
+        runs.push_back(std::move(run));
         i = j + 1;
     }
     std::string list = runs[0];

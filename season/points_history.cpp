@@ -208,7 +208,9 @@ std::string team_name(const league::OwnerRecord& team) {
 
 std::string points_text(int tenths) {
     const int whole = tenths < 0 ? -tenths : tenths;
-    return (tenths < 0 ? "-" : "") + std::to_string(whole / 10) + "." + std::to_string(whole % 10);
+    std::string text = tenths < 0 ? std::string(1, '-') : std::string();
+    text.append(std::to_string(whole / 10)).append(1, '.').append(1, static_cast<char>('0' + whole % 10));
+    return text;
 }
 
 std::string local_time_text(std::time_t t) {
@@ -219,7 +221,7 @@ std::string local_time_text(std::time_t t) {
     // %z gives +0100; ISO 8601 writes the offset +01:00.
     std::string s = text;
     if (s.size() >= 5)
-        s.insert(s.size() - 2, ":");
+        s.insert(s.size() - 2, 1, ':');
     return s;
 }
 

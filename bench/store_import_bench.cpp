@@ -8,13 +8,15 @@
 //     3,000 golfers (the demo league's season, with 3,000 golfers on file),
 //     against an UPDATE of those golfers' week columns in one transaction.
 //
-//   store_import_bench [runs]     (default 5; the best run of each is shown)
+//   store_import_bench [runs]     (default 5; the median run of each is shown,
+//                                  and the best)
 //
 // Needs the sqlite3 program on the PATH and fairquill-data built beside
 // this benchmark (cmake --build DIR --target fairquill-data store_import_bench).
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -117,19 +119,29 @@ std::string sqlite_results_script() {
     return s + "COMMIT;\n";
 }
 
-struct Best {
-    double store = 1e9, sqlite = 1e9;
+// The whole-process times of every run, each side.
+struct Runs {
+    std::vector<double> store, sqlite;
 };
 
-void print(const char* what, int rows, int runs, const Best& b) {
-    std::printf("import of %s, best of %d runs (whole process, start to exit):\n", what, runs);
-    std::printf("  fairquill-data import: %8.1f ms  %9.0f rows/s\n", b.store * 1e3, rows / b.store);
-    std::printf("  sqlite3:               %8.1f ms  %9.0f rows/s\n", b.sqlite * 1e3, rows / b.sqlite);
-    std::printf("  store/sqlite3 rows/s:  %8.2f\n", b.sqlite / b.store);
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 != 0 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void print(const char* what, int rows, const Runs& r) {
+    const double st = median(r.store), sq = median(r.sqlite);
+    const double st_best = *std::min_element(r.store.begin(), r.store.end());
+    const double sq_best = *std::min_element(r.sqlite.begin(), r.sqlite.end());
+    std::printf("import of %s, median (best) of %zu runs (whole process, start to exit):\n", what, r.store.size());
+    std::printf("  fairquill-data import: %8.1f ms (%5.1f)  %9.0f rows/s\n", st * 1e3, st_best * 1e3, rows / st);
+    std::printf("  sqlite3:               %8.1f ms (%5.1f)  %9.0f rows/s\n", sq * 1e3, sq_best * 1e3, rows / sq);
+    std::printf("  store/sqlite3 rows/s:  %8.2f       (%5.2f)\n", sq / st, sq_best / st_best);
 }
 
 // One run of the results import on each side; false on a failure.
-bool results_run(Best* best) {
+bool results_run(Runs* runs) {
     char tmpl[] = "/tmp/fq-import-bench-XXXXXX";
     if (mkdtemp(tmpl) == nullptr) return false;
     const std::string dir = tmpl;
@@ -150,8 +162,8 @@ bool results_run(Best* best) {
         std::fprintf(stderr, "a results import failed (store %.3f, sqlite3 %.3f)\n", st, sq);
         return false;
     }
-    best->store = std::min(best->store, st);
-    best->sqlite = std::min(best->sqlite, sq);
+    runs->store.push_back(st);
+    runs->sqlite.push_back(sq);
     return true;
 }
 
@@ -160,7 +172,7 @@ bool results_run(Best* best) {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::string csv = golfers_csv();
-    double best_store = 1e9, best_sqlite = 1e9;
+    Runs golfers;
     for (int r = 0; r < runs; ++r) {
         char tmpl[] = "/tmp/fq-import-bench-XXXXXX";
         if (mkdtemp(tmpl) == nullptr) return 1;
@@ -181,14 +193,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "an import failed (store %.3f, sqlite3 %.3f)\n", st, sq);
             return 1;
         }
-        best_store = std::min(best_store, st);
-        best_sqlite = std::min(best_sqlite, sq);
+        golfers.store.push_back(st);
+        golfers.sqlite.push_back(sq);
     }
-    print("9999 golfers", kRows, runs, Best{best_store, best_sqlite});
+    print("9999 golfers", kRows, golfers);
     std::fflush(stdout); // before the forks of the next runs
-    Best results;
+    Runs results;
     for (int r = 0; r < runs; ++r)
         if (!results_run(&results)) return 1;
-    print("3000 golfers' week results", kResultRows, runs, results);
+    print("3000 golfers' week results", kResultRows, results);
     return 0;
 }

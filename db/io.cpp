@@ -174,7 +174,7 @@ FileIO& store_io() { return g_store_io != nullptr ? *g_store_io : posix_io(); }
 
 } // namespace db
 
-namespace db::engine {
+namespace db {
 
 namespace {
 
@@ -224,4 +224,4 @@ int write_full(FileIO& io, int handle, struct iovec* iov, int n, std::int64_t of
     return 0;
 }
 
-} // namespace db::engine
+} // namespace db

@@ -87,6 +87,14 @@ private:
     static void errno_exists();
 };
 
+// Whole transfers through an I/O: they loop on short reads and writes that
+// make progress. 0, or kStoreReadFailed / kStoreWriteFailed (db/store.h),
+// errno as the failing call left it.
+int read_full(FileIO& io, int handle, void* buf, std::size_t n, std::int64_t offset);
+int write_full(FileIO& io, int handle, const void* buf, std::size_t n, std::int64_t offset);
+// The same gathered from n buffers (iov is used up as they are written).
+int write_full(FileIO& io, int handle, struct iovec* iov, int n, std::int64_t offset);
+
 // The real thing: POSIX calls on the current directory.
 FileIO& posix_io();
 // The I/O the store uses from its next store_open on; nullptr puts back posix_io().

@@ -187,13 +187,6 @@ struct Divider {
     }
 };
 
-// Whole transfers: loop on short reads and writes that make progress.
-// 0, or kStoreReadFailed / kStoreWriteFailed.
-int read_full(FileIO& io, int handle, void* buf, std::size_t n, std::int64_t offset);
-int write_full(FileIO& io, int handle, const void* buf, std::size_t n, std::int64_t offset);
-// The same gathered from n buffers (iov is used up as they are written).
-int write_full(FileIO& io, int handle, struct iovec* iov, int n, std::int64_t offset);
-
 // Pieces of memory written to a file, those that follow one another in the
 // file gathered into one write (at most kBuffers pieces, about kRun bytes).
 // With ahead, the disk is set to take each write at once (start_writeback),

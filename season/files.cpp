@@ -41,23 +41,6 @@ private:
     int h_;
 };
 
-bool write_all(int h, std::string_view bytes, std::int64_t at) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const long n = io().pwrite(h, bytes.data() + done, bytes.size() - done,
-                                   at + static_cast<std::int64_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::string failure(const std::string& path) {
@@ -76,24 +59,14 @@ bool read(const std::string& path, std::string* out) {
     if (size < 0)
         return false;
     out->assign(static_cast<std::size_t>(size), '\0');
-    std::size_t done = 0;
-    while (done < out->size()) {
-        const long n = io().pread(h.get(), out->data() + done, out->size() - done,
-                                  static_cast<std::int64_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return db::read_full(io(), h.get(), out->data(), out->size(), 0) == 0;
 }
 
 bool write_at(const std::string& path, std::int64_t offset, std::string_view bytes, bool truncate,
               std::string* error, bool sync) {
     errno = 0;
     Handle h(path, true, true);
-    bool ok = h.ok() && write_all(h.get(), bytes, offset);
+    bool ok = h.ok() && db::write_full(io(), h.get(), bytes.data(), bytes.size(), offset) == 0;
     if (ok && truncate)
         ok = io().truncate(h.get(), offset + static_cast<std::int64_t>(bytes.size())) == 0;
     ok = ok && (!sync || io().sync(h.get()) == 0);

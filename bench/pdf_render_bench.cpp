@@ -35,7 +35,7 @@
 #include "reports/printer_profile.h"
 #include "reports/report_output.h"
 #include "season/week.h"
-#include "ui/cp437.h"
+#include "charset/cp437.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ std::vector<std::vector<std::string>> plain_pages(int which) {
         std::vector<std::string> lines(reports::kLinesPerPage);
         for (const reports::TextRun& r : p.runs)
             for (const char c : r.text)
-                ui::append_utf8(lines[r.line], ui::cp437_to_unicode(static_cast<std::uint8_t>(c)));
+                charset::append_utf8(lines[r.line], charset::cp437_to_unicode(static_cast<std::uint8_t>(c)));
         pages.push_back(lines);
     }
     return pages;

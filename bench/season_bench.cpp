@@ -45,7 +45,6 @@
 #include "season/standings.h"
 #include "season/week.h"
 #include "tools/data_transfer.h"
-#include "ui/cp437.h"
 
 namespace {
 
@@ -175,7 +174,6 @@ void BM_SeasonNew(benchmark::State& state) {
         reset_data_set(pristine);
         state.ResumeTiming();
         season::NewSeasonRequest request;
-        request.to_utf8 = ui::cp437_to_utf8;
         const season::SeasonEnd end = season::look_at_season_end(request);
         const season::NewSeasonResult r = season::start_new_season(request, end);
         if (!r.ok || r.golfers != 3 * kGolfersPerTour) {

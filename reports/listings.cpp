@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "reports/text_format.h"
-#include "ui/cp437.h"
+#include "charset/cp437.h"
 #include "ui/kit.h"
 
 using reports::Digits;
@@ -80,7 +80,7 @@ void console_character(std::string& out, std::uint8_t c) {
     if (c == '\n' || (c >= 0x20 && c < 0x7F))
         out.push_back(static_cast<char>(c));
     else // a letter of the code page, or the picture of a control byte
-        ui::append_utf8(out, ui::cp437_to_unicode(c));
+        charset::append_utf8(out, charset::cp437_to_unicode(c));
 }
 
 int print_listing_pages(const ListingIo& io, const ListingKind& kind,

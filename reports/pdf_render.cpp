@@ -12,7 +12,7 @@
 
 #include "db/safe_files.h"
 #include "reports/standings_chart.h"
-#include "ui/cp437.h"
+#include "charset/cp437.h"
 
 namespace reports {
 
@@ -382,7 +382,7 @@ class PdfPainter {
 
         utf8_.clear();
         for (const char c : run.text)
-            ui::append_utf8(utf8_, ui::cp437_to_unicode(static_cast<std::uint8_t>(c)));
+            charset::append_utf8(utf8_, charset::cp437_to_unicode(static_cast<std::uint8_t>(c)));
         cairo_glyph_t* glyphs = nullptr;
         int count = 0;
         cairo_scaled_font_t* font = cairo_get_scaled_font(cr_);

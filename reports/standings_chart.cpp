@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "ui/cp437.h"
+#include "charset/cp437.h"
 
 namespace reports {
 
@@ -129,7 +129,7 @@ ChartLayout lay_out_chart(const season::Standings& s, const ChartSize& size) {
     for (const season::TeamStanding& t : s.teams) {
         ChartLine line;
         line.style = static_cast<int>(c.lines.size());
-        line.label = ui::cp437_to_utf8(t.name.substr(0, kLabelChars));
+        line.label = charset::cp437_to_utf8(t.name.substr(0, kLabelChars));
         c.lines.push_back(std::move(line));
     }
     std::size_t widest_label = 0;

@@ -3,7 +3,7 @@
 
 #include "reports/standings_chart.h"
 #include "season/points_history.h"
-#include "ui/cp437.h"
+#include "charset/cp437.h"
 
 namespace reports {
 
@@ -115,7 +115,7 @@ std::string standings_svg(const season::Standings& s) {
 }
 
 std::string standings_html(const season::Standings& s, const std::string& league_name, int year) {
-    const std::string league = escaped(ui::cp437_to_utf8(league_name));
+    const std::string league = escaped(charset::cp437_to_utf8(league_name));
     const std::string when =
         fmt::format("after week {} of the {} season", s.last_week, year);
     std::string out = fmt::format(
@@ -146,7 +146,7 @@ std::string standings_html(const season::Standings& s, const std::string& league
     for (std::size_t i = 0; i < s.teams.size(); ++i) {
         const season::TeamStanding& t = s.teams[i];
         out += fmt::format("<tr><td>{}</td><td class=\"team\">{}{}</td><td>{}</td><td>{}</td>", i + 1,
-                           swatch_svg(static_cast<int>(i)), escaped(ui::cp437_to_utf8(t.name)),
+                           swatch_svg(static_cast<int>(i)), escaped(charset::cp437_to_utf8(t.name)),
                            season::points_text(t.total()), season::points_text(t.behind));
         for (const std::int16_t p : t.points)
             out += "<td>" + season::points_text(p) + "</td>";

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "reports/standings_chart.h"
-#include "ui/cp437.h"
+#include "charset/cp437.h"
 
 namespace reports {
 
@@ -126,7 +126,7 @@ void draw_standings_page(cairo_t* cr, const season::Standings& s, const std::str
     cairo_set_font_face(cr, regular);
     cairo_set_font_size(cr, 11);
     text_at(cr, kMargin, kMargin + 36,
-            fmt::format("{} - season totals after week {} of {}", ui::cp437_to_utf8(league_name),
+            fmt::format("{} - season totals after week {} of {}", charset::cp437_to_utf8(league_name),
                         s.last_week, year));
 
     const ChartLayout c = lay_out_chart(s, kChart);

@@ -13,7 +13,6 @@
 #include "db/store.h"
 #include "scoring/categories.h"
 #include "season/week.h"
-#include "ui/cp437.h"
 
 LeagueWeek league_week;
 
@@ -670,7 +669,7 @@ int store_week_points(LeagueWeek* lw, WeekObserver* observer, const char* what) 
     if (!week_in_range(lw->week))
         return 0;
     bool all_stored = true;
-    season::PendingChanges history(what, ui::cp437_to_utf8);
+    season::PendingChanges history(what);
     StoreSavedState saved;
     store_save_current(league::kOwnerFile, &saved);
     // The teams' points go to the files as one batch: a crash or a failed

@@ -236,7 +236,7 @@ NewSeasonResult start_new_season(const NewSeasonRequest& request, const SeasonEn
     // One session of the store, from the season's read to the batch's commit.
     Open store;
     NextSeason next;
-    PendingChanges history(kByNewSeason, request.to_utf8);
+    PendingChanges history(kByNewSeason);
     FolderId id;
     if (!store.ok())
         r.error = store_failure("Can't open the data set");

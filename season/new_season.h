@@ -25,7 +25,6 @@ namespace season {
 struct NewSeasonRequest {
     int year = 0;              // the new season's; 0: the year after the one that ends
     bool keep_rosters = false; // the draft starts from the rosters of the last week played
-    ToUtf8 to_utf8 = nullptr;  // the teams' names for history.csv
 };
 
 // The tournaments' years are two digits (1900 + year): no season can go

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "charset/cp437.h"
 #include "db/layout.h"
 #include "db/store.h"
 #include "season/archive.h"
@@ -231,14 +232,13 @@ std::string history_line(const std::string& when, std::string_view what, const P
            points_text(c.after) + "\n";
 }
 
-PendingChanges::PendingChanges(std::string what, ToUtf8 to_utf8)
-    : what_(std::move(what)), to_utf8_(to_utf8) {}
+PendingChanges::PendingChanges(std::string what) : what_(std::move(what)) {}
 
 void PendingChanges::add(const league::OwnerRecord& team, int week, std::int16_t before,
                          std::int16_t after) {
     if (before == after)
         return;
-    changes_.push_back({week, team.owner_id, to_utf8_(team_name(team)), before, after});
+    changes_.push_back({week, team.owner_id, charset::cp437_to_utf8(team_name(team)), before, after});
 }
 
 void PendingChanges::start_season(int year, const std::string& archive, const FolderId& id) {

@@ -56,10 +56,6 @@ inline constexpr const char kByScoreStore[] = "score --store";
 inline constexpr const char kByImportPoints[] = "import points";
 inline constexpr const char kByNewSeason[] = "season new";
 
-// Turns a stored text (code page 437) into UTF-8; the caller gives the
-// character set's table (ui::cp437_to_utf8), which season/ does not hold.
-using ToUtf8 = std::string (*)(const std::string&);
-
 // One change of a team's stored points of a week.
 struct PointsChange {
     int week = 0;
@@ -83,7 +79,7 @@ std::string history_line(const std::string& when, std::string_view what, const P
 class PendingChanges {
 public:
     // what: one of the kBy... names.
-    PendingChanges(std::string what, ToUtf8 to_utf8);
+    explicit PendingChanges(std::string what);
 
     // Notes the change of one team's points of a week (nothing when before
     // equals after).
@@ -113,7 +109,6 @@ public:
 
 private:
     std::string what_;
-    ToUtf8 to_utf8_;
     std::vector<PointsChange> changes_;
     bool season_ = false;
     int year_ = 0;

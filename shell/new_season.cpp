@@ -10,7 +10,6 @@
 #include "season/new_season.h"
 #include "season/week.h"
 #include "shell/startup.h"
-#include "ui/cp437.h"
 #include "ui/kit.h"
 
 namespace {
@@ -72,7 +71,6 @@ void show_new_week() {
 
 void run(int win) {
     season::NewSeasonRequest request;
-    request.to_utf8 = ui::cp437_to_utf8;
     season::SeasonEnd end = season::look_at_season_end(request);
     if (!end.refusal.empty()) {
         beep();

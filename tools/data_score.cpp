@@ -26,6 +26,7 @@
 #include <cstring>
 #include <string>
 
+#include "charset/cp437.h"
 #include "league/records.h"
 #include "db/store.h"
 #include "scoring/categories.h"
@@ -44,7 +45,7 @@ constexpr const char* kParFile = "golf.par";
 // A name of the team as a CSV field: UTF-8, marked where a spreadsheet would
 // take it for a formula, quoted where it needs it.
 std::string csv_text(const char* text, std::size_t max) {
-    return csv::quote_text(data_text::cp437_to_utf8(std::string(text, strnlen(text, max))));
+    return csv::quote_text(charset::cp437_to_utf8(std::string(text, strnlen(text, max))));
 }
 
 bool week_usable(const char* command) {

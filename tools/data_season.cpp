@@ -14,7 +14,6 @@
 
 #include "season/new_season.h"
 #include "tools/data_commands.h"
-#include "ui/cp437.h"
 
 namespace {
 
@@ -27,7 +26,6 @@ int run_season(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "new") != 0)
         return usage();
     season::NewSeasonRequest request;
-    request.to_utf8 = ui::cp437_to_utf8;
     bool force = false;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--year") == 0 && i + 1 < argc) {

@@ -23,7 +23,7 @@
 #include "season/week.h"
 #include "tools/csv.h"
 #include "tools/data_commands.h"
-#include "ui/cp437.h"
+#include "charset/cp437.h"
 #include "tools/data_text.h"
 
 namespace {
@@ -38,7 +38,7 @@ std::string standings_csv(const season::Standings& s) {
     w.end_row();
     int rank = 0;
     for (const season::TeamStanding& t : s.teams) {
-        w.number(++rank).number(t.owner_id).field(ui::cp437_to_utf8(t.name));
+        w.number(++rank).number(t.owner_id).field(charset::cp437_to_utf8(t.name));
         for (const std::int16_t p : t.points)
             w.field(season::points_text(p));
         w.field(season::points_text(t.total())).field(season::points_text(t.behind));

@@ -109,7 +109,7 @@ bool utf8_to_cp437(const std::string& utf8, std::string* out, TextError* err, bo
             end += m.len;
             ++character;
         }
-        const int byte = ui::unicode_to_cp437(d.cp);
+        const int byte = charset::unicode_to_cp437(d.cp);
         if (byte >= 0 && end == i + d.len) {
             if (byte < 0x20 || byte == 0x7F)
                 return refuse(at, "a picture of a control code (" + code_point_name(d.cp) +
@@ -130,8 +130,6 @@ bool utf8_to_cp437(const std::string& utf8, std::string* out, TextError* err, bo
     return true;
 }
 
-std::string cp437_to_utf8(const std::string& cp437) { return ui::cp437_to_utf8(cp437); }
-
 std::FILE* utf8_stderr() {
     static std::FILE* const stream = [] {
         cookie_io_functions_t io{};
@@ -143,7 +141,7 @@ std::FILE* utf8_stderr() {
                 if (b < 0x80)
                     out.push_back(static_cast<char>(b));
                 else
-                    ui::append_utf8(out, ui::cp437_to_unicode(b));
+                    charset::append_utf8(out, charset::cp437_to_unicode(b));
             }
             if (std::fwrite(out.data(), 1, out.size(), stderr) != out.size()) return -1;
             return static_cast<ssize_t>(size);

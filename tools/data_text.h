@@ -25,9 +25,6 @@ struct TextError {
 // control codes). On success *out holds one byte per character stored.
 bool utf8_to_cp437(const std::string& utf8, std::string* out, TextError* err, bool* changed = nullptr);
 
-// Stored code page 437 text as UTF-8.
-std::string cp437_to_utf8(const std::string& cp437);
-
 // The standard error for the program's own messages, whose text is code
 // page 437 (a tournament's or a golfer's name among them): what is written
 // to it reaches the standard error as UTF-8, line ends and ASCII as they

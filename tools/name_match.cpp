@@ -9,7 +9,7 @@
 
 #include <utf8proc.h>
 
-#include "ui/cp437.h"
+#include "charset/cp437.h"
 
 namespace names {
 namespace {
@@ -79,7 +79,7 @@ const std::array<std::string, 256>& cp437_folds() {
         for (int b = 0x20; b < 0x100; ++b) {
             if (b == 0x7F) continue; // the picture of DEL: no letter
             std::string utf8;
-            ui::append_utf8(utf8, ui::cp437_to_unicode(static_cast<std::uint8_t>(b)));
+            charset::append_utf8(utf8, charset::cp437_to_unicode(static_cast<std::uint8_t>(b)));
             t[static_cast<std::size_t>(b)] = fold(utf8);
         }
         return t;
@@ -160,7 +160,7 @@ bool fold_words(std::string_view utf8, std::string* out) {
         if (const std::string_view plain = plain_letters(cp); !plain.empty())
             out->append(plain);
         else if (is_letter_or_digit(cp))
-            ui::append_utf8(*out, cp);
+            charset::append_utf8(*out, cp);
         else if (is_blank(cp))
             word_break(out);
     }

@@ -31,6 +31,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "charset/cp437.h"
 #include "db/store.h"
 #include "league/store_words.h"
 #include "tools/csv.h"
@@ -96,7 +97,7 @@ bool RowReader::to_cp437(const Col& c, std::string_view s, std::size_t max_chars
         return fail(std::string(c.name) + " " + quoted(s) + ", character " + std::to_string(bad.character) + ": " + bad.reason);
     if (out->size() > max_chars || out->size() > room)
         return fail(std::string(c.name) + " " + quoted(s) + " is longer than " + std::to_string(max_chars) + " characters");
-    if (changed) note_stored_otherwise(s, data_text::cp437_to_utf8(*out));
+    if (changed) note_stored_otherwise(s, charset::cp437_to_utf8(*out));
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "charset/cp437.h"
 #include "db/store.h"
 #include "league/field_ranges.h"
 #include "league/records.h"
@@ -199,7 +200,7 @@ inline bool printable_ascii(const char* s, std::size_t n) {
 template <std::size_t N> std::string text_of(const char (&s)[N]) {
     const std::size_t n = strnlen(s, N);
     if (printable_ascii(s, n)) return std::string(s, n);
-    return data_text::cp437_to_utf8(std::string(s, n));
+    return charset::cp437_to_utf8(std::string(s, n));
 }
 
 // ---- the store ------------------------------------------------------------

@@ -26,6 +26,7 @@
 
 #include <utf8proc.h>
 
+#include "charset/cp437.h"
 #include "db/store.h"
 #include "league/records.h"
 #include "tools/data_text.h"
@@ -435,8 +436,8 @@ bool Leaderboard::read_row(const Row& r, Refusal* err, ResultChange* c, std::str
 
 // A golfer as a line names it: "412 Hojgaard, Nicolai".
 std::string golfer_line(const names::Golfer& g) {
-    return str(g.golfer_id) + " " + data_text::cp437_to_utf8(g.last_name) + ", " +
-           data_text::cp437_to_utf8(g.first_name);
+    return str(g.golfer_id) + " " + charset::cp437_to_utf8(g.last_name) + ", " +
+           charset::cp437_to_utf8(g.first_name);
 }
 
 // A stored name field (code page 437) from UTF-8 text: the letters code

@@ -7,7 +7,6 @@
 
 #include "season/points_history.h"
 #include "tools/transfer.h"
-#include "ui/cp437.h"
 #include "tools/transfer_week.h"
 
 namespace transfer {
@@ -41,7 +40,7 @@ bool prepare(const Table& t, Refusal* err, Plan* plan) {
     }
     plan_team_weeks<kColumns>(g, teams, plan);
     // Every changed week of points goes to the history, with the batch.
-    auto history = std::make_shared<season::PendingChanges>(season::kByImportPoints, ui::cp437_to_utf8);
+    auto history = std::make_shared<season::PendingChanges>(season::kByImportPoints);
     for (const int id : g.order)
         for (const PointChange& c : g.changes.at(id))
             history->add(teams.at(id), c.week, teams.at(id).points_by_week[c.week], c.points);

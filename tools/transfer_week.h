@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "charset/cp437.h"
 #include "tools/csv.h"
 #include "tools/transfer.h"
 #include "tools/transfer_columns.h"
@@ -63,7 +64,7 @@ public:
     template <std::size_t N> LineBuilder& text(const char (&s)[N]) {
         const std::size_t n = strnlen(s, N);
         if (printable_ascii(s, n)) return put(std::string_view(s, n));
-        return put(data_text::cp437_to_utf8(std::string(s, n)));
+        return put(charset::cp437_to_utf8(std::string(s, n)));
     }
     std::size_t size() const { return static_cast<std::size_t>(p_ - buf_); }
     std::string_view view() const { return {buf_, size()}; }

@@ -1,5 +1,5 @@
-// Code page 437, the character set of the screen model and of the old data
-// files, and its Unicode equivalents.
+// The closest code page 437 letters of typed, pasted and imported text (the
+// code page itself is in charset/cp437.h).
 #pragma once
 
 #include <cstddef>
@@ -7,17 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace ui {
+#include "charset/cp437.h"
 
-// The Unicode code point drawn for a CP437 byte. 0x00 is drawn as a blank,
-// 0x01-0x1F and 0x7F as the PC's glyphs (smileys, arrows and so on).
-char32_t cp437_to_unicode(std::uint8_t byte);
-// The CP437 byte for a code point, or -1 when code page 437 has none.
-int unicode_to_cp437(char32_t code_point);
-// Appends the UTF-8 encoding of a code point.
-void append_utf8(std::string& out, char32_t code_point);
-// CP437 text as UTF-8.
-std::string cp437_to_utf8(const std::string& text);
+namespace ui {
 
 // The closest letters code page 437 has for a character, for a name typed,
 // pasted or imported: the character's own CP437 byte when the code page has

@@ -32,7 +32,7 @@ constexpr std::array<Reading, 27> kReadings = {{
 // The printable CP437 byte of a code point, or -1: control codes and the
 // PC's glyphs drawn for them are no letters of a name.
 int printable_byte(char32_t cp) {
-    const int b = unicode_to_cp437(cp);
+    const int b = charset::unicode_to_cp437(cp);
     return b >= 0x20 && b != 0x7F ? b : -1;
 }
 

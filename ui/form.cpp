@@ -402,8 +402,8 @@ void edit_key(Form* form, int key) {
             bool ok;
             if (ui::is_combining_mark(cp) && c > 0) {
                 std::string pair;
-                ui::append_utf8(pair, ui::cp437_to_unicode(static_cast<std::uint8_t>(t[c - 1])));
-                ui::append_utf8(pair, cp);
+                charset::append_utf8(pair, charset::cp437_to_unicode(static_cast<std::uint8_t>(t[c - 1])));
+                charset::append_utf8(pair, cp);
                 ok = ui::cp437_closest_text(pair, &letters);
                 if (ok) {
                     // The letter before the cursor is typed again with its

@@ -1,6 +1,6 @@
 #include "ui/keys.h"
 
-#include "ui/cp437.h"
+#include "charset/cp437.h"
 #include "ui/kit.h"
 
 #include <cctype>
@@ -29,7 +29,7 @@ int function_key(int n) {
 // private-use area is where the kitty keyboard protocol puts keys such as
 // Shift and Caps Lock, which type nothing.
 int character_key(char32_t cp) {
-    const int b = unicode_to_cp437(cp);
+    const int b = charset::unicode_to_cp437(cp);
     if (b >= 0x80)
         return b;
     if ((cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0xE000 && cp <= 0xF8FF))

@@ -11,7 +11,7 @@
 // async-signal-safe calls and dies of the same signal. Standard error is held
 // in a temporary file while the full screen is up and written out after.
 #include "ui/backend.h"
-#include "ui/cp437.h"
+#include "charset/cp437.h"
 #include "ui/curses_io.h"
 #include "ui/keys.h"
 #include "ui/kit_internal.h"
@@ -205,7 +205,7 @@ class TerminalBackend final : public Backend {
                 const Cell& cell = cells[r][c];
                 if (!full_ && shown_[r][c] == cell)
                     continue;
-                cio::put(r, c, cp437_to_unicode(cell.ch), cell.attr);
+                cio::put(r, c, charset::cp437_to_unicode(cell.ch), cell.attr);
                 shown_[r][c] = cell;
             }
         full_ = false;

@@ -1,7 +1,7 @@
 // Windows on the 25x80 screen model, the keys and screen calls that go to the
 // backend, and the test views of the model.
 #include "ui/backend.h"
-#include "ui/cp437.h"
+#include "charset/cp437.h"
 #include "ui/kit.h"
 #include "ui/kit_internal.h"
 
@@ -445,7 +445,7 @@ std::string screen_line(int row) {
     const ScreenCells& s = composed();
     std::string out;
     for (const Cell& c : s[row])
-        append_utf8(out, cp437_to_unicode(c.ch));
+        charset::append_utf8(out, charset::cp437_to_unicode(c.ch));
     return out;
 }
 

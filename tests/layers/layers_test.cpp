@@ -20,21 +20,24 @@ namespace fs = std::filesystem;
 namespace {
 
 // Each layer folder and the folders it may include from (its own is always
-// allowed). ui/ and db/ stand alone; league/ sits on db/; season/ on those;
-// screens/, reports/ and scoring/ on those, not on each other; weekly/ on
-// those; shell/ and tools/ on everything.
+// allowed). charset/ (code page 437) stands alone, and every layer may use
+// it; ui/ and db/ stand alone beside it; league/ sits on db/; season/ on
+// those; screens/, reports/ and scoring/ on those, not on each other
+// (scoring draws nothing, so not on ui/ either); weekly/ on those; shell/
+// and tools/ on everything.
 const std::map<std::string, std::set<std::string>>& layers() {
     static const std::map<std::string, std::set<std::string>> m = {
-        {"ui", {}},
+        {"charset", {}},
+        {"ui", {"charset"}},
         {"db", {}},
-        {"league", {"db"}},
-        {"season", {"league", "db"}},
-        {"screens", {"season", "league", "db", "ui"}},
-        {"reports", {"season", "league", "db", "ui"}},
-        {"scoring", {"season", "league", "db", "ui"}},
-        {"weekly", {"screens", "reports", "scoring", "season", "league", "db", "ui"}},
-        {"shell", {"weekly", "screens", "reports", "scoring", "season", "league", "db", "ui"}},
-        {"tools", {"weekly", "screens", "reports", "scoring", "season", "league", "db", "ui"}},
+        {"league", {"db", "charset"}},
+        {"season", {"league", "db", "charset"}},
+        {"screens", {"season", "league", "db", "ui", "charset"}},
+        {"reports", {"season", "league", "db", "ui", "charset"}},
+        {"scoring", {"season", "league", "db", "charset"}},
+        {"weekly", {"screens", "reports", "scoring", "season", "league", "db", "ui", "charset"}},
+        {"shell", {"weekly", "screens", "reports", "scoring", "season", "league", "db", "ui", "charset"}},
+        {"tools", {"weekly", "screens", "reports", "scoring", "season", "league", "db", "ui", "charset"}},
     };
     return m;
 }

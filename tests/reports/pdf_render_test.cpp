@@ -13,7 +13,7 @@
 
 #include "reports/pdf_render.h"
 #include "tests/scratch_dir.h"
-#include "ui/cp437.h"
+#include "charset/cp437.h"
 
 namespace fs = std::filesystem;
 using reports::interpret_print_job;
@@ -398,7 +398,7 @@ std::vector<LineWords> job_line_words(const std::string& job) {
             if (c == '\f')
                 pages.emplace_back();
         } else if (c != '\r') {
-            ui::append_utf8(line, ui::cp437_to_unicode(static_cast<std::uint8_t>(c)));
+            charset::append_utf8(line, charset::cp437_to_unicode(static_cast<std::uint8_t>(c)));
         }
     }
     add_line_words(&pages.back(), line);

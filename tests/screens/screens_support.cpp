@@ -10,7 +10,7 @@
 #include "db/store.h"
 #include "season/week.h"
 #include "ui/backend.h"
-#include "ui/cp437.h"
+#include "charset/cp437.h"
 #include "ui/kit.h"
 
 namespace screens_test {

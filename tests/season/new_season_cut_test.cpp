@@ -20,7 +20,6 @@
 #include "tests/scratch_dir.h"
 #include "tests/season/next_start.h"
 #include "tests/season/season_support.h"
-#include "ui/cp437.h"
 
 namespace {
 
@@ -31,7 +30,6 @@ constexpr const char kArchive[] = "seasons/1991";
 // The new season as the tool starts it, through whatever I/O is set.
 season::NewSeasonResult run_new_season() {
     season::NewSeasonRequest request;
-    request.to_utf8 = ui::cp437_to_utf8;
     const season::SeasonEnd end = season::look_at_season_end(request);
     if (!end.refusal.empty()) {
         season::NewSeasonResult r;

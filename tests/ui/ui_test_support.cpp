@@ -1,6 +1,6 @@
 #include "tests/ui/ui_test_support.h"
 
-#include "ui/cp437.h"
+#include "charset/cp437.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -195,7 +195,7 @@ void expect_screen_attrs(const std::string& picture, const std::map<char, int>& 
 std::string cells(int row, int col, int n) {
     std::string out;
     for (int c = col; c < col + n && c < kScreenCols; ++c)
-        ui::append_utf8(out, ui::cp437_to_unicode(ui::screen_char(row, c)));
+        charset::append_utf8(out, charset::cp437_to_unicode(ui::screen_char(row, c)));
     return out;
 }
 

@@ -1,7 +1,7 @@
 // Windows on the in-memory screen: borders, labels, text, stacking, views.
 #include "tests/ui/ui_test_support.h"
 
-#include "ui/cp437.h"
+#include "charset/cp437.h"
 
 #include <gtest/gtest-spi.h>
 
@@ -202,15 +202,15 @@ TEST_F(WindowTest, BadHandlesAndSizesFail) {
 }
 
 TEST(Cp437, BoxCharactersAndGlyphs) {
-    EXPECT_EQ(ui::cp437_to_utf8(kWindowBox), "═║╔╗╝╚╦╣╩╠╬");
-    EXPECT_EQ(ui::cp437_to_utf8(kMenuBox), "═│╒╕╛╘╤╡╧╞╪");
-    EXPECT_EQ(ui::cp437_to_unicode(0x01), U'☺');
-    EXPECT_EQ(ui::cp437_to_unicode(0x82), U'é');
-    EXPECT_EQ(ui::cp437_to_unicode(0xE1), U'ß');
-    EXPECT_EQ(ui::cp437_to_unicode(0xDB), U'█');
-    EXPECT_EQ(ui::cp437_to_unicode(0x00), U' ');
+    EXPECT_EQ(charset::cp437_to_utf8(kWindowBox), "═║╔╗╝╚╦╣╩╠╬");
+    EXPECT_EQ(charset::cp437_to_utf8(kMenuBox), "═│╒╕╛╘╤╡╧╞╪");
+    EXPECT_EQ(charset::cp437_to_unicode(0x01), U'☺');
+    EXPECT_EQ(charset::cp437_to_unicode(0x82), U'é');
+    EXPECT_EQ(charset::cp437_to_unicode(0xE1), U'ß');
+    EXPECT_EQ(charset::cp437_to_unicode(0xDB), U'█');
+    EXPECT_EQ(charset::cp437_to_unicode(0x00), U' ');
     // The table is one to one, so the reverse finds every byte again.
     for (int b = 0x20; b < 256; ++b)
-        EXPECT_EQ(ui::unicode_to_cp437(ui::cp437_to_unicode(b)), b) << b;
-    EXPECT_EQ(ui::unicode_to_cp437(U'€'), -1);
+        EXPECT_EQ(charset::unicode_to_cp437(charset::cp437_to_unicode(b)), b) << b;
+    EXPECT_EQ(charset::unicode_to_cp437(U'€'), -1);
 }

@@ -1,10 +1,10 @@
-#include "ui/cp437.h"
+#include "charset/cp437.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace ui {
+namespace charset {
 namespace {
 
 constexpr std::array<char32_t, 256> kTable = {
@@ -87,4 +87,4 @@ std::string cp437_to_utf8(const std::string& text) {
     return out;
 }
 
-} // namespace ui
+} // namespace charset
